@@ -1,0 +1,86 @@
+// Delays on the 18.2 Hz clock tick and the random numbers.
+#include <cmath>
+#include <deque>
+#include <random>
+#include <string>
+
+#include "console/console.hpp"
+#include "console/internal.hpp"
+#include "platform/platform.hpp"
+
+namespace {
+
+__extension__ using Wide = __int128;
+
+constexpr std::int64_t kTimerHz = 1193182;
+constexpr std::int64_t kTickCycles = 65536;
+constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+
+struct RandomState {
+  std::mt19937 generator{0};
+  std::deque<double> script;
+  std::uint64_t draws = 0;
+};
+
+RandomState& rnd() {
+  static RandomState state;
+  return state;
+}
+
+}  // namespace
+
+namespace console_detail {
+
+std::int64_t tick_of(std::int64_t t_ns) {
+  return static_cast<std::int64_t>(static_cast<Wide>(t_ns) * kTimerHz /
+                                   (static_cast<Wide>(kTickCycles) * kNsPerSecond));
+}
+
+std::int64_t tick_start_ns(std::int64_t tick) {
+  // The smallest t with tick_of(t) == tick: ceil(tick * 65536e9 / 1193182).
+  const Wide num = static_cast<Wide>(tick) * kTickCycles * kNsPerSecond;
+  return static_cast<std::int64_t>((num + kTimerHz - 1) / kTimerHz);
+}
+
+void random_reset() { rnd() = RandomState{}; }
+
+void random_script(const std::vector<double>& values) {
+  rnd().script.insert(rnd().script.end(), values.begin(), values.end());
+}
+
+std::uint64_t random_draw_count() { return rnd().draws; }
+
+}  // namespace console_detail
+
+void delay_seconds(double s) {
+  if (!(s >= 0.0 && s <= 86400.0)) console_fault("delay of " + std::to_string(s) + " s outside 0..86400");
+  // 18.20648193359375 = 1193182 / 65536 exactly; nearbyint rounds half to even.
+  const auto n = static_cast<long long>(std::nearbyint(s * 18.20648193359375));
+  console_present();
+  platform::Platform& p = console_detail::platform();
+  for (long long i = 0; i < n; ++i) {
+    const std::int64_t tick = console_detail::tick_of(p.now_ns());
+    const std::int64_t next = console_detail::tick_start_ns(tick + 1);
+    while (console_detail::tick_of(p.now_ns()) == tick) p.sleep_until(next);
+  }
+  console_detail::sound_catch_up();
+  console_detail::note_wait();
+}
+
+double random_unit() {
+  RandomState& r = rnd();
+  ++r.draws;
+  if (!r.script.empty()) {
+    const double v = r.script.front();
+    r.script.pop_front();
+    return v;
+  }
+  // 31 random bits: k / 2^31 for k in 0 .. 2^31 - 1, never 1.
+  const std::uint32_t k = r.generator() >> 1;
+  return std::ldexp(static_cast<double>(k), -31);
+}
+
+void random_seed_from_clock() {
+  const std::int64_t ticks = console_detail::tick_of(console_detail::platform().time_of_day_ns());
+  rnd().generator.seed(static_cast<std::mt19937::result_type>(ticks));
+}

@@ -1,0 +1,101 @@
+// The console services the game is written against: an 80x25 colour text
+// screen of code page 437 cells, printing rules, number and text formatting,
+// the key queue, tones, the music string, delays on the 18.2 Hz clock and
+// random numbers. Every operation acts on the one console of the program.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+class Platform;
+}
+
+// A text is a byte string of code page 437 codes.
+using Text = std::string;
+
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenCols = 80;
+inline constexpr int kMaxTextLength = 32767;
+
+// One screen cell: a code page 437 character and its attribute
+// (bits 0-3 foreground, bits 4-6 background, bit 7 blink).
+struct Cell {
+  std::uint8_t ch = 32;
+  std::uint8_t attr = 7;
+  bool operator==(const Cell&) const = default;
+};
+
+inline constexpr std::uint8_t attr_foreground(std::uint8_t attr) { return attr & 0x0F; }
+inline constexpr std::uint8_t attr_background(std::uint8_t attr) { return (attr >> 4) & 0x07; }
+inline constexpr bool attr_blink(std::uint8_t attr) { return (attr & 0x80) != 0; }
+
+// 25 rows x 80 columns; rows and columns count from 1.
+struct ScreenBuffer {
+  std::array<Cell, kScreenRows * kScreenCols> cells{};
+  Cell& at(int row, int col) { return cells[(row - 1) * kScreenCols + (col - 1)]; }
+  const Cell& at(int row, int col) const { return cells[(row - 1) * kScreenCols + (col - 1)]; }
+  bool operator==(const ScreenBuffer&) const = default;
+};
+
+struct CursorState {
+  int row = 1;
+  int col = 1;
+  bool visible = true;
+  bool operator==(const CursorState&) const = default;
+};
+
+// ---- Text console and keyboard ---------------------------------------------
+
+void console_text_mode();
+void console_set_colour(int fg, int bg);
+void console_clear();
+void console_locate(int row, int col);
+void console_print(const Text& text);
+void console_newline();
+int console_char_at(int row, int col);
+Text number_to_text(long long n);
+Text format_using(const Text& mask, long long n);
+Text text_spaces(int n);
+Text text_repeat(int n, int code);
+Text text_mid(const Text& s, int start, int len);
+Text text_upper(const Text& s);
+Text text_char(int code);
+int text_code(const Text& s);
+long long text_value(const Text& s);
+int text_length(const Text& s);
+Text key_poll();
+bool key_waiting();
+void console_shutdown();
+
+// ---- Tones, music strings, delays and random numbers -----------------------
+
+void sound_tone(int freq, double ticks);
+void key_beep();
+void music_play(const Text& text);
+void delay_seconds(double s);
+double random_unit();
+void random_seed_from_clock();
+
+// ---- Program plumbing (not game operations) --------------------------------
+
+// An argument out of range: shows "Error: <what>" and ends the program the way
+// the platform ends it (the terminal exits non-zero, the headless platform
+// throws platform::Fault).
+[[noreturn]] void console_fault(const std::string& what);
+
+// Connects the console to the world outside and resets every console state
+// (screen, cursor, colours, key queue, tone queue, music settings, random
+// state) to the state at program start. `device_drives_player` is true when a
+// sound device steps the tone player from its own thread; otherwise the
+// console advances the player on the platform's clock.
+void console_attach(platform::Platform& platform, bool device_drives_player);
+
+// The screen and cursor as the console holds them (what the next present shows).
+const ScreenBuffer& console_screen();
+const CursorState& console_cursor();
+std::uint8_t console_attribute();
+
+// Presents the buffer now if anything changed since the last present.
+void console_present();

@@ -1,0 +1,38 @@
+// Hooks between the parts of the console; not for the game.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+class Platform;
+}
+
+namespace console_detail {
+
+platform::Platform& platform();
+
+// Tone side, implemented with the tone queue and player.
+void sound_reset(bool device_drives_player);
+// Brings a clock-driven player up to the platform's present time.
+void sound_catch_up();
+// Waits until every queued tone has been played.
+void sound_wait_idle();
+
+// Clock ticks (65536 / 1193182 s) of a monotonic time, and the first
+// nanosecond of a tick; exact integer arithmetic, never early.
+std::int64_t tick_of(std::int64_t t_ns);
+std::int64_t tick_start_ns(std::int64_t tick);
+
+void random_reset();
+
+// Scripted draws for tests: random_unit returns these first, in order, then
+// goes on with the generator.
+void random_script(const std::vector<double>& values);
+// How many draws random_unit has made since the console was attached.
+std::uint64_t random_draw_count();
+
+// The game waited (a delay): an empty key poll after it returns at once.
+void note_wait();
+
+}  // namespace console_detail

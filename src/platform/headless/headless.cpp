@@ -1,0 +1,95 @@
+#include "platform/headless/headless.hpp"
+
+#include <algorithm>
+
+namespace platform {
+
+Headless::Headless() {
+  // Until the game draws, the screen shows blank light grey on black.
+  shown_.cells.fill(Cell{32, 7});
+}
+
+void Headless::type_at(std::int64_t t_ns, const std::vector<Text>& keys) {
+  // Stable insertion keeps keys of equal time in the order they were given.
+  auto it = std::upper_bound(timed_.begin(), timed_.end(), t_ns,
+                             [](std::int64_t t, const Timed& e) { return t < e.t_ns; });
+  timed_.insert(it, Timed{t_ns, keys});
+}
+
+void Headless::type_when(ScreenCondition when, const std::vector<Text>& keys) {
+  conditional_.push_back(Conditional{std::move(when), keys});
+  check_conditions();
+}
+
+void Headless::type_when_shown(int row, int col, const Text& text, const std::vector<Text>& keys) {
+  type_when(
+      [row, col, text](const ScreenBuffer& s) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+          const int c = col + static_cast<int>(i);
+          if (c > kScreenCols || s.at(row, c).ch != static_cast<unsigned char>(text[i])) {
+            return false;
+          }
+        }
+        return true;
+      },
+      keys);
+}
+
+Text Headless::row_text(int row, int from, int to) const {
+  Text out;
+  for (int col = from; col <= to; ++col) out += static_cast<char>(shown_.at(row, col).ch);
+  return out;
+}
+
+std::size_t Headless::pending_keys() const {
+  std::size_t n = ready_.size();
+  for (const Timed& t : timed_) n += t.keys.size();
+  for (const Conditional& c : conditional_) n += c.fired ? 0 : c.keys.size();
+  return n;
+}
+
+void Headless::present(const ScreenBuffer& screen, const CursorState& cursor) {
+  shown_ = screen;
+  shown_cursor_ = cursor;
+  ++presents_;
+  if (on_present) on_present(shown_, now_);
+  check_conditions();
+}
+
+void Headless::check_conditions() {
+  for (Conditional& c : conditional_) {
+    if (!c.fired && c.when(shown_)) {
+      c.fired = true;
+      ready_.insert(ready_.end(), c.keys.begin(), c.keys.end());
+    }
+  }
+}
+
+void Headless::collect_keys(std::deque<Text>& out) {
+  while (!timed_.empty() && timed_.front().t_ns <= now_) {
+    ready_.insert(ready_.end(), timed_.front().keys.begin(), timed_.front().keys.end());
+    timed_.erase(timed_.begin());
+  }
+  out.insert(out.end(), ready_.begin(), ready_.end());
+  ready_.clear();
+}
+
+void Headless::advance_to(std::int64_t t_ns) {
+  if (t_ns > now_) now_ = t_ns;
+  if (now_ > limit_) throw Fault("headless: virtual time limit passed; the script never ended");
+}
+
+void Headless::sleep_until(std::int64_t t_ns) { advance_to(t_ns); }
+
+void Headless::wait_input(std::int64_t t_ns) {
+  if (!ready_.empty()) return;
+  if (!timed_.empty() && timed_.front().t_ns < t_ns) t_ns = timed_.front().t_ns;
+  advance_to(t_ns);
+}
+
+void Headless::fatal(const std::string& message) {
+  ended_ = true;
+  throw Fault(message);
+}
+
+}  // namespace platform

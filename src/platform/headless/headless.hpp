@@ -1,0 +1,83 @@
+// The headless platform: virtual time, scripted keys, a readable screen.
+// A delay advances the virtual clock at once, an empty key poll advances it
+// by a small step, so a whole game plays in milliseconds, the same every run.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.hpp"
+
+namespace platform {
+
+class Headless final : public Platform {
+ public:
+  // A condition on the presented screen.
+  using ScreenCondition = std::function<bool(const ScreenBuffer&)>;
+
+  Headless();
+
+  // Keys arrive at virtual time t (nanoseconds), in the order given.
+  void type_at(std::int64_t t_ns, const std::vector<Text>& keys);
+  // Keys arrive now.
+  void type(const std::vector<Text>& keys) { type_at(now_, keys); }
+  // Keys arrive once a presented screen satisfies `when` (checked in the
+  // order the conditions were added; one condition fires at most once).
+  void type_when(ScreenCondition when, const std::vector<Text>& keys);
+  // Keys arrive once `text` (code page 437 bytes) stands at row, col.
+  void type_when_shown(int row, int col, const Text& text, const std::vector<Text>& keys);
+
+  // The last presented screen and cursor, and how often present was called.
+  const ScreenBuffer& screen() const { return shown_; }
+  const CursorState& cursor() const { return shown_cursor_; }
+  int presents() const { return presents_; }
+  // The characters of a row (1..25), columns from..to, as code page 437 bytes.
+  Text row_text(int row, int from = 1, int to = kScreenCols) const;
+  // Called after every present, for tests that watch the screen unfold.
+  std::function<void(const ScreenBuffer&, std::int64_t now_ns)> on_present;
+
+  // Virtual time. Passing `limit_ns` throws Fault: a script that never ends
+  // the program fails instead of hanging.
+  void set_time_limit(std::int64_t limit_ns) { limit_ = limit_ns; }
+  void set_time_of_day(std::int64_t ns) { time_of_day_ = ns; }
+  bool ended() const { return ended_; }
+  // Keys scripted but not yet delivered.
+  std::size_t pending_keys() const;
+
+  void present(const ScreenBuffer& screen, const CursorState& cursor) override;
+  void collect_keys(std::deque<Text>& out) override;
+  std::int64_t now_ns() override { return now_; }
+  void sleep_until(std::int64_t t_ns) override;
+  void wait_input(std::int64_t t_ns) override;
+  std::int64_t time_of_day_ns() override { return time_of_day_ + now_; }
+  void shutdown() override { ended_ = true; }
+  [[noreturn]] void fatal(const std::string& message) override;
+
+ private:
+  struct Timed {
+    std::int64_t t_ns;
+    std::vector<Text> keys;
+  };
+  struct Conditional {
+    ScreenCondition when;
+    std::vector<Text> keys;
+    bool fired = false;
+  };
+  void advance_to(std::int64_t t_ns);
+  void check_conditions();
+
+  std::int64_t now_ = 1'000'000'000;  // virtual boot time
+  std::int64_t limit_ = 48LL * 3600 * 1'000'000'000;
+  std::int64_t time_of_day_ = 12LL * 3600 * 1'000'000'000;
+  std::vector<Timed> timed_;
+  std::vector<Conditional> conditional_;
+  std::deque<Text> ready_;
+  ScreenBuffer shown_;
+  CursorState shown_cursor_;
+  int presents_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+// The world outside the console: one small interface, several backends.
+// A backend only shows, hears and counts; all behaviour lives in console/.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+#include "console/console.hpp"
+
+namespace platform {
+
+// Thrown by platforms that do not end the process on a console fault
+// (the headless platform), so a test can catch it.
+struct Fault : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Display: show this buffer and cursor now. Only what changed since the
+  // last call needs to reach the screen.
+  virtual void present(const ScreenBuffer& screen, const CursorState& cursor) = 0;
+
+  // Keyboard: append every key collected so far, oldest first, to `out`,
+  // each already as its key text. Never waits, never drops a key.
+  virtual void collect_keys(std::deque<Text>& out) = 0;
+
+  // Clock: monotonic nanoseconds.
+  virtual std::int64_t now_ns() = 0;
+  // Sleep until the monotonic time `t_ns` (absolute). Never returns earlier.
+  // May collect keys and service the display (a resize) meanwhile.
+  virtual void sleep_until(std::int64_t t_ns) = 0;
+  // Sleep until a key may have arrived or until `t_ns`, whichever comes first.
+  virtual void wait_input(std::int64_t t_ns) = 0;
+  // Nanoseconds since local midnight.
+  virtual std::int64_t time_of_day_ns() = 0;
+
+  // The end of the program: give the display and keyboard back as found.
+  virtual void shutdown() = 0;
+  // A console fault: restore like shutdown, report "Error: <message>" and end
+  // the program (or throw Fault where the process must go on).
+  [[noreturn]] virtual void fatal(const std::string& message) = 0;
+};
+
+}  // namespace platform

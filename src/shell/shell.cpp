@@ -1,0 +1,78 @@
+// run_program and the main menu.
+#include "shell/shell.hpp"
+
+#include "console/console.hpp"
+#include "game/game.hpp"
+#include "instructions/instructions.hpp"
+
+namespace {
+
+struct MenuEntry {
+  int row;
+  const char* text;
+  bool line_end;
+};
+
+constexpr MenuEntry kMenu[] = {
+    {15, "1. Glimbortuvaks spelen", true},
+    {16, "2. Instrukties", true},
+    {17, "9. Einde programma", true},
+    {20, "Kies een mogelijkheid", false},
+};
+
+bool is_menu_key(const Text& key) { return key == "1" || key == "2" || key == "9"; }
+
+void play_game() {
+  draw_race_screen();
+  game.capital = 100;
+  do {
+    reset_track();
+    betting_round();
+    if (game.quit_flag == 0) run_race();
+    if (game.quit_flag == 0) settle_race();
+  } while (game.quit_flag == 0);
+}
+
+}  // namespace
+
+void main_menu() {
+  console_set_colour(15, 1);
+  for (int row = 10; row <= 22; ++row) {
+    console_locate(row, 5);
+    console_print(text_spaces(71));
+  }
+  for (const MenuEntry& entry : kMenu) {
+    console_locate(entry.row, 30);
+    console_print(entry.text);
+    if (entry.line_end) console_newline();
+  }
+  while (!key_poll().empty()) {
+  }
+  Text key;
+  while (!is_menu_key(key)) {
+    key = key_poll();
+    if (!key.empty() && !is_menu_key(key)) {
+      key_beep();
+      key.clear();
+    }
+  }
+  game.menu_choice = static_cast<std::int16_t>(text_value(key));
+}
+
+void run_program() {
+  game_setup();
+  for (;;) {
+    show_title_screen();
+    main_menu();
+    if (game.menu_choice == 1) {
+      play_game();
+    } else if (game.menu_choice == 2) {
+      show_instructions();
+    } else {
+      break;
+    }
+  }
+  console_set_colour(7, 0);
+  console_clear();
+  console_shutdown();
+}
