@@ -12,6 +12,19 @@ namespace console_detail {
 
 platform::Platform& platform();
 
+// One entry of the tone queue: the timer divisor (the speaker sounds at
+// 1193182 / divisor Hz), the sounding time and the silent time after it, in
+// tone units of 2048 / 1193182 s.
+struct ToneEntry {
+  std::uint16_t divisor = 0;
+  std::uint32_t sound_units = 0;
+  std::uint16_t silent_units = 0;
+  bool operator==(const ToneEntry&) const = default;
+};
+
+// Every entry queued since the console was attached, in order (for tests).
+const std::vector<ToneEntry>& tone_log();
+
 // Tone side, implemented with the tone queue and player.
 void sound_reset(bool device_drives_player);
 // Brings a clock-driven player up to the platform's present time.
