@@ -25,6 +25,22 @@ struct ToneEntry {
 // Every entry queued since the console was attached, in order (for tests).
 const std::vector<ToneEntry>& tone_log();
 
+// One entry as the player played it: the tone unit it started in (units of
+// 2048 / 1193182 s on the platform clock when the console drives the player,
+// counted from the device's start when a sound device does), its divisor
+// (0 for a rest) and how long it sounded and kept silent.
+struct PlayedEntry {
+  std::uint64_t start_unit = 0;
+  std::uint16_t divisor = 0;
+  std::uint32_t units_sounded = 0;
+  std::uint32_t units_silent = 0;
+  bool operator==(const PlayedEntry&) const = default;
+};
+
+// Every entry the player has taken since the console was attached, in order.
+// Read it only while no device thread drives the player.
+const std::vector<PlayedEntry>& tone_timeline();
+
 // Tone side, implemented with the tone queue and player.
 void sound_reset(bool device_drives_player);
 // Brings a clock-driven player up to the platform's present time.

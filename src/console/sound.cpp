@@ -1,29 +1,132 @@
-// Placeholder until the tone queue and player land.
+// Tones: sound_tone, key_beep, and the two ways the player is driven. With a
+// sound device its callback thread plays the units as it renders them; with
+// none (the headless platform, or a terminal without sound) the console plays
+// them on the platform clock whenever it looks at the queue, and its waits
+// sleep until the computed end of what is playing.
+#include <cmath>
+#include <string>
+
 #include "console/console.hpp"
 #include "console/internal.hpp"
-
-#include <cmath>
+#include "console/tones.hpp"
+#include "platform/platform.hpp"
 
 namespace {
-std::vector<console_detail::ToneEntry>& log() {
-  static std::vector<console_detail::ToneEntry> entries;
-  return entries;
+
+struct SoundState {
+  bool device_drives_player = false;
+  std::vector<console_detail::ToneEntry> log;
+};
+
+SoundState& snd() {
+  static SoundState state;
+  return state;
 }
+
+// Clock-driven: every unit that has started by now has been played.
+void catch_up_to_clock() {
+  const std::uint64_t target = tones::unit_of_ns(console_detail::platform().now_ns()) + 1;
+  tones::queue().locked([target](tones::TonePlayer& p) {
+    if (target > p.pos()) p.advance(target - p.pos(), [](const tones::ToneSegment&) {});
+    return 0;
+  });
+}
+
+// Waits until the player's state satisfies a condition. `need(player)`
+// gives 0 once it holds, else a number of units the player must play at
+// least before it can hold. Clock-driven, it sleeps until the start of the
+// last of those units; device-driven, the device thread wakes it.
+template <class Need>
+void wait_for_player(Need&& need) {
+  if (snd().device_drives_player) {
+    tones::queue().wait([&](const tones::TonePlayer& p) { return need(p) == 0; });
+    return;
+  }
+  for (;;) {
+    catch_up_to_clock();
+    std::uint64_t pos = 0;
+    const std::uint64_t n = tones::queue().locked([&](tones::TonePlayer& p) {
+      pos = p.pos();
+      return need(p);
+    });
+    if (n == 0) return;
+    console_detail::platform().sleep_until(tones::unit_start_ns(pos + n - 1));
+  }
+}
+
 }  // namespace
 
+namespace tones {
+
+void enqueue(const ToneEntry& e) {
+  // Room comes when the sounding entry ends and the player takes the next.
+  wait_for_player(
+      [](const TonePlayer& p) -> std::uint64_t { return p.full() ? p.current_left() + 1 : 0; });
+  queue().locked([&e](TonePlayer& p) {
+    p.push(e);
+    return 0;
+  });
+  snd().log.push_back(e);
+}
+
+void wait_until_left_at_most(std::uint64_t units) {
+  wait_for_player([units](const TonePlayer& p) -> std::uint64_t {
+    if (p.waiting() == 0 && p.current_left() <= units) return 0;
+    if (p.total_left() > units) return p.total_left() - units;
+    return p.current_left() + 1;
+  });
+}
+
+}  // namespace tones
+
 namespace console_detail {
-const std::vector<ToneEntry>& tone_log() { return log(); }
-void sound_reset(bool) { log().clear(); }
-void sound_catch_up() {}
-void sound_wait_idle() {}
+
+const std::vector<ToneEntry>& tone_log() {
+  return snd().log;
+}
+
+const std::vector<PlayedEntry>& tone_timeline() {
+  return tones::queue().locked(
+      [](tones::TonePlayer& p) -> const std::vector<PlayedEntry>& { return p.timeline(); });
+}
+
+void sound_reset(bool device_drives_player) {
+  SoundState& s = snd();
+  s.device_drives_player = device_drives_player;
+  s.log.clear();
+  tones::music_reset();
+  // A device counts its units from its own start; the clock from boot.
+  tones::queue().reset(device_drives_player ? 0 : tones::unit_of_ns(platform().now_ns()) + 1);
+}
+
+void sound_catch_up() {
+  if (!snd().device_drives_player) catch_up_to_clock();
+}
+
+void sound_wait_idle() {
+  // Idle once the unit after the last entry's last unit has begun.
+  wait_for_player([](const tones::TonePlayer& p) -> std::uint64_t {
+    return p.idle() ? 0 : p.total_left() + 1;
+  });
+}
+
 }  // namespace console_detail
 
 void sound_tone(int freq, double ticks) {
-  if (freq < 37) console_fault("tone frequency below 37 Hz");
-  if (!(ticks >= 0 && ticks <= 67108864)) console_fault("tone duration outside 0..67108864 ticks");
+  if (freq < 37) console_fault("tone frequency " + std::to_string(freq) + " Hz below 37 Hz");
+  if (!(ticks >= 0 && ticks <= 67108864)) {
+    console_fault("tone duration of " + std::to_string(ticks) + " ticks outside 0..67108864");
+  }
+  // Above the timer's own rate the divisor would come out 0; 1 is the
+  // highest pitch the timer makes.
+  const int divisor = freq > tones::kTimerHz ? 1 : static_cast<int>(tones::kTimerHz / freq);
+  // nearbyint rounds an exact half to the even neighbour.
   auto units = static_cast<std::uint32_t>(std::nearbyint(ticks * 32));
   if (units == 0) units = 1;
-  log().push_back({static_cast<std::uint16_t>(1193182 / freq), units, 0});
+  console_detail::sound_catch_up();
+  tones::enqueue({static_cast<std::uint16_t>(divisor), units, 0});
 }
-void key_beep() { sound_tone(100, 2); }
-void music_play(const Text&) {}
+
+void key_beep() {
+  sound_tone(100, 2);
+}

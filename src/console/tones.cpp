@@ -1,0 +1,63 @@
+#include "console/tones.hpp"
+
+namespace tones {
+
+namespace {
+__extension__ using Wide = __int128;
+constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+}  // namespace
+
+void TonePlayer::push(const ToneEntry& e) {
+  ring_[(head_ + count_) % kWaitingCapacity] = e;
+  ++count_;
+  waiting_units_ += std::uint64_t{e.sound_units} + e.silent_units;
+}
+
+bool TonePlayer::take() {
+  if (count_ == 0) return false;
+  current_ = ring_[head_];
+  head_ = (head_ + 1) % kWaitingCapacity;
+  --count_;
+  waiting_units_ -= std::uint64_t{current_.sound_units} + current_.silent_units;
+  active_ = true;
+  left_sound_ = current_.sound_units;
+  left_silent_ = current_.silent_units;
+  timeline_.push_back(
+      PlayedEntry{pos_, current_.divisor, current_.sound_units, current_.silent_units});
+  return true;
+}
+
+void ToneQueue::reset(std::uint64_t first_unit) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    player_ = TonePlayer(first_unit);
+  }
+  cv_.notify_all();
+}
+
+ToneQueue& queue() {
+  static ToneQueue q;
+  return q;
+}
+
+std::uint64_t unit_of_ns(std::int64_t t_ns) {
+  if (t_ns <= 0) return 0;
+  return static_cast<std::uint64_t>(static_cast<Wide>(t_ns) * kTimerHz /
+                                    (static_cast<Wide>(kUnitCycles) * kNsPerSecond));
+}
+
+std::int64_t unit_start_ns(std::uint64_t unit) {
+  const Wide num = static_cast<Wide>(unit) * kUnitCycles * kNsPerSecond;
+  return static_cast<std::int64_t>((num + kTimerHz - 1) / kTimerHz);
+}
+
+std::uint64_t unit_start_sample(std::uint64_t unit, std::int64_t rate) {
+  return static_cast<std::uint64_t>(static_cast<Wide>(unit) * kUnitCycles * rate / kTimerHz);
+}
+
+std::uint64_t units_before_sample(std::uint64_t s, std::int64_t rate) {
+  const Wide den = static_cast<Wide>(kUnitCycles) * rate;
+  return static_cast<std::uint64_t>((static_cast<Wide>(s) * kTimerHz + den - 1) / den);
+}
+
+}  // namespace tones

@@ -1,0 +1,167 @@
+// The tone queue and its player. The player works in tone units of
+// 2048 / 1193182 s: it sounds an entry for its sounding time, keeps silent for
+// its silent time, then takes the next entry in the same unit, so entries
+// queued back to back have no gap. The queue and the player sit behind one
+// lock: it is the only state the game thread shares with a sound device.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "console/internal.hpp"
+
+namespace tones {
+
+inline constexpr std::int64_t kTimerHz = 1193182;
+inline constexpr std::int64_t kUnitCycles = 2048;
+// Entries that may wait besides the one sounding.
+inline constexpr int kWaitingCapacity = 32;
+
+using console_detail::PlayedEntry;
+using console_detail::ToneEntry;
+
+// A stretch of units with one pitch: divisor 0 is silence.
+struct ToneSegment {
+  std::uint64_t start_unit = 0;
+  std::uint16_t divisor = 0;
+  std::uint64_t units = 0;
+  bool operator==(const ToneSegment&) const = default;
+};
+
+// The player and the entries waiting for it; not thread-safe on its own
+// (ToneQueue holds the lock).
+class TonePlayer {
+ public:
+  // Idle, nothing waiting, the next unit to play is `first_unit`.
+  explicit TonePlayer(std::uint64_t first_unit = 0) : pos_(first_unit) {}
+
+  bool full() const { return count_ == kWaitingCapacity; }
+  int waiting() const { return count_; }
+  // Appends an entry; the caller checks full() first.
+  void push(const ToneEntry& e);
+
+  // The next unit the player will play.
+  std::uint64_t pos() const { return pos_; }
+  // True while an entry is sounding or keeping its silent time, including
+  // the gap-free moment between its last unit and the next unit.
+  bool active() const { return active_; }
+  bool idle() const { return !active_ && count_ == 0; }
+  // Units of the current entry not yet played.
+  std::uint64_t current_left() const { return active_ ? left_sound_ + left_silent_ : 0; }
+  // Units still to play of the current entry and every waiting one.
+  std::uint64_t total_left() const { return current_left() + waiting_units_; }
+
+  // Plays `n` units, whole segments at a time: `sink(ToneSegment)` gets
+  // each stretch of one pitch (or silence) in order, covering exactly n
+  // units. Returns true when an entry was taken or the player went idle.
+  template <class Sink>
+  bool advance(std::uint64_t n, Sink&& sink);
+
+  // Every entry taken, with the unit it started in.
+  const std::vector<PlayedEntry>& timeline() const { return timeline_; }
+
+ private:
+  bool take();
+
+  ToneEntry ring_[kWaitingCapacity];
+  int head_ = 0;
+  int count_ = 0;
+  std::uint64_t waiting_units_ = 0;
+  std::uint64_t pos_ = 0;
+  bool active_ = false;
+  ToneEntry current_;
+  std::uint64_t left_sound_ = 0;
+  std::uint64_t left_silent_ = 0;
+  std::vector<PlayedEntry> timeline_;
+};
+
+template <class Sink>
+bool TonePlayer::advance(std::uint64_t n, Sink&& sink) {
+  bool changed = false;
+  while (n > 0) {
+    if (active_ && left_sound_ == 0 && left_silent_ == 0) {
+      // The entry ended with the previous unit; this unit takes the next.
+      active_ = false;
+      changed = true;
+    }
+    if (!active_) {
+      if (!take()) {
+        sink(ToneSegment{pos_, 0, n});
+        pos_ += n;
+        return changed;
+      }
+      changed = true;
+    }
+    std::uint64_t& left = left_sound_ > 0 ? left_sound_ : left_silent_;
+    const std::uint64_t k = n < left ? n : left;
+    sink(ToneSegment{pos_, left_sound_ > 0 ? current_.divisor : std::uint16_t{0}, k});
+    pos_ += k;
+    n -= k;
+    left -= k;
+  }
+  return changed;
+}
+
+// The queue as both threads see it: the player behind a mutex, and a
+// condition variable for waits when a device thread drives the player.
+class ToneQueue {
+ public:
+  // Runs f(TonePlayer&) under the lock and returns its result.
+  template <class F>
+  decltype(auto) locked(F&& f) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return f(player_);
+  }
+  // Waits until pred(const TonePlayer&) holds; woken by advance().
+  template <class Pred>
+  void wait(Pred&& pred) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait(lock, [&] { return pred(static_cast<const TonePlayer&>(player_)); });
+  }
+  // Plays n units under the lock and wakes the waiters when an entry was
+  // taken or the player went idle.
+  template <class Sink>
+  void advance(std::uint64_t n, Sink&& sink) {
+    bool changed;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      changed = player_.advance(n, sink);
+    }
+    if (changed) cv_.notify_all();
+  }
+  void reset(std::uint64_t first_unit);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  TonePlayer player_;
+};
+
+// The program's one tone queue.
+ToneQueue& queue();
+
+// Unit arithmetic: unit u covers [u, u + 1) * 2048 / 1193182 s.
+std::uint64_t unit_of_ns(std::int64_t t_ns);
+// The first nanosecond of unit u (never early).
+std::int64_t unit_start_ns(std::uint64_t unit);
+// The first sample of unit u at `rate` samples per second.
+std::uint64_t unit_start_sample(std::uint64_t unit, std::int64_t rate);
+// The number of units that start before sample s: the smallest u with
+// unit_start_sample(u) >= s.
+std::uint64_t units_before_sample(std::uint64_t s, std::int64_t rate);
+
+}  // namespace tones
+
+// Console side of the queue (sound.cpp, music.cpp).
+namespace tones {
+
+// Appends one entry to the queue, waiting while 32 entries wait, and logs it.
+void enqueue(const ToneEntry& e);
+// Waits until nothing waits and the sounding entry has at most `units` left.
+void wait_until_left_at_most(std::uint64_t units);
+// Back to the music settings at program start.
+void music_reset();
+
+}  // namespace tones
