@@ -1,15 +1,153 @@
-// Placeholder: the title screen lands with its own change.
+// The title screen: the framed background (shared with the instructions), the
+// block-letter banner and the credit line in the bottom border.
+#include <array>
+#include <string_view>
+
 #include "console/console.hpp"
 #include "shell/shell.hpp"
+
+namespace {
+
+// Code page 437 characters of the frame.
+constexpr int kShade = 176;       // ░
+constexpr int kDoubleLine = 205;  // ═
+const Text kShade3 = "\xb0\xb0\xb0";
+const Text kLeftSide = "\xb0\xb0\xb0\xba";   // ░░░║
+const Text kRightSide = "\xba\xb0\xb0\xb0";  // ║░░░
+
+// ---- The banner --------------------------------------------------------------
+
+constexpr int kBannerTop = 5;
+constexpr int kBannerRows = 5;
+constexpr int kBannerLeft = 7;
+constexpr int kBannerWidth = 67;
+
+// One cell of the banner: its first column and its five rows, written with the
+// block glyphs themselves (UTF-8 here, turned into code page 437 below) so the
+// shapes can be read in the source.
+struct BannerCell {
+  int col;
+  int width;
+  std::array<std::string_view, kBannerRows> rows;
+};
+
+// clang-format off
+constexpr BannerCell kBannerCells[] = {
+    {7,  3, {"▄▀▀", "█  ", "█ ▄", "█ █", "▀▄█"}},  // G
+    {12, 3, {"█  ", "█  ", "█  ", "█  ", "█▄▄"}},  // L
+    {17, 3, {"▀█▀", " █ ", " █ ", " █ ", "▄█▄"}},  // I
+    {22, 3, {"█▄█", "█▀█", "█ █", "█ █", "█ █"}},  // M
+    {27, 3, {"█▀▄", "█ █", "█▀▄", "█ █", "█▄▀"}},  // B
+    {32, 3, {"▄▀▄", "█ █", "█ █", "█ █", "▀▄▀"}},  // O
+    {37, 3, {"█▀▄", "█ █", "█▀▀", "█▐▌", "█ █"}},  // R
+    {42, 2, {"  ",  "  ",  "▀▀",  "  ",  "  "}},   // -
+    {46, 3, {"▀█▀", " █ ", " █ ", " █ ", " █ "}},  // T
+    {51, 3, {"█ █", "█ █", "█ █", "█ █", "▀▄▀"}},  // U
+    {56, 3, {"█ █", "█ █", "█ █", "▐ ▌", " █ "}},  // V
+    {61, 3, {"▄▀▄", "█ █", "█▀█", "█ █", "█ █"}},  // A
+    {66, 3, {"█ █", "█▐▌", "██ ", "█▐▌", "█ █"}},  // K
+    {71, 3, {"▄▀▀", "█  ", " ▀▄", "  █", "▄▄▀"}},  // S
+};
+// clang-format on
+
+using BannerRow = std::array<char, kBannerWidth>;
+
+struct BlockGlyph {
+  std::string_view utf8;
+  int code;
+};
+constexpr BlockGlyph kBlockGlyphs[] = {
+    {" ", 32}, {"█", 219}, {"▀", 223}, {"▄", 220}, {"▌", 221}, {"▐", 222},
+};
+
+// Lays the cells out into the five banner rows. Evaluated by the compiler: a
+// glyph other than the five blocks, a row of the wrong width or a cell outside
+// the banner does not compile.
+constexpr std::array<BannerRow, kBannerRows> build_banner() {
+  std::array<BannerRow, kBannerRows> banner{};
+  for (BannerRow& row : banner) row.fill(' ');
+  for (const BannerCell& cell : kBannerCells) {
+    if (cell.col < kBannerLeft || cell.col + cell.width > kBannerLeft + kBannerWidth) {
+      throw "banner cell outside the banner";
+    }
+    for (int r = 0; r < kBannerRows; ++r) {
+      std::string_view rest = cell.rows[r];
+      int col = cell.col;
+      while (!rest.empty()) {
+        bool known = false;
+        for (const BlockGlyph& glyph : kBlockGlyphs) {
+          if (rest.starts_with(glyph.utf8)) {
+            if (col >= cell.col + cell.width) throw "banner cell row too wide";
+            banner[r][col - kBannerLeft] = static_cast<char>(glyph.code);
+            rest.remove_prefix(glyph.utf8.size());
+            ++col;
+            known = true;
+            break;
+          }
+        }
+        if (!known) throw "banner glyph is not a block character";
+      }
+      if (col != cell.col + cell.width) throw "banner cell row too narrow";
+    }
+  }
+  return banner;
+}
+
+constexpr std::array<BannerRow, kBannerRows> kBanner = build_banner();
+
+// ---- The credit line -----------------------------------------------------------
+
+constexpr std::string_view kCredit = "Uitgave 2026, versie 1.0";
+static_assert(kCredit.size() == 24, "the credit text fills 24 columns");
+
+}  // namespace
 
 void show_title_screen() {
   draw_frame_screen();
   draw_title_banner();
   draw_credit_line();
 }
+
 void draw_frame_screen() {
-  console_set_colour(15, 1);
+  console_set_colour(15, 0);
   console_clear();
+
+  // The shaded band and the double-line frame, white on green.
+  console_set_colour(15, 2);
+  console_locate(1, 1);
+  console_print(text_repeat(79, kShade));
+  console_locate(2, 1);
+  console_print(kShade3 + "\xc9" + text_repeat(71, kDoubleLine) + "\xbb" + kShade3);
+  for (int row = 3; row <= 22; ++row) {
+    console_locate(row, 1);
+    console_print(kLeftSide);
+    console_locate(row, 76);
+    console_print(kRightSide);
+  }
+  console_locate(23, 1);
+  console_print(kShade3 + "\xc8" + text_repeat(71, kDoubleLine) + "\xbc" + kShade3);
+  console_locate(24, 1);
+  console_print(text_repeat(79, kShade));
+
+  // The blue interior.
+  console_set_colour(15, 1);
+  for (int row = 3; row <= 22; ++row) {
+    console_locate(row, 5);
+    console_print(text_spaces(71));
+  }
 }
-void draw_title_banner() {}
-void draw_credit_line() { console_set_colour(15, 0); }
+
+void draw_title_banner() {
+  console_set_colour(15, 1);
+  for (int r = 0; r < kBannerRows; ++r) {
+    console_locate(kBannerTop + r, kBannerLeft);
+    console_print(Text(kBanner[r].begin(), kBanner[r].end()));
+    console_newline();
+  }
+}
+
+void draw_credit_line() {
+  console_set_colour(15, 0);
+  console_locate(24, 27);
+  console_print(" " + Text(kCredit) + " ");
+}
