@@ -1,0 +1,135 @@
+// The betting round: new forms and payouts for the coming race, then the
+// player's stakes, one guilder per key A..J, until Space or Enter starts the
+// race or Esc leaves the game.
+#include <cmath>
+
+#include "game/game.hpp"
+
+namespace {
+
+constexpr int kStakeLimit = 100;
+
+const Text kEsc = "\x1b";
+const Text kSpace = " ";
+const Text kEnter = "\r";
+
+// A whole number from 0 to n - 1, with equal chances.
+int draw_below(int n) {
+  return static_cast<int>(std::floor(n * random_unit()));
+}
+
+void print_at(int row, int col, const Text& text) {
+  console_locate(row, col);
+  console_print(text);
+}
+
+// The ten stakes, the capital and the message that fits the round so far.
+void show_stakes(std::int32_t round_start_capital) {
+  for (const Pair& pair : PairTable) {
+    console_set_colour(15, 4);
+    print_at(14 + pair.number, 22, format_using("###", game.pair_stake[pair.number]));
+  }
+  console_set_colour(15, 1);
+  print_at(16, 64, format_using("########", game.capital));
+  if (game.capital == 0) {
+    show_message_box("", "  U moet starten", "     (SPATIE)");
+  } else if (game.capital < round_start_capital) {
+    show_message_box("  Inzetten (A-J)", "        of", " starten (SPATIE)");
+  } else {
+    show_message_box("", "  Geef Uw inzet", "      (A-J)");
+  }
+}
+
+bool is_pair_key(const Text& key) {
+  return key >= "A" && key <= "J";
+}
+
+// Polls until a key that the staking loop acts on; every other key beeps.
+Text wait_for_stake_key() {
+  for (;;) {
+    const Text key = text_upper(key_poll());
+    if (is_pair_key(key) || key == kEsc || key == kSpace || key == kEnter) return key;
+    if (!key.empty()) key_beep();
+  }
+}
+
+}  // namespace
+
+void show_message_box(const Text& line1, const Text& line2, const Text& line3) {
+  Text lines[3] = {line1, line2, line3};
+  for (Text& line : lines) {
+    if (text_length(line) < 17) line += text_spaces(17 - text_length(line));
+  }
+  console_set_colour(0, 7);
+  for (int i = 0; i < 3; ++i) print_at(21 + i, 41, lines[i]);
+}
+
+void betting_round() {
+  const std::int32_t round_start_capital = game.capital;
+  for (int k = 1; k <= 10; ++k) game.pair_stake[k] = 0;
+
+  auto& horse = game.horse;
+  horse[1].horse_form = static_cast<std::int16_t>(40 + draw_below(21));
+  horse[2].horse_form = static_cast<std::int16_t>(40 + draw_below(21));
+  horse[3].horse_form = 50;
+  horse[4].horse_form = static_cast<std::int16_t>(100 - horse[1].horse_form);
+  horse[5].horse_form = static_cast<std::int16_t>(100 - horse[2].horse_form);
+
+  for (int row = 15; row <= 24; ++row) {
+    console_set_colour(15, 4);
+    print_at(row, 20, text_spaces(7));
+    console_set_colour(14, 4);
+    print_at(row, 28, text_spaces(7));
+  }
+  delay_seconds(0.1);
+
+  for (const Pair& pair : PairTable) {
+    const int s = horse[pair.i].horse_form + horse[pair.j].horse_form;
+    const int lo = game.PayoutMin[s];
+    const int hi = game.PayoutMax[s];
+    const int payout = lo + draw_below(hi - lo + 1);
+    game.pair_payout[pair.pair_mask] = static_cast<std::int16_t>(payout);
+    console_set_colour(14, 4);
+    print_at(14 + pair.number, 28, format_using("  ###  ", payout));
+  }
+
+  // Keys typed while the payouts were drawn are dropped; Esc among them ends
+  // the game before the round has properly begun.
+  while (key_waiting()) {
+    if (key_poll() == kEsc) {
+      game.quit_flag = 1;
+      return;
+    }
+  }
+
+  sound_tone(750, 5);
+  sound_tone(500, 5);
+  sound_tone(250, 5);
+  game.quit_flag = 0;
+
+  for (;;) {
+    show_stakes(round_start_capital);
+    const Text key = wait_for_stake_key();
+    if (key == kEsc) {
+      game.quit_flag = 1;
+      show_message_box("", "", "");
+      return;
+    }
+    if (key == kSpace || key == kEnter) {
+      if (game.capital < round_start_capital) {
+        show_message_box("", "", "");
+        return;
+      }
+      key_beep();
+      continue;
+    }
+    const int k = text_code(key) - 64;
+    if (game.pair_stake[k] < kStakeLimit && game.capital > 0) {
+      sound_tone(500, 0.2);
+      ++game.pair_stake[k];
+      --game.capital;
+    } else {
+      key_beep();
+    }
+  }
+}

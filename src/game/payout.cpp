@@ -1,0 +1,119 @@
+// The result and payout: the winning pair's row flashes, the winnings are
+// counted into the capital step by step, and a spent capital ends the game.
+#include "game/game.hpp"
+
+namespace {
+
+const Text kEsc = "\x1b";
+
+// The winning row's four cells as captured from the screen: TOETS and INZET
+// in colour c1, KOPPEL and UITBET. in colour c2, all on red.
+void print_cells(int row, const Text& row_text, int c1, int c2) {
+  console_set_colour(c1, 4);
+  console_locate(row, 2);
+  console_print(text_mid(row_text, 2, 5));
+  console_set_colour(c2, 4);
+  console_locate(row, 8);
+  console_print(text_mid(row_text, 8, 11));
+  console_set_colour(c1, 4);
+  console_locate(row, 20);
+  console_print(text_mid(row_text, 20, 7));
+  console_set_colour(c2, 4);
+  console_locate(row, 28);
+  console_print(text_mid(row_text, 28, 7));
+}
+
+void print_normal(int row, const Text& row_text) {
+  print_cells(row, row_text, 15, 14);
+}
+void print_blinking(int row, const Text& row_text) {
+  print_cells(row, row_text, 31, 30);
+}
+
+// Counts the winnings into the capital: single guilders first, then tens once
+// 30 have been paid, hundreds once 300 have been paid, each step no larger
+// than what is still to come.
+void pay_out(int winnings) {
+  int k = 1;
+  while (k <= winnings) {
+    const int rest = winnings - k + 1;
+    if (k >= 300 && rest % 100 == 0) {
+      game.capital += 100;
+      k += 100;
+      sound_tone(3000, 0.2);
+    } else if (k >= 30 && rest % 10 == 0) {
+      game.capital += 10;
+      k += 10;
+      sound_tone(2000, 0.2);
+    } else {
+      game.capital += 1;
+      k += 1;
+      sound_tone(1000, 0.2);
+    }
+    console_set_colour(15, 1);
+    console_locate(16, 64);
+    console_print(format_using("########", game.capital));
+    delay_seconds(0.1);
+  }
+}
+
+void game_over() {
+  music_play("MB ML O1 gfedc");
+  show_message_box("", "  Uw geld is op", "");
+  while (!key_poll().empty()) {
+  }
+  delay_seconds(2);
+  console_locate(25, 1);
+  console_set_colour(31, 0);
+  console_print("Druk op een toets");
+  while (key_poll().empty()) {
+  }
+  game.quit_flag = 2;
+}
+
+}  // namespace
+
+void settle_race() {
+  int winning_pair = 0;
+  for (const Pair& pair : PairTable) {
+    if (pair.pair_mask == game.winning_pair_mask) {
+      winning_pair = pair.number;
+      break;
+    }
+  }
+  const int row = 14 + winning_pair;
+
+  Text row_text;
+  for (int col = 1; col <= 35; ++col) row_text += text_char(console_char_at(row, col));
+
+  const bool staked = game.pair_stake[winning_pair] > 0;
+  for (int flash = 0; flash < 15; ++flash) {
+    if (staked) {
+      sound_tone(700, 0.3);
+      sound_tone(1000, 0.3);
+    } else {
+      sound_tone(200, 0.3);
+      sound_tone(300, 0.3);
+    }
+    console_set_colour(15, 4);
+    console_locate(row, 1);
+    console_print("|     |           |       |       |");
+    delay_seconds(0.07);
+    print_normal(row, row_text);
+    delay_seconds(0.07);
+  }
+  print_blinking(row, row_text);
+  delay_seconds(0.3);
+
+  pay_out(game.pair_payout[game.winning_pair_mask] * game.pair_stake[winning_pair]);
+  delay_seconds(3);
+  print_normal(row, row_text);
+
+  while (key_waiting()) {
+    if (key_poll() == kEsc) {
+      game.quit_flag = 1;
+      return;
+    }
+  }
+  if (game.capital == 0) game_over();
+}
