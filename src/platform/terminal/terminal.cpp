@@ -1,0 +1,475 @@
+#include "platform/terminal/terminal.hpp"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <term.h>
+
+#include "console/cp437.hpp"
+#include "platform/terminal/colours.hpp"
+#include "platform/terminal/keys.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+
+// ---- What the signal handlers need, set up before curses starts ----------
+
+// Armed while curses owns the terminal: a handler then writes the reset
+// sequence and puts the saved tty modes back.
+volatile sig_atomic_t g_armed = 0;
+struct termios g_saved_tty;
+bool g_have_saved_tty = false;
+char g_reset[512];
+std::size_t g_reset_len = 0;
+int g_winch_pipe[2] = {-1, -1};
+
+void restore_from_signal() {
+  if (!g_armed) return;
+  g_armed = 0;
+  ssize_t ignored = write(STDOUT_FILENO, g_reset, g_reset_len);
+  (void)ignored;
+  if (g_have_saved_tty) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_tty);
+}
+
+void on_terminate(int sig) {
+  restore_from_signal();
+  _exit(128 + sig);
+}
+
+void on_crash(int sig) {
+  restore_from_signal();
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+}
+
+void on_winch(int) {
+  const int saved = errno;
+  const char byte = 1;
+  ssize_t ignored = write(g_winch_pipe[1], &byte, 1);
+  (void)ignored;
+  errno = saved;
+}
+
+void install(int sig, void (*handler)(int), int flags) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  sigaction(sig, &sa, nullptr);
+}
+
+void append_reset(const char* capability) {
+  const char* s = tigetstr(capability);
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
+  const std::size_t n = std::strlen(s);
+  if (g_reset_len + n > sizeof g_reset) return;
+  std::memcpy(g_reset + g_reset_len, s, n);
+  g_reset_len += n;
+}
+
+bool codeset_is_utf8() {
+  const char* cs = nl_langinfo(CODESET);
+  return cs != nullptr && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+}
+
+// The user's locale when it is UTF-8, else a UTF-8 one that speaks the same
+// to curses: without it every glyph outside ASCII would be dropped.
+bool choose_utf8_locale() {
+  std::setlocale(LC_ALL, "");
+  if (codeset_is_utf8()) return true;
+  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "nl_NL.UTF-8"}) {
+    if (std::setlocale(LC_ALL, name) != nullptr && codeset_is_utf8()) return true;
+  }
+  std::setlocale(LC_ALL, "C");
+  return false;
+}
+
+SCREEN* as_screen(void* p) {
+  return static_cast<SCREEN*>(p);
+}
+WINDOW* as_window(void* p) {
+  return static_cast<WINDOW*>(p);
+}
+
+}  // namespace
+
+Terminal::Terminal() = default;
+
+Terminal::~Terminal() {
+  shutdown();
+}
+
+bool Terminal::open(std::string& error) {
+  if (open_) return true;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    error = "the game needs a terminal: standard input and output must both be a terminal";
+    return false;
+  }
+  if (!choose_utf8_locale()) {
+    error = "no UTF-8 locale available (tried the environment's locale and C.UTF-8)";
+    return false;
+  }
+  g_have_saved_tty = tcgetattr(STDIN_FILENO, &g_saved_tty) == 0;
+  if (g_winch_pipe[0] < 0 && pipe2(g_winch_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    error = std::string("cannot make the resize pipe: ") + std::strerror(errno);
+    return false;
+  }
+  // Ours before curses starts, so curses leaves these signals to us.
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) install(sig, on_terminate, 0);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL}) install(sig, on_crash, 0);
+  install(SIGWINCH, on_winch, SA_RESTART);
+
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    const char* term = std::getenv("TERM");
+    error = std::string("cannot use the terminal type \"") + (term ? term : "") + "\"";
+    return false;
+  }
+  screen_ = screen;
+  set_term(screen);
+
+  // The sequence a signal handler writes to give the terminal back.
+  g_reset_len = 0;
+  for (const char* cap : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) append_reset(cap);
+  g_armed = 1;
+  open_ = true;
+
+  raw();
+  noecho();
+  nonl();
+  meta(stdscr, TRUE);
+  typeahead(-1);  // finish every update, even with keys waiting
+  set_escdelay(25);
+  leaveok(stdscr, TRUE);
+  curs_set(0);
+  cursor_shown_ = 0;
+
+  WINDOW* input = newpad(1, 1);
+  input_ = input;
+  keypad(input, TRUE);
+  nodelay(input, TRUE);
+  // Home and End as terminals under a multiplexer send them.
+  define_key("\033[1~", KEY_HOME);
+  define_key("\033[4~", KEY_END);
+  define_key("\033[7~", KEY_HOME);
+  define_key("\033[8~", KEY_END);
+  define_key("\033[H", KEY_HOME);
+  define_key("\033[F", KEY_END);
+  define_key("\033OH", KEY_HOME);
+  define_key("\033OF", KEY_END);
+
+  if (has_colors()) {
+    start_color();
+    colour_mode_ = COLORS >= 256 ? ColourMode::kXterm256 : ColourMode::kAnsi;
+  }
+  // Cells the game never draws (outside 80x25) are black.
+  const Style& blank = style_of(0x07);
+  wbkgd(stdscr, static_cast<chtype>(' ') | blank.attrs | COLOR_PAIR(blank.pair));
+  rows_ = LINES;
+  cols_ = COLS;
+  return true;
+}
+
+short Terminal::pair_for(int fg, int bg) {
+  using namespace terminal_colours;
+  int cfg = 0;
+  int cbg = 0;
+  if (colour_mode_ == ColourMode::kXterm256) {
+    cfg = vga_to_xterm256(fg);
+    cbg = vga_to_xterm256(bg);
+  } else {
+    cfg = vga_to_ansi(fg);
+    cbg = vga_to_ansi(bg);
+  }
+  const int key = colour_mode_ == ColourMode::kXterm256 ? fg * 8 + bg : cfg * 8 + cbg;
+  if (pairs_[key] != 0) return pairs_[key];
+  if (next_pair_ >= COLOR_PAIRS) return 0;  // out of pairs: the default colours
+  const short pair = next_pair_++;
+  init_pair(pair, static_cast<short>(cfg), static_cast<short>(cbg));
+  pairs_[key] = pair;
+  return pair;
+}
+
+const Terminal::Style& Terminal::style_of(std::uint8_t attr) {
+  std::optional<Style>& cached = styles_[attr];
+  if (cached) return *cached;
+  const int fg = attr_foreground(attr);
+  const int bg = attr_background(attr);
+  Style s;
+  if (attr_blink(attr)) s.attrs |= A_BLINK;
+  switch (colour_mode_) {
+    case ColourMode::kXterm256:
+      s.pair = pair_for(fg, bg);
+      break;
+    case ColourMode::kAnsi:
+      s.pair = pair_for(fg, bg);
+      if (terminal_colours::vga_is_bright(fg)) s.attrs |= A_BOLD;
+      break;
+    case ColourMode::kNone:
+      if (bg != 0) s.attrs |= A_REVERSE;
+      if (terminal_colours::vga_is_bright(fg)) s.attrs |= A_BOLD;
+      break;
+  }
+  cached = s;
+  return *cached;
+}
+
+void Terminal::present(const ScreenBuffer& screen, const CursorState& cursor) {
+  last_ = screen;
+  last_cursor_ = cursor;
+  have_screen_ = true;
+  if (!open_) return;
+  service_resize();
+  render();
+}
+
+void Terminal::render() {
+  if (!have_screen_) return;
+  if (rows_ < kScreenRows || cols_ < kScreenCols) {
+    if (!notice_shown_) draw_notice();
+    return;
+  }
+  if (notice_shown_ || !shadow_valid_) {
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    notice_shown_ = false;
+    shadow_valid_ = false;
+  }
+  draw_cells();
+  const bool visible = last_cursor_.visible;
+  if (visible) {
+    leaveok(stdscr, FALSE);
+    wmove(stdscr, last_cursor_.row - 1, last_cursor_.col - 1);
+  } else {
+    leaveok(stdscr, TRUE);
+  }
+  if (cursor_shown_ != (visible ? 1 : 0)) {
+    curs_set(visible ? 1 : 0);
+    cursor_shown_ = visible ? 1 : 0;
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void Terminal::draw_cells() {
+  WINDOW* w = stdscr;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int col = 1; col <= kScreenCols; ++col) {
+      const Cell cell = last_.at(row, col);
+      Cell& shown = shadow_.at(row, col);
+      if (shadow_valid_ && shown == cell) continue;
+      shown = cell;
+      const Style& s = style_of(cell.attr);
+      wchar_t glyph[2] = {static_cast<wchar_t>(kCp437ToUnicode[cell.ch]), L'\0'};
+      cchar_t cc;
+      setcchar(&cc, glyph, s.attrs, s.pair, nullptr);
+      // The bottom-right cell of the window cannot take the cursor past it:
+      // insert there instead of adding (adding would report ERR).
+      if (row == rows_ && col == cols_) {
+        mvwins_wch(w, row - 1, col - 1, &cc);
+      } else {
+        mvwadd_wch(w, row - 1, col - 1, &cc);
+      }
+    }
+  }
+  shadow_valid_ = true;
+}
+
+void Terminal::draw_notice() {
+  // In place of the screen, until the terminal is large enough again.
+  werase(stdscr);
+  const std::string words = "Maak het venster minstens 80 x 25 tekens groot (nu " +
+                            std::to_string(cols_) + " x " + std::to_string(rows_) + ").";
+  // Word wrap to the terminal's width.
+  int row = 0;
+  std::string line;
+  auto flush = [&] {
+    if (row < rows_) mvwaddnstr(stdscr, row, 0, line.c_str(), cols_);
+    ++row;
+    line.clear();
+  };
+  std::size_t pos = 0;
+  while (pos < words.size()) {
+    std::size_t end = words.find(' ', pos);
+    if (end == std::string::npos) end = words.size();
+    const std::string word = words.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > cols_) flush();
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) flush();
+  leaveok(stdscr, TRUE);
+  if (cursor_shown_ != 0) {
+    curs_set(0);
+    cursor_shown_ = 0;
+  }
+  clearok(curscr, TRUE);
+  wnoutrefresh(stdscr);
+  doupdate();
+  notice_shown_ = true;
+  shadow_valid_ = false;
+}
+
+void Terminal::check_size() {
+  struct winsize ws {};
+  int rows = LINES;
+  int cols = COLS;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+  }
+  if (rows == rows_ && cols == cols_ && rows == LINES && cols == COLS) return;
+  resize_term(rows, cols);
+  rows_ = LINES;
+  cols_ = COLS;
+  // The terminal may have reflowed anything: draw it all again.
+  shadow_valid_ = false;
+  notice_shown_ = false;
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  if (have_screen_) {
+    render();
+  } else if (rows_ < kScreenRows || cols_ < kScreenCols) {
+    draw_notice();
+  }
+}
+
+void Terminal::service_resize() {
+  char buf[64];
+  bool resized = false;
+  while (read(g_winch_pipe[0], buf, sizeof buf) > 0) resized = true;
+  if (resized) check_size();
+}
+
+void Terminal::service() {
+  if (!open_) return;
+  service_resize();
+  WINDOW* input = as_window(input_);
+  for (;;) {
+    wint_t ch = 0;
+    const int status = wget_wch(input, &ch);
+    if (status == ERR) break;
+    if (status == KEY_CODE_YES && ch == KEY_RESIZE) {
+      check_size();
+      continue;
+    }
+    if (std::optional<Text> key = decode_curses_key(status, static_cast<std::uint32_t>(ch))) {
+      keys_.push_back(std::move(*key));
+    }
+  }
+}
+
+bool Terminal::poll_until(std::int64_t t_ns) {
+  const std::int64_t remaining = t_ns - now_ns();
+  if (remaining <= 0) return false;
+  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_winch_pipe[0], POLLIN, 0}};
+  const struct timespec ts = {static_cast<time_t>(remaining / kNsPerSecond),
+                              static_cast<long>(remaining % kNsPerSecond)};
+  const int n = ppoll(fds, 2, &ts, nullptr);
+  if (n == 0) return false;
+  if (n < 0) return true;  // a signal: let the caller look again
+  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) hang_up();
+  if (fds[0].revents & POLLIN) {
+    int pending = 0;
+    // Readable with nothing to read: the terminal has gone away.
+    if (ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 && pending == 0) hang_up();
+  }
+  return true;
+}
+
+void Terminal::hang_up() {
+  shutdown();
+  _exit(128 + SIGHUP);
+}
+
+void Terminal::collect_keys(std::deque<Text>& out) {
+  service();
+  while (!keys_.empty()) {
+    out.push_back(std::move(keys_.front()));
+    keys_.pop_front();
+  }
+}
+
+std::int64_t Terminal::now_ns() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * kNsPerSecond + ts.tv_nsec;
+}
+
+void Terminal::sleep_until(std::int64_t t_ns) {
+  // Keys and resizes are looked after while waiting; the last stretch is an
+  // absolute sleep, so the wait never ends early and never spins.
+  while (open_) {
+    service();
+    if (now_ns() >= t_ns) return;
+    if (!poll_until(t_ns)) break;
+  }
+  const struct timespec ts = {static_cast<time_t>(t_ns / kNsPerSecond),
+                              static_cast<long>(t_ns % kNsPerSecond)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+  service();
+}
+
+void Terminal::wait_input(std::int64_t t_ns) {
+  service();
+  if (!keys_.empty() || !open_) return;
+  if (poll_until(t_ns)) service();
+}
+
+std::int64_t Terminal::time_of_day_ns() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  struct tm local {};
+  localtime_r(&ts.tv_sec, &local);
+  const std::int64_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  return seconds * kNsPerSecond + ts.tv_nsec;
+}
+
+void Terminal::shutdown() {
+  if (!open_) return;
+  open_ = false;
+  curs_set(1);
+  endwin();
+  g_armed = 0;
+  if (input_ != nullptr) delwin(as_window(input_));
+  input_ = nullptr;
+  delscreen(as_screen(screen_));
+  screen_ = nullptr;
+}
+
+void Terminal::fatal(const std::string& message) {
+  shutdown();
+  const std::string line = (message.rfind("Error", 0) == 0 ? message : "Error: " + message) + "\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+}  // namespace platform
