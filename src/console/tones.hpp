@@ -121,15 +121,18 @@ class ToneQueue {
     cv_.wait(lock, [&] { return pred(static_cast<const TonePlayer&>(player_)); });
   }
   // Plays n units under the lock and wakes the waiters when an entry was
-  // taken or the player went idle.
+  // taken or the player went idle. Returns whether the player is idle now.
   template <class Sink>
-  void advance(std::uint64_t n, Sink&& sink) {
+  bool advance(std::uint64_t n, Sink&& sink) {
     bool changed;
+    bool idle;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       changed = player_.advance(n, sink);
+      idle = player_.idle();
     }
     if (changed) cv_.notify_all();
+    return idle;
   }
   void reset(std::uint64_t first_unit);
 

@@ -1,10 +1,163 @@
-// SDL2 audio device (being built).
+// SDL2 audio: a 48000 Hz mono device whose callback plays the tone player and
+// renders what it played. SDL and its drivers never write to the terminal.
 #include "platform/audio/sdl_audio.hpp"
 
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "console/tones.hpp"
+#include "platform/audio/tone_render.hpp"
+
 namespace platform {
-SdlAudio::SdlAudio() = default;
-SdlAudio::~SdlAudio() { close(); }
-bool SdlAudio::open() { return false; }
-void SdlAudio::start() {}
-void SdlAudio::close() {}
+
+namespace {
+
+// 256 samples, 5.3 ms a buffer. The disk and dummy drivers wait a whole
+// number of milliseconds between buffers (5 here) plus their own overhead,
+// a little less than the buffer lasts; the callback makes up the rest so
+// that they keep real time on average (see Impl::pace).
+constexpr int kBufferSamples = 256;
+
+void discard_log(void*, int, SDL_LogPriority, const char*) {}
+
+// Sends fd 2 to /dev/null for its lifetime.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    saved_ = ::dup(2);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ >= 0) {
+      ::dup2(saved_, 2);
+      ::close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
+
+struct SdlAudio::Impl {
+  SDL_AudioDeviceID device = 0;
+  bool started = false;
+  ToneRenderer renderer{kAudioRate, 0};
+  // Callbacks in a row that rendered only silence with the player idle.
+  std::atomic<int> quiet_callbacks{0};
+  // Drivers without a sound card behind them, which the callback paces.
+  bool self_paced = false;
+  bool paced_started = false;
+  std::chrono::steady_clock::time_point paced_origin;
+
+  // Holds a buffer back until the time its first sample is due, counted
+  // from the first buffer, so that the player runs at real time.
+  void pace() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!paced_started) {
+      paced_started = true;
+      paced_origin = now - std::chrono::nanoseconds(static_cast<std::int64_t>(
+                               renderer.sample_pos() * 1'000'000'000 / kAudioRate));
+      return;
+    }
+    const auto due = paced_origin + std::chrono::nanoseconds(static_cast<std::int64_t>(
+                                        renderer.sample_pos() * 1'000'000'000 / kAudioRate));
+    if (due > now) std::this_thread::sleep_until(due);
+  }
+
+  static void callback(void* self, Uint8* stream, int len) {
+    static_cast<Impl*>(self)->fill(reinterpret_cast<std::int16_t*>(stream),
+                                   static_cast<std::size_t>(len) / sizeof(std::int16_t));
+  }
+
+  void fill(std::int16_t* out, std::size_t n) {
+    if (self_paced) pace();
+    // Play every unit that starts before the end of this buffer plus a
+    // ramp's lookahead, so a tone that stops can fade inside its own time.
+    const std::uint64_t want = renderer.sample_pos() + n + renderer.ramp_samples();
+    const std::uint64_t units = tones::units_before_sample(want, kAudioRate);
+    bool idle = false;
+    if (units > renderer.unit_end()) {
+      idle = tones::queue().advance(units - renderer.unit_end(),
+                                    [this](const tones::ToneSegment& s) { renderer.push(s); });
+    }
+    renderer.render(out, n);
+    bool silent = idle;
+    for (std::size_t i = 0; silent && i < n; ++i) silent = out[i] == 0;
+    if (silent) {
+      quiet_callbacks.fetch_add(1, std::memory_order_relaxed);
+    } else {
+      quiet_callbacks.store(0, std::memory_order_relaxed);
+    }
+  }
+};
+
+SdlAudio::SdlAudio() : impl_(std::make_unique<Impl>()) {}
+
+SdlAudio::~SdlAudio() {
+  close();
+}
+
+bool SdlAudio::open() {
+  if (impl_->device != 0) return true;
+  // SDL must leave SIGINT and SIGTERM to the program.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_LogSetOutputFunction(discard_log, nullptr);
+  QuietStderr quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec want{};
+  want.freq = static_cast<int>(kAudioRate);
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = kBufferSamples;
+  want.callback = &Impl::callback;
+  want.userdata = impl_.get();
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to whatever the hardware takes.
+  impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (impl_->device == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  const char* driver = SDL_GetCurrentAudioDriver();
+  impl_->self_paced =
+      driver != nullptr && (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
+  return true;
+}
+
+void SdlAudio::start() {
+  if (impl_->device == 0 || impl_->started) return;
+  impl_->started = true;
+  SDL_PauseAudioDevice(impl_->device, 0);
+}
+
+void SdlAudio::close() {
+  if (impl_->device == 0) return;
+  if (impl_->started) {
+    // The player is idle by now; two quiet callbacks mean its last samples
+    // have left the buffer. Give up after a quarter of a second.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+    while (impl_->quiet_callbacks.load(std::memory_order_relaxed) < 2 &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  QuietStderr quiet;
+  SDL_CloseAudioDevice(impl_->device);
+  impl_->device = 0;
+  impl_->started = false;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 }  // namespace platform

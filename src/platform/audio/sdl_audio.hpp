@@ -3,7 +3,7 @@
 // timing on the clock instead (silent).
 #pragma once
 
-#include <cstdint>
+#include <memory>
 
 namespace platform {
 
@@ -19,12 +19,14 @@ class SdlAudio {
   bool open();
   // Unpauses the device; called after console_attach.
   void start();
-  // Stops the device and SDL audio; called after console_shutdown.
+  // Lets the last samples leave the device, then stops it and SDL audio;
+  // called after console_shutdown.
   void close();
 
+  struct Impl;
+
  private:
-  std::uint32_t device_ = 0;
-  bool sdl_inited_ = false;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace platform
