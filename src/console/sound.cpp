@@ -70,9 +70,11 @@ void enqueue(const ToneEntry& e) {
 }
 
 void wait_until_left_at_most(std::uint64_t units) {
+  // current_left() counts the units not yet begun; the one playing now is
+  // partly left too, so at most `units` are left once fewer have not begun.
   wait_for_player([units](const TonePlayer& p) -> std::uint64_t {
-    if (p.waiting() == 0 && p.current_left() <= units) return 0;
-    if (p.total_left() > units) return p.total_left() - units;
+    if (p.waiting() == 0 && p.current_left() < units) return 0;
+    if (p.total_left() >= units) return p.total_left() - units + 1;
     return p.current_left() + 1;
   });
 }

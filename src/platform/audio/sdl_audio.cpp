@@ -83,19 +83,7 @@ struct SdlAudio::Impl {
 
   void fill(std::int16_t* out, std::size_t n) {
     if (self_paced) pace();
-    // Play every unit that starts before the end of this buffer plus a
-    // ramp's lookahead, so a tone that stops can fade inside its own time.
-    const std::uint64_t want = renderer.sample_pos() + n + renderer.ramp_samples();
-    const std::uint64_t units = tones::units_before_sample(want, kAudioRate);
-    bool idle = false;
-    if (units > renderer.unit_end()) {
-      idle = tones::queue().advance(units - renderer.unit_end(),
-                                    [this](const tones::ToneSegment& s) { renderer.push(s); });
-    }
-    renderer.render(out, n);
-    bool silent = idle;
-    for (std::size_t i = 0; silent && i < n; ++i) silent = out[i] == 0;
-    if (silent) {
+    if (render_from_queue(renderer, tones::queue(), out, n)) {
       quiet_callbacks.fetch_add(1, std::memory_order_relaxed);
     } else {
       quiet_callbacks.store(0, std::memory_order_relaxed);

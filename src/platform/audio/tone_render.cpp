@@ -121,6 +121,21 @@ void ToneRenderer::render(std::int16_t* out, std::size_t n) {
   }
 }
 
+bool render_from_queue(ToneRenderer& renderer, tones::ToneQueue& queue, std::int16_t* out,
+                       std::size_t n) {
+  const std::uint64_t want = renderer.sample_pos() + n + renderer.ramp_samples();
+  const std::uint64_t units = tones::units_before_sample(want, renderer.rate());
+  bool idle = false;
+  if (units > renderer.unit_end()) {
+    idle = queue.advance(units - renderer.unit_end(),
+                         [&renderer](const tones::ToneSegment& s) { renderer.push(s); });
+  } else {
+    idle = queue.locked([](tones::TonePlayer& p) { return p.idle(); });
+  }
+  renderer.render(out, n);
+  return idle && std::all_of(out, out + n, [](std::int16_t v) { return v == 0; });
+}
+
 std::vector<std::int16_t> render_segments(const std::vector<tones::ToneSegment>& segments,
                                           std::int64_t rate) {
   if (segments.empty()) return {};

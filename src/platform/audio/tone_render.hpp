@@ -33,6 +33,7 @@ class ToneRenderer {
   // Samples of lookahead a ramp needs: segments should cover the samples to
   // render plus this many, else the end of what is covered counts as silence.
   std::uint64_t ramp_samples() const { return ramp_; }
+  std::int64_t rate() const { return rate_; }
 
   // Renders the next n samples.
   void render(std::int16_t* out, std::size_t n);
@@ -60,6 +61,12 @@ class ToneRenderer {
   double phase_step_ = 0;
   std::vector<double> harmonic_weight_;  // 1/k for k = 1, 3, 5, ...
 };
+
+// Fills a device buffer: plays every unit of `queue` that starts before the
+// end of the buffer plus the ramp lookahead, then renders n samples. Returns
+// true when the player is idle and the buffer is all silence.
+bool render_from_queue(ToneRenderer& renderer, tones::ToneQueue& queue, std::int16_t* out,
+                       std::size_t n);
 
 // The samples of a whole run of segments, from the first one's start, with
 // silence after the last (for tests and measurements).
