@@ -32,8 +32,10 @@ inline std::size_t count_of(const std::vector<console_detail::ToneEntry>& tones,
   return static_cast<std::size_t>(std::count(tones.begin(), tones.end(), t));
 }
 
-// A clock tick in nanoseconds (65536 / 1193182 s).
-inline constexpr double kTickNs = 65536.0 * 1e9 / 1193182.0;
+// Clock ticks (65536 / 1193182 s each) from one virtual time to a later one.
+inline std::int64_t ticks_between(std::int64_t from_ns, std::int64_t to_ns) {
+  return console_detail::tick_of(to_ns) - console_detail::tick_of(from_ns);
+}
 
 // The game set up and the race screen drawn with the horses at the start.
 class RaceScreenGame : public HeadlessGame {
