@@ -1,0 +1,43 @@
+# The game as a web page (emcmake cmake): the portable console and game with
+# the web platform, linked with Asyncify so the game's waits yield to the
+# browser. Everything the page needs lands in ${CMAKE_BINARY_DIR}/web.
+add_compile_options(-Wall -Wextra -Wpedantic)
+
+file(GLOB_RECURSE GLIM_WEB_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/src/console/*.cpp ${CMAKE_SOURCE_DIR}/src/game/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/shell/*.cpp ${CMAKE_SOURCE_DIR}/src/instructions/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
+# The sound device's renderer turns the player's units into samples; the
+# page plays the same samples.
+list(APPEND GLIM_WEB_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/audio/tone_render.cpp)
+
+set(GLIM_WEB_DIR ${CMAKE_BINARY_DIR}/web)
+add_executable(glimbortuvaks ${GLIM_WEB_SOURCES})
+target_include_directories(glimbortuvaks PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_compile_definitions(glimbortuvaks PRIVATE GLIM_VERSION="${PROJECT_VERSION}")
+set_target_properties(glimbortuvaks PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${GLIM_WEB_DIR})
+target_link_options(glimbortuvaks PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
+  -sMODULARIZE=1 -sEXPORT_NAME=createGlim -sENVIRONMENT=web
+  -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=callMain
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=8388608 -sTOTAL_STACK=1048576)
+
+# The page: its own files, and a monospace font for the letters when the
+# system has one (block and line glyphs are drawn by the page itself).
+file(GLOB GLIM_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/page/*)
+set(GLIM_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf CACHE FILEPATH
+    "Monospace font copied next to the page")
+set(GLIM_PAGE_OUTPUTS)
+foreach(f ${GLIM_PAGE_FILES})
+  get_filename_component(name ${f} NAME)
+  add_custom_command(OUTPUT ${GLIM_WEB_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${f} ${GLIM_WEB_DIR}/${name} DEPENDS ${f} VERBATIM)
+  list(APPEND GLIM_PAGE_OUTPUTS ${GLIM_WEB_DIR}/${name})
+endforeach()
+if(EXISTS ${GLIM_WEB_FONT})
+  add_custom_command(OUTPUT ${GLIM_WEB_DIR}/glim-mono.ttf
+    COMMAND ${CMAKE_COMMAND} -E copy ${GLIM_WEB_FONT} ${GLIM_WEB_DIR}/glim-mono.ttf
+    DEPENDS ${GLIM_WEB_FONT} VERBATIM)
+  list(APPEND GLIM_PAGE_OUTPUTS ${GLIM_WEB_DIR}/glim-mono.ttf)
+endif()
+add_custom_target(glim_page ALL DEPENDS ${GLIM_PAGE_OUTPUTS})

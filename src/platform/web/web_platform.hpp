@@ -1,0 +1,29 @@
+// The web platform: the game runs inside a browser page. Built with
+// Emscripten and Asyncify, so every wait of the game becomes a yield to the
+// browser: the page draws, takes keys and plays sound while the game sleeps.
+//
+// The page side (glim.js) reads the presented cells from module memory,
+// hands over keys as key texts and runs the audio worklet.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/platform.hpp"
+
+namespace platform {
+
+class Web final : public Platform {
+ public:
+  void present(const ScreenBuffer& screen, const CursorState& cursor) override;
+  void collect_keys(std::deque<Text>& out) override;
+  std::int64_t now_ns() override;
+  void sleep_until(std::int64_t t_ns) override;
+  void wait_input(std::int64_t t_ns) override;
+  std::int64_t time_of_day_ns() override;
+  void shutdown() override;
+  [[noreturn]] void fatal(const std::string& message) override;
+};
+
+}  // namespace platform

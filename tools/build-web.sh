@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the game as a web page into web/ (index.html, script, wasm, font).
+# Installs Debian's Emscripten when it is missing. Serve the folder from any
+# static web server, e.g.: python3 -m http.server -d web 8000
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if ! command -v emcmake >/dev/null 2>&1; then
+  if [ "$(id -u)" -eq 0 ]; then
+    apt-get install -y emscripten
+  else
+    sudo apt-get install -y emscripten
+  fi
+fi
+# Debian's Emscripten finds its node modules here.
+export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-web -j"$(nproc)"
+rm -rf web
+cp -r build-web/web web
+echo "web/ is ready: $(du -sb web | cut -f1) bytes"
