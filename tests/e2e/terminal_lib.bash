@@ -1,0 +1,111 @@
+# Shared by the terminal end-to-end tests (sourced; not a test itself).
+# Each test runs its own tmux server on a private socket and removes it and
+# its scratch directory on every way out.
+
+set -u
+PROG=$(readlink -f "$1")
+TOOLS=$(dirname "$PROG")
+WORK=$(mktemp -d)
+SOCK="glim-$$-${TEST_NAME:-terminal}"
+TM=(tmux -L "$SOCK" -f /dev/null)
+FAILURES=0
+
+cleanup() {
+  "${TM[@]}" kill-server >/dev/null 2>&1
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  FAILURES=$((FAILURES + 1))
+}
+
+pass() { echo "ok: $*"; }
+
+finish() {
+  if [ "$FAILURES" -ne 0 ]; then
+    echo "$FAILURES check(s) failed" >&2
+    exit 1
+  fi
+  echo "all checks passed"
+  exit 0
+}
+
+# start_pane COLS ROWS TERM COMMAND: a fresh server with one pane in which
+# sh runs COMMAND under that TERM, noting the tty modes before and after and
+# COMMAND's exit status; sh lingers a few seconds after it, so the terminal's
+# state can be read while the pane is still alive.
+start_pane() {
+  local cols=$1 rows=$2 term=$3 command=$4
+  "${TM[@]}" kill-server >/dev/null 2>&1
+  rm -f "$WORK"/rc "$WORK"/stty.* "$WORK"/shpid
+  cat >"$WORK/run.sh" <<RUN
+echo \$\$ >"$WORK/shpid"
+stty -g >"$WORK/stty.before"
+$command
+echo \$? >"$WORK/rc.tmp"
+stty -g >"$WORK/stty.after"
+mv "$WORK/rc.tmp" "$WORK/rc"
+sleep 5
+RUN
+  "${TM[@]}" new-session -d -x "$cols" -y "$rows" -s g "sleep 600"
+  "${TM[@]}" set-option -g remain-on-exit on
+  "${TM[@]}" set-option -g status off
+  "${TM[@]}" respawn-pane -k -t g "env TERM=$term sh $WORK/run.sh"
+}
+
+# The process id of the program the pane's sh runs.
+program_pid() { pgrep -P "$(cat "$WORK/shpid")" | head -1; }
+
+# Prints the pane's text.
+pane_text() { "${TM[@]}" capture-pane -p -t g; }
+
+# wait_text TEXT [SECONDS]: true once TEXT shows in the pane.
+wait_text() {
+  local text=$1 limit=${2:-10} i
+  for ((i = 0; i < limit * 20; i++)); do
+    pane_text | grep -qF -- "$text" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+pane_format() { "${TM[@]}" display-message -p -t g "$1"; }
+
+# wait_exit [SECONDS]: true once the command has ended (its status noted and
+# its last output read by tmux).
+wait_exit() {
+  local limit=${1:-10} i
+  for ((i = 0; i < limit * 20; i++)); do
+    if [ -f "$WORK/rc" ]; then
+      sleep 0.2
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+exit_status() { cat "$WORK/rc" 2>/dev/null; }
+
+# The terminal is given back: main screen, cursor shown, cursor keys normal,
+# the tty modes as they were before the program started.
+check_restored() {
+  local what=$1
+  local state
+  state=$(pane_format '#{alternate_on} #{cursor_flag} #{keypad_cursor_flag}')
+  if [ "$state" = "0 1 0" ]; then
+    pass "$what: main screen back, cursor visible"
+  else
+    fail "$what: terminal not restored (alternate_on cursor_flag keypad_cursor_flag = $state)"
+  fi
+  if cmp -s "$WORK/stty.before" "$WORK/stty.after"; then
+    pass "$what: tty modes restored"
+  else
+    fail "$what: tty modes differ after the program ($(cat "$WORK/stty.before") -> $(cat "$WORK/stty.after"))"
+  fi
+}
+
+# capture FILE: the pane with colours, trailing blanks kept.
+capture() { "${TM[@]}" capture-pane -p -e -N -t g >"$1"; }

@@ -1,0 +1,43 @@
+// Reading back what a terminal shows: the text of `tmux capture-pane -p -e -N`
+// parsed into cells, and compared with the screen the game meant to show.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+
+namespace tools {
+
+struct CapturedCell {
+  char32_t glyph = U' ';
+  int fg = -1;  // palette index, -1 for the terminal's default
+  int bg = -1;
+  bool bold = false;
+  bool blink = false;
+};
+
+using Capture = std::vector<std::vector<CapturedCell>>;
+
+Capture parse_capture(const std::string& text);
+
+enum class Palette { kXterm256, kAnsi };
+
+// Every difference between `expected` and the top-left 80x25 of the capture,
+// one readable line each (empty when they agree). Glyphs and backgrounds are
+// compared in every cell, foreground, bold and blink where a glyph shows;
+// erased cells that tmux leaves out at a line's end count as blanks.
+// With `outside_black`, cells right of column 80 and below row 25 must be
+// blank on black.
+std::vector<std::string> compare_capture(const ScreenBuffer& expected, const Capture& capture,
+                                         Palette palette, bool outside_black);
+
+// The screen in the golden format: 25 lines of glyphs (UTF-8), "--", 25 lines
+// of attributes as two hex digits per cell.
+std::string screen_text(const ScreenBuffer& screen);
+
+// Shared command line of the tools: with no arguments print the screen; with
+// "--compare FILE [--ansi] [--outside]" compare a capture file with it.
+int screen_tool_main(const ScreenBuffer& screen, int argc, char** argv);
+
+}  // namespace tools
