@@ -1,0 +1,258 @@
+// Rendering the player into samples: each entry lasts exactly its samples,
+// sounds at its pitch, follows the one before without a gap, starts and stops
+// on a ramp, and the square wave does not alias.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "console/tones.hpp"
+#include "platform/audio/tone_render.hpp"
+
+namespace {
+
+using Samples = std::vector<std::int16_t>;
+using tones::ToneSegment;
+
+constexpr std::int64_t kRate = platform::kAudioRate;
+constexpr double kPeak = 0.25 * 32767;  // the ideal square's height
+constexpr std::size_t kRamp = kRate / 1000;
+
+std::uint64_t sample_of(std::uint64_t unit) {
+  return tones::unit_start_sample(unit, kRate);
+}
+double hz(std::uint16_t divisor) {
+  return 1193182.0 / divisor;
+}
+
+// Plays entries through a player from `first_unit` until it is idle, and
+// returns the segments it played.
+std::vector<ToneSegment> play(const std::vector<console_detail::ToneEntry>& entries,
+                              std::uint64_t first_unit) {
+  tones::TonePlayer p(first_unit);
+  std::uint64_t total = 1;
+  for (const auto& e : entries) {
+    p.push(e);
+    total += e.sound_units + e.silent_units;
+  }
+  std::vector<ToneSegment> segs;
+  p.advance(total, [&segs](const ToneSegment& s) { segs.push_back(s); });
+  return segs;
+}
+
+// Frequency from the sign changes between samples [from, to).
+double frequency(const Samples& s, std::size_t from, std::size_t to) {
+  std::vector<double> crossings;
+  int sign = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    const int now = s[i] > 0 ? 1 : s[i] < 0 ? -1 : 0;
+    if (now == 0) continue;
+    if (sign != 0 && now != sign) {
+      // Where the line between the two samples crosses zero.
+      const double a = s[i - 1];
+      const double b = s[i];
+      crossings.push_back(static_cast<double>(i - 1) + a / (a - b));
+    }
+    sign = now;
+  }
+  if (crossings.size() < 3) return 0;
+  const double half_periods = static_cast<double>(crossings.size() - 1);
+  return half_periods / 2 / ((crossings.back() - crossings.front()) / kRate);
+}
+
+// The largest |sample| in every window of `window` samples over [from, to).
+int weakest_window_peak(const Samples& s, std::size_t from, std::size_t to, std::size_t window) {
+  int weakest = 1 << 20;
+  for (std::size_t w = from; w + window <= to; w += window / 4) {
+    int peak = 0;
+    for (std::size_t i = w; i < w + window; ++i) peak = std::max(peak, std::abs(int{s[i]}));
+    weakest = std::min(weakest, peak);
+  }
+  return weakest;
+}
+
+double ramp_gain(std::size_t i) {
+  return 0.5 - 0.5 * std::cos(std::numbers::pi * (static_cast<double>(i) + 0.5) / kRamp);
+}
+
+TEST(ToneRender, EachEntrySoundsExactlyItsSamplesAtItsPitch) {
+  // The game's shortest tones, a beep, and silent times between them; an odd
+  // first unit so that the sample rounding differs from entry to entry.
+  const std::vector<console_detail::ToneEntry> entries = {
+      {1590, 6, 4}, {397, 10, 3}, {11931, 64, 5}, {2386, 160, 1}};
+  const std::uint64_t first = 777;
+  const Samples s = platform::render_segments(play(entries, first));
+  const std::uint64_t origin = sample_of(first);
+  std::uint64_t unit = first;
+  std::size_t outside_from = 0;
+  for (const auto& e : entries) {
+    SCOPED_TRACE(e.divisor);
+    const std::size_t begin = sample_of(unit) - origin;
+    const std::size_t end = sample_of(unit + e.sound_units) - origin;
+    // Silence exactly up to the entry's first sample.
+    for (std::size_t i = outside_from; i < begin; ++i) ASSERT_EQ(s[i], 0) << i;
+    // Sound up to its edges: the ramps fade, they do not cut.
+    std::size_t first_nz = begin;
+    while (first_nz < end && s[first_nz] == 0) ++first_nz;
+    std::size_t last_nz = end - 1;
+    while (last_nz > begin && s[last_nz] == 0) --last_nz;
+    EXPECT_LE(first_nz, begin + 2);
+    EXPECT_GE(last_nz + 3, end);
+    EXPECT_NEAR(frequency(s, begin, end), hz(e.divisor), hz(e.divisor) * 0.01);
+    const int peak = std::abs(int{*std::max_element(
+        s.begin() + static_cast<long>(begin), s.begin() + static_cast<long>(end),
+        [](std::int16_t a, std::int16_t b) { return std::abs(int{a}) < std::abs(int{b}); })});
+    EXPECT_GT(peak, 0.9 * kPeak);
+    EXPECT_LT(peak, 1.2 * kPeak);
+    unit += e.sound_units + e.silent_units;
+    outside_from = end;
+  }
+  for (std::size_t i = outside_from; i < s.size(); ++i) ASSERT_EQ(s[i], 0) << i;
+}
+
+TEST(ToneRender, BackToBackEntriesHaveNoGapAndEachKeepsItsPitch) {
+  const std::vector<console_detail::ToneEntry> entries = {
+      {1590, 30, 0}, {2386, 30, 0}, {4772, 30, 0}, {1590, 30, 0}};
+  const Samples s = platform::render_segments(play(entries, 5));
+  const std::uint64_t origin = sample_of(5);
+  const std::size_t begin = sample_of(5) - origin;
+  const std::size_t end = sample_of(5 + 120) - origin;
+  // One period of the lowest pitch (250 Hz) never passes without full sound.
+  EXPECT_GT(weakest_window_peak(s, begin + kRamp, end - kRamp, kRate / 250 + 1), 0.9 * kPeak);
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const std::size_t b = sample_of(5 + 30 * k) - origin;
+    const std::size_t e = sample_of(5 + 30 * (k + 1)) - origin;
+    EXPECT_NEAR(frequency(s, b + 8, e - 8), hz(entries[k].divisor), hz(entries[k].divisor) * 0.01)
+        << k;
+  }
+}
+
+TEST(ToneRender, SoundStartsAndStopsOnARamp) {
+  const Samples s = platform::render_segments(play({{11931, 64, 0}}, 0));
+  const std::size_t end = sample_of(64);
+  for (std::size_t i = 0; i < kRamp; ++i) {
+    EXPECT_LE(std::abs(int{s[i]}), 1.2 * kPeak * ramp_gain(i) + 1) << i;
+    EXPECT_LE(std::abs(int{s[end - 1 - i]}), 1.2 * kPeak * ramp_gain(i) + 1) << i;
+  }
+}
+
+TEST(ToneRender, DeviceBuffersRenderTheSameSamplesAsOneWholeRun) {
+  const std::vector<console_detail::ToneEntry> entries = {
+      {1590, 160, 0}, {2386, 160, 0}, {4772, 160, 0}, {11931, 64, 0}, {397, 6, 0}, {596, 6, 7}};
+  tones::ToneQueue queue;
+  queue.reset(0);
+  queue.locked([&](tones::TonePlayer& p) {
+    for (const auto& e : entries) p.push(e);
+    return 0;
+  });
+  platform::ToneRenderer renderer(kRate, 0);
+  Samples device;
+  std::vector<std::int16_t> buffer(256);
+  int quiet = 0;
+  while (quiet < 2 && device.size() < 10 * kRate) {
+    const bool silent = platform::render_from_queue(renderer, queue, buffer.data(), buffer.size());
+    quiet = silent ? quiet + 1 : 0;
+    device.insert(device.end(), buffer.begin(), buffer.end());
+  }
+  const Samples whole = platform::render_segments(play(entries, 0));
+  const std::size_t sounding_end = sample_of(160 * 3 + 64 + 6 + 6 + 7);
+  ASSERT_GE(device.size(), whole.size());
+  ASSERT_GE(whole.size(), sounding_end);
+  EXPECT_TRUE(std::equal(whole.begin(), whole.end(), device.begin()));
+  EXPECT_TRUE(std::all_of(device.begin() + static_cast<long>(whole.size()), device.end(),
+                          [](std::int16_t v) { return v == 0; }));
+  // Quiet only once everything has sounded, and soon after.
+  EXPECT_LE(device.size(), sounding_end + 4 * buffer.size());
+}
+
+// ---- The alias floor ----------------------------------------------------------
+
+void fft(std::vector<std::complex<double>>& a) {
+  const std::size_t n = a.size();
+  for (std::size_t i = 1, j = 0; i < n; ++i) {
+    std::size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (std::size_t len = 2; len <= n; len <<= 1) {
+    const std::complex<double> w =
+        std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(len));
+    for (std::size_t i = 0; i < n; i += len) {
+      std::complex<double> wk = 1;
+      for (std::size_t k = 0; k < len / 2; ++k, wk *= w) {
+        const std::complex<double> u = a[i + k];
+        const std::complex<double> v = a[i + k + len / 2] * wk;
+        a[i + k] = u + v;
+        a[i + k + len / 2] = u - v;
+      }
+    }
+  }
+}
+
+// How far below the fundamental (dB) the strongest component lies that is
+// not an odd harmonic of `freq`.
+double spurious_floor_db(const Samples& s, std::size_t from, double freq) {
+  constexpr std::size_t n = 32768;
+  std::vector<std::complex<double>> a(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    // 4-term Blackman-Harris: side lobes below -92 dB.
+    const double x = 2 * std::numbers::pi * static_cast<double>(i) / (n - 1);
+    const double w =
+        0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+    a[i] = w * s[from + i];
+  }
+  fft(a);
+  const double bin_hz = static_cast<double>(kRate) / n;
+  auto near_odd_harmonic = [&](std::size_t bin) {
+    const double f = static_cast<double>(bin) * bin_hz;
+    for (int k = 1; k * freq < kRate / 2.0 + 10 * bin_hz; k += 2) {
+      if (std::abs(f - k * freq) <= 8 * bin_hz) return true;
+    }
+    return false;
+  };
+  const auto fundamental_bin = static_cast<std::size_t>(std::lround(freq / bin_hz));
+  double fundamental = 0;
+  for (std::size_t b = fundamental_bin - 4; b <= fundamental_bin + 4; ++b) {
+    fundamental = std::max(fundamental, std::abs(a[b]));
+  }
+  double worst = 1e-12;
+  for (std::size_t b = 0; b <= n / 2; ++b) {
+    if (!near_odd_harmonic(b)) worst = std::max(worst, std::abs(a[b]));
+  }
+  return 20 * std::log10(fundamental / worst);
+}
+
+TEST(ToneRender, A3000HzToneHasNoAudibleAliases) {
+  const std::uint16_t divisor = 1193182 / 3000;
+  const Samples s = platform::render_segments(play({{divisor, 600, 0}}, 0));
+  ASSERT_GT(s.size(), 4096u + 32768u);
+  const double floor_db = spurious_floor_db(s, 4096, hz(divisor));
+  EXPECT_GE(floor_db, 60.0);
+  RecordProperty("spurious_floor_db", std::to_string(floor_db));
+
+  // About a quarter of full scale.
+  double power = 0;
+  for (std::size_t i = 4096; i < 4096 + 32768; ++i) power += static_cast<double>(s[i]) * s[i];
+  EXPECT_NEAR(std::sqrt(power / 32768), kPeak, 0.1 * kPeak);
+
+  // The measurement does catch aliasing: a plain square wave fails it.
+  Samples naive(s.size());
+  for (std::size_t i = 0; i < naive.size(); ++i) {
+    const double phase = std::fmod(static_cast<double>(i) * hz(divisor) / kRate, 1.0);
+    naive[i] = static_cast<std::int16_t>(phase < 0.5 ? kPeak : -kPeak);
+  }
+  const double naive_db = spurious_floor_db(naive, 4096, hz(divisor));
+  EXPECT_LT(naive_db, 40.0);
+  std::printf(
+      "3000 Hz: strongest non-harmonic %.1f dB below the fundamental (plain square %.1f dB)\n",
+      floor_db, naive_db);
+}
+
+}  // namespace
