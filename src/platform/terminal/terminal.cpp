@@ -186,6 +186,13 @@ bool Terminal::open(std::string& error) {
   if (has_colors()) {
     start_color();
     colour_mode_ = COLORS >= 256 ? ColourMode::kXterm256 : ColourMode::kAnsi;
+    pairs_.fill(-1);
+    if (colour_mode_ == ColourMode::kAnsi) {
+      // Eight by eight combinations need 64 pairs; such terminals offer 64
+      // including pair 0, so pair 0 becomes light grey on black.
+      assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+      pairs_[terminal_colours::vga_to_ansi(7) * 8 + terminal_colours::vga_to_ansi(0)] = 0;
+    }
   }
   // Cells the game never draws (outside 80x25) are black.
   const Style& blank = style_of(0x07);
@@ -207,7 +214,7 @@ short Terminal::pair_for(int fg, int bg) {
     cbg = vga_to_ansi(bg);
   }
   const int key = colour_mode_ == ColourMode::kXterm256 ? fg * 8 + bg : cfg * 8 + cbg;
-  if (pairs_[key] != 0) return pairs_[key];
+  if (pairs_[key] >= 0) return pairs_[key];
   if (next_pair_ >= COLOR_PAIRS) return 0;  // out of pairs: the default colours
   const short pair = next_pair_++;
   init_pair(pair, static_cast<short>(cfg), static_cast<short>(cbg));

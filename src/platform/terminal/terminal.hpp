@@ -60,7 +60,7 @@ class Terminal final : public Platform {
   void* input_ = nullptr;   // a 1x1 pad read for keys (no implicit refreshes)
   enum class ColourMode { kNone, kAnsi, kXterm256 } colour_mode_ = ColourMode::kNone;
   std::array<std::optional<Style>, 256> styles_{};
-  std::array<short, 256> pairs_{};  // by (fg, bg) key; 0 = not made yet
+  std::array<short, 256> pairs_{};  // by (fg, bg) key; -1 = not made yet
   short next_pair_ = 1;
 
   std::deque<Text> keys_;
