@@ -27,6 +27,22 @@ RandomState& rnd() {
   return state;
 }
 
+// The ticks of a delay of s seconds: s * 18.20648193359375 (1193180 / 65536,
+// the classic 18.2 ticks a second) to the nearest whole number, an exact half
+// to the even one. The product is rounded to a double first; when that lands
+// on a half, fma gives the exact rounding error, which says whether the true
+// product lies above the half, below it or on it.
+long long delay_ticks(double s) {
+  constexpr double kTicksPerSecond = 18.20648193359375;
+  const double p = s * kTicksPerSecond;
+  const double below = std::floor(p);
+  if (p - below != 0.5) return static_cast<long long>(std::nearbyint(p));
+  const double error = std::fma(s, kTicksPerSecond, -p);
+  if (error > 0) return static_cast<long long>(below) + 1;
+  if (error < 0) return static_cast<long long>(below);
+  return static_cast<long long>(std::nearbyint(p));
+}
+
 }  // namespace
 
 namespace console_detail {
@@ -42,20 +58,24 @@ std::int64_t tick_start_ns(std::int64_t tick) {
   return static_cast<std::int64_t>((num + kTimerHz - 1) / kTimerHz);
 }
 
-void random_reset() { rnd() = RandomState{}; }
+void random_reset() {
+  rnd() = RandomState{};
+}
 
 void random_script(const std::vector<double>& values) {
   rnd().script.insert(rnd().script.end(), values.begin(), values.end());
 }
 
-std::uint64_t random_draw_count() { return rnd().draws; }
+std::uint64_t random_draw_count() {
+  return rnd().draws;
+}
 
 }  // namespace console_detail
 
 void delay_seconds(double s) {
-  if (!(s >= 0.0 && s <= 86400.0)) console_fault("delay of " + std::to_string(s) + " s outside 0..86400");
-  // 18.20648193359375 = 1193182 / 65536 exactly; nearbyint rounds half to even.
-  const auto n = static_cast<long long>(std::nearbyint(s * 18.20648193359375));
+  if (!(s >= 0.0 && s <= 86400.0))
+    console_fault("delay of " + std::to_string(s) + " s outside 0..86400");
+  const long long n = delay_ticks(s);
   console_present();
   platform::Platform& p = console_detail::platform();
   for (long long i = 0; i < n; ++i) {

@@ -68,13 +68,19 @@ void next_line() {
   }
 }
 
-void collect() { con().platform->collect_keys(con().keys); }
+void collect() {
+  con().platform->collect_keys(con().keys);
+}
 
 }  // namespace
 
 namespace console_detail {
-platform::Platform& platform() { return *con().platform; }
-void note_wait() { con().empty_polls = 0; }
+platform::Platform& platform() {
+  return *con().platform;
+}
+void note_wait() {
+  con().empty_polls = 0;
+}
 }  // namespace console_detail
 
 void console_attach(platform::Platform& platform, bool device_drives_player) {
@@ -85,9 +91,15 @@ void console_attach(platform::Platform& platform, bool device_drives_player) {
   console_detail::random_reset();
 }
 
-const ScreenBuffer& console_screen() { return con().screen; }
-const CursorState& console_cursor() { return con().cursor; }
-std::uint8_t console_attribute() { return con().attr; }
+const ScreenBuffer& console_screen() {
+  return con().screen;
+}
+const CursorState& console_cursor() {
+  return con().cursor;
+}
+std::uint8_t console_attribute() {
+  return con().attr;
+}
 
 void console_present() {
   ConsoleState& c = con();
@@ -175,7 +187,12 @@ Text key_poll() {
     // keeps polling an empty queue lets the platform sleep until a key comes
     // (or briefly), so a waiting game costs no CPU.
     console_present();
-    if (++c.empty_polls > kPollsBeforeIdleWait) {
+    collect();
+  }
+  if (c.keys.empty()) {
+    if (c.empty_polls < kPollsBeforeIdleWait) {
+      ++c.empty_polls;
+    } else {
       platform::Platform& p = *c.platform;
       p.wait_input(p.now_ns() + kIdleWaitNs);
       console_detail::sound_catch_up();
@@ -191,7 +208,10 @@ Text key_poll() {
 
 bool key_waiting() {
   collect();
-  if (con().keys.empty()) console_present();
+  if (con().keys.empty()) {
+    console_present();
+    collect();
+  }
   return !con().keys.empty();
 }
 

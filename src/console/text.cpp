@@ -1,5 +1,6 @@
 // Numbers as text, "#" masks and the text operations.
 #include <cstddef>
+#include <limits>
 #include <string>
 
 #include "console/console.hpp"
@@ -10,6 +11,15 @@ void check_count(long long n, const char* what) {
   if (n < 0 || n > kMaxTextLength) {
     console_fault(std::string(what) + " " + std::to_string(n) + " outside 0.." +
                   std::to_string(kMaxTextLength));
+  }
+}
+
+// Every text is at most 32767 characters long, the texts this console makes
+// included: a longer one is out of room.
+void check_text(const Text& t, const char* what) {
+  if (t.size() > static_cast<std::size_t>(kMaxTextLength)) {
+    console_fault(std::string(what) + " of " + std::to_string(t.size()) +
+                  " characters is longer than " + std::to_string(kMaxTextLength));
   }
 }
 
@@ -27,9 +37,12 @@ std::string magnitude_digits(long long n) {
 
 }  // namespace
 
-Text number_to_text(long long n) { return (n < 0 ? "-" : " ") + magnitude_digits(n) + " "; }
+Text number_to_text(long long n) {
+  return (n < 0 ? "-" : " ") + magnitude_digits(n) + " ";
+}
 
 Text format_using(const Text& mask, long long n) {
+  check_text(mask, "format mask");
   const std::size_t first = mask.find('#');
   if (first == Text::npos) console_fault("format mask \"" + mask + "\" has no # field");
   const std::size_t last = mask.find_first_not_of('#', first);
@@ -45,7 +58,9 @@ Text format_using(const Text& mask, long long n) {
   } else {
     field = "%" + digits + " ";
   }
-  return mask.substr(0, first) + field + mask.substr(end);
+  Text out = mask.substr(0, first) + field + mask.substr(end);
+  check_text(out, "formatted text");
+  return out;
 }
 
 Text text_spaces(int n) {
@@ -60,6 +75,7 @@ Text text_repeat(int n, int code) {
 }
 
 Text text_mid(const Text& s, int start, int len) {
+  check_text(s, "text");
   if (start < 1) console_fault("text_mid start " + std::to_string(start) + " below 1");
   if (len < 0) console_fault("text_mid length " + std::to_string(len) + " below 0");
   const std::size_t from = static_cast<std::size_t>(start) - 1;
@@ -68,6 +84,7 @@ Text text_mid(const Text& s, int start, int len) {
 }
 
 Text text_upper(const Text& s) {
+  check_text(s, "text");
   Text out = s;
   for (char& c : out) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -81,21 +98,32 @@ Text text_char(int code) {
 }
 
 int text_code(const Text& s) {
+  check_text(s, "text");
   if (s.empty()) console_fault("text_code of the empty text");
   return static_cast<unsigned char>(s[0]);
 }
 
 long long text_value(const Text& s) {
+  check_text(s, "text");
   std::size_t i = 0;
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n')) ++i;
   bool negative = false;
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-  constexpr long long kLimit = 999'999'999'999'999'999LL;
-  long long value = 0;
+  // Accumulate the magnitude unsigned; a number beyond the range of the
+  // result gives the nearest value the result can hold.
+  const unsigned long long limit =
+      negative ? 0ULL - static_cast<unsigned long long>(std::numeric_limits<long long>::min())
+               : static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+  unsigned long long value = 0;
   for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    value = value > kLimit / 10 ? kLimit : value * 10 + (s[i] - '0');
+    const unsigned digit = static_cast<unsigned>(s[i] - '0');
+    value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
   }
-  return negative ? -value : value;
+  if (!negative) return static_cast<long long>(value);
+  return value == limit ? std::numeric_limits<long long>::min() : -static_cast<long long>(value);
 }
 
-int text_length(const Text& s) { return static_cast<int>(s.size()); }
+int text_length(const Text& s) {
+  check_text(s, "text");
+  return static_cast<int>(s.size());
+}
