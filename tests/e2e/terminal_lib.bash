@@ -6,12 +6,23 @@ set -u
 PROG=$(readlink -f "$1")
 TOOLS=$(dirname "$PROG")
 WORK=$(mktemp -d)
-SOCK="glim-$$-${TEST_NAME:-terminal}"
+# One private server per pane (a new socket each time: a server just killed
+# may still hold its socket for a moment).
+PANES=0
+SOCK="glim-$$-${TEST_NAME:-terminal}-$PANES"
 TM=(tmux -L "$SOCK" -f /dev/null)
 FAILURES=0
 
-cleanup() {
+SOCKDIR="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)"
+
+# Ends the current server and removes its socket.
+stop_server() {
   "${TM[@]}" kill-server >/dev/null 2>&1
+  rm -f "$SOCKDIR/$SOCK"
+}
+
+cleanup() {
+  stop_server
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -38,7 +49,10 @@ finish() {
 # state can be read while the pane is still alive.
 start_pane() {
   local cols=$1 rows=$2 term=$3 command=$4
-  "${TM[@]}" kill-server >/dev/null 2>&1
+  stop_server
+  PANES=$((PANES + 1))
+  SOCK="glim-$$-${TEST_NAME:-terminal}-$PANES"
+  TM=(tmux -L "$SOCK" -f /dev/null)
   rm -f "$WORK"/rc "$WORK"/stty.* "$WORK"/shpid
   cat >"$WORK/run.sh" <<RUN
 echo \$\$ >"$WORK/shpid"

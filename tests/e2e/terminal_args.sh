@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The command line: --help and --version print and exit 0, anything else is
+# a usage error (2); without a terminal the program says so and fails.
+TEST_NAME=args
+source "$(dirname "$0")/terminal_lib.bash"
+
+expect_status() {
+  local what=$1 want=$2
+  shift 2
+  "$@" >"$WORK/out" 2>"$WORK/err" </dev/null
+  local got=$?
+  [ "$got" = "$want" ] && pass "$what: status $want" || fail "$what: status $got, want $want"
+}
+
+expect_status "--help" 0 "$PROG" --help
+grep -q "^Usage: " "$WORK/out" && pass "--help prints the usage" || fail "--help printed: $(cat "$WORK/out")"
+expect_status "--version" 0 "$PROG" --version
+grep -qE "^glimbortuvaks [0-9]+\.[0-9]+" "$WORK/out" && pass "--version prints the version" ||
+  fail "--version printed: $(cat "$WORK/out")"
+for bad in --bogus -h x; do
+  expect_status "argument $bad" 2 "$PROG" "$bad"
+  grep -q "Usage: " "$WORK/err" && pass "argument $bad: usage on stderr" || fail "argument $bad: stderr $(cat "$WORK/err")"
+  [ -s "$WORK/out" ] && fail "argument $bad: wrote to stdout"
+done
+expect_status "two arguments" 2 "$PROG" --help --version
+
+# No terminal at all: one "Error:" line on stderr, non-zero status, no output.
+"$PROG" </dev/null >"$WORK/out" 2>"$WORK/err"
+status=$?
+[ "$status" -ne 0 ] && pass "no terminal: status $status" || fail "no terminal: status 0"
+if [ "$(wc -l <"$WORK/err")" = 1 ] && grep -q "^Error: " "$WORK/err"; then
+  pass "no terminal: one Error line"
+else
+  fail "no terminal: stderr was: $(cat "$WORK/err")"
+fi
+[ -s "$WORK/out" ] && fail "no terminal: wrote to stdout: $(head -c 100 "$WORK/out" | od -c | head -3)"
+
+# A terminal for input but not for output.
+start_pane 80 25 xterm-256color "'$PROG' >'$WORK/out2' 2>'$WORK/err2'"
+if wait_exit; then
+  [ "$(exit_status)" != 0 ] && pass "stdout not a terminal: status $(exit_status)" ||
+    fail "stdout not a terminal: status 0"
+  grep -q "^Error: " "$WORK/err2" && pass "stdout not a terminal: Error line" ||
+    fail "stdout not a terminal: stderr was: $(cat "$WORK/err2")"
+  check_restored "stdout not a terminal"
+else
+  fail "stdout not a terminal: the program did not end"
+fi
+finish
