@@ -11,11 +11,17 @@ class GlimOutput extends AudioWorkletProcessor {
     this.level = 0;   // samples waiting
     this.buffering = true;
     this.recording = null;
+    // Output frames since the last sample ran out, and whether the page has
+    // been told that the output is dry.
+    this.dryFrames = 0;
+    this.toldDry = false;
     this.port.onmessage = (e) => {
       const d = e.data;
       if (d instanceof Float32Array) {
         this.chunks.push(d);
         this.level += d.length;
+        this.dryFrames = 0;
+        this.toldDry = false;
       } else if (d && d.record) {
         this.recording = [];
       } else if (d && d.take) {
@@ -53,6 +59,13 @@ class GlimOutput extends AudioWorkletProcessor {
         }
       }
       if (this.level === 0) this.buffering = true;
+    }
+    if (this.level === 0) {
+      this.dryFrames += out.length;
+      if (!this.toldDry && this.dryFrames >= sampleRate) {
+        this.toldDry = true;
+        this.port.postMessage({ dry: true });
+      }
     }
     for (let ch = 1; ch < outputs[0].length; ++ch) outputs[0][ch].set(out);
     if (this.recording) this.recording.push(out.slice());

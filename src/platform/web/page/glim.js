@@ -278,7 +278,8 @@
   let keyWaker = null;
 
   // One callback at a time from a fresh task: timers started there are never
-  // clamped for nesting, however long the chain of waits grows.
+  // clamped for nesting (to 4 ms), however long the chain of waits grows.
+  // Longer timers lose nothing to the clamp and start at once.
   const channel = new MessageChannel();
   let freshTask = null;
   channel.port1.onmessage = () => {
@@ -286,9 +287,12 @@
     freshTask = null;
     if (f) f();
   };
-  function inFreshTask(f) {
-    freshTask = f;
+  function timerIn(ms, f) {
+    const whole = Math.ceil(ms);
+    if (whole >= 4) return setTimeout(f, whole);
+    freshTask = () => setTimeout(f, whole);
     channel.port2.postMessage(0);
+    return 0;
   }
 
   function glyphText(code) {
@@ -323,7 +327,7 @@
   // What the game calls (Module.page).
   const page = {
     sleep(ms) {
-      return new Promise((resolve) => inFreshTask(() => setTimeout(resolve, Math.ceil(ms))));
+      return new Promise((resolve) => timerIn(ms, resolve));
     },
     waitKey(ms) {
       if (keys.length > 0) return Promise.resolve();
@@ -338,9 +342,7 @@
           resolve();
         };
         keyWaker = finish;
-        inFreshTask(() => {
-          if (!done) timer = setTimeout(finish, Math.ceil(ms));
-        });
+        timer = timerIn(ms, finish);
       });
     },
     takeKey() {
@@ -355,9 +357,14 @@
     },
     audioSamples(int16) {
       if (!audio) return;
+      if (audio.suspended) {
+        audio.suspended = false;
+        audio.ctx.resume();
+      }
       const f = new Float32Array(int16.length);
       for (let i = 0; i < int16.length; ++i) f[i] = int16[i] / 32768;
       audio.node.port.postMessage(f, [f.buffer]);
+      audio.lastPost = performance.now();
     },
     ended(message) {
       glim.state = "ended";
@@ -385,7 +392,14 @@
     });
     node.connect(ctx.destination);
     let pendingTake = null;
+    const out = { ctx, node, suspended: false, lastPost: 0 };
     node.port.onmessage = (e) => {
+      if (e.data && e.data.dry && ctx.state === "running" && performance.now() - out.lastPost > 500) {
+        // Nothing to play for a while: the audio thread rests until the
+        // next sound arrives.
+        out.suspended = true;
+        ctx.suspend();
+      }
       if (e.data && e.data.recorded && pendingTake) {
         pendingTake(e.data.recorded);
         pendingTake = null;
@@ -406,7 +420,7 @@
         });
       },
     };
-    return { ctx, node };
+    return out;
   }
 
   async function start() {

@@ -1,0 +1,472 @@
+// Plays the web page in Debian's chromium: the title screen and menu, a
+// round with a stake, the race's pace, the opening tones as the page's audio
+// output records them, the instructions pager and the program's end.
+// Usage: node web_test.mjs <folder with the built page> <tests/golden folder>
+import { chromium } from "playwright-core";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import zlib from "node:zlib";
+
+const webDir = path.resolve(process.argv[2] || "web");
+const goldenDir = path.resolve(process.argv[3] || "tests/golden");
+
+const TICK_MS = (65536 / 1193182) * 1000;  // 54.925 ms
+const UNIT_MS = (2048 / 1193182) * 1000;   // 1.716 ms
+
+let failures = 0;
+function check(ok, what, detail = "") {
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}${detail ? ` (${detail})` : ""}`);
+  if (!ok) failures += 1;
+  return ok;
+}
+
+// ---- A static server for the page --------------------------------------
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
+  ".css": "text/css", ".ttf": "font/ttf",
+};
+function serve(root) {
+  const server = http.createServer((req, res) => {
+    const rel = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    const file = path.join(root, rel === "/" ? "index.html" : rel);
+    if (!file.startsWith(root)) {
+      res.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (err, data) => {
+      if (err) {
+        res.writeHead(404).end();
+        return;
+      }
+      res.writeHead(200, { "content-type": TYPES[path.extname(file)] || "application/octet-stream" });
+      res.end(data);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+// ---- Screens -------------------------------------------------------------
+
+// A golden screen file: 25 lines of glyphs, "--", 25 lines of attributes.
+function readGolden(name) {
+  const lines = fs.readFileSync(path.join(goldenDir, `${name}.txt`), "utf8").split("\n");
+  return { text: lines.slice(0, 25), attrs: lines.slice(26, 51) };
+}
+
+async function screenOf(page) {
+  return page.evaluate(() => {
+    const text = glim.screenText().split("\n");
+    const attrs = [];
+    for (let r = 1; r <= 25; ++r) {
+      let line = "";
+      for (let c = 1; c <= 80; ++c) line += glim.cell(r, c).attr.toString(16).toUpperCase().padStart(2, "0");
+      attrs.push(line);
+    }
+    return { text, attrs };
+  });
+}
+
+async function expectGolden(page, name) {
+  const want = readGolden(name);
+  const got = await screenOf(page);
+  const diffs = [];
+  for (let r = 0; r < 25; ++r) {
+    const wt = [...want.text[r]];
+    const gt = [...got.text[r]];
+    for (let c = 0; c < 80; ++c) {
+      const wa = want.attrs[r].slice(2 * c, 2 * c + 2);
+      const ga = got.attrs[r].slice(2 * c, 2 * c + 2);
+      if (wt[c] !== gt[c] || wa !== ga) diffs.push(`(${r + 1},${c + 1}) want ${wt[c]}/${wa} got ${gt[c]}/${ga}`);
+    }
+  }
+  check(diffs.length === 0, `page shows the ${name} screen cell by cell`, diffs.slice(0, 5).join("; "));
+}
+
+async function waitText(page, text, timeout = 15000) {
+  try {
+    await page.waitForFunction((t) => glim.screenText().includes(t), text, { timeout, polling: 20 });
+    return true;
+  } catch (err) {
+    return check(false, `screen shows "${text}"`, "timed out");
+  }
+}
+
+async function row(page, r) {
+  return page.evaluate((r) => glim.screenText().split("\n")[r - 1], r);
+}
+
+// ---- Screenshots ---------------------------------------------------------
+
+// Decodes an 8-bit RGB or RGBA, non-interlaced PNG (what the browser writes).
+function decodePng(buf) {
+  let at = 8;
+  let width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (at < buf.length) {
+    const len = buf.readUInt32BE(at);
+    const type = buf.toString("ascii", at + 4, at + 8);
+    const data = buf.subarray(at + 8, at + 8 + len);
+    if (type === "IHDR") {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      if (data[8] !== 8 || data[12] !== 0) throw new Error("unsupported PNG");
+      channels = { 2: 3, 6: 4 }[data[9]];
+    } else if (type === "IDAT") {
+      idat.push(data);
+    }
+    at += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const px = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; ++y) {
+    const f = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? px[y * stride + x - channels] : 0;
+      const b = y > 0 ? px[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? px[(y - 1) * stride + x - channels] : 0;
+      let v = line[x];
+      if (f === 1) v += a;
+      else if (f === 2) v += b;
+      else if (f === 3) v += (a + b) >> 1;
+      else if (f === 4) {
+        const p = a + b - c;
+        const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      px[y * stride + x] = v & 255;
+    }
+  }
+  const at_ = (x, y) => {
+    const i = Math.floor(y) * stride + Math.floor(x) * channels;
+    return `#${[px[i], px[i + 1], px[i + 2]].map((v) => v.toString(16).padStart(2, "0")).join("")}`;
+  };
+  return { width, height, at: at_ };
+}
+
+// The colours seen in a cell of the screenshot, with their pixel counts.
+function cellColours(img, rect, scale) {
+  const counts = new Map();
+  for (let y = Math.ceil(rect.y * scale); y < Math.floor((rect.y + rect.h) * scale); ++y) {
+    for (let x = Math.ceil(rect.x * scale); x < Math.floor((rect.x + rect.w) * scale); ++x) {
+      const c = img.at(x, y);
+      counts.set(c, (counts.get(c) || 0) + 1);
+    }
+  }
+  return counts;
+}
+
+async function checkTitlePixels(page) {
+  const img = decodePng(await page.screenshot());
+  const scale = img.width / (await page.evaluate(() => window.innerWidth));
+  const rect = (r, c) => page.evaluate(([r, c]) => glim.cellRect(r, c), [r, c]);
+  const only = async (r, c, colour, what) => {
+    const counts = cellColours(img, await rect(r, c), scale);
+    check(counts.size === 1 && counts.has(colour), what, [...counts.keys()].join(" "));
+  };
+  await only(12, 40, "#0000aa", "the title's interior is blue");
+  await only(25, 40, "#000000", "row 25 is black");
+  await only(10, 80, "#000000", "column 80 is black");
+  const shade = cellColours(img, await rect(1, 10), scale);
+  const green = shade.get("#00aa00") || 0;
+  const white = shade.get("#ffffff") || 0;
+  const total = [...shade.values()].reduce((a, b) => a + b, 0);
+  check(shade.size === 2 && green > white && white > total / 8,
+        "the border shade is white dots on green", [...shade.entries()].join(" "));
+  const banner = cellColours(img, await rect(6, 7), scale);
+  check(banner.size === 1 && banner.has("#ffffff"), "a banner block fills its cell", [...banner.keys()].join(" "));
+
+  // The frame's double lines run without a gap from corner to corner: the
+  // white rows of one cell of the top line are white in every cell of it.
+  const r2 = await rect(2, 40);
+  const white2 = [];
+  for (let y = Math.ceil(r2.y * scale); y < Math.floor((r2.y + r2.h) * scale); ++y) {
+    if (img.at((r2.x + r2.w / 2) * scale, y) === "#ffffff") white2.push(y);
+  }
+  const left = (await rect(2, 4)).x, right = (await rect(2, 76)).x + r2.w;
+  let broken = 0;
+  const centre4 = (await rect(2, 4)).x + r2.w / 2, centre76 = (await rect(2, 76)).x + r2.w / 2;
+  for (const y of white2) {
+    for (let x = Math.ceil(centre4 * scale) + 1; x < Math.floor(centre76 * scale) - 1; ++x) {
+      if (img.at(x, y) !== "#ffffff") broken += 1;
+    }
+  }
+  check(white2.length >= 2 && broken === 0, "the frame's top double line is unbroken",
+        `${white2.length} white rows, ${broken} gaps between columns 4 and 76 (${left}..${right})`);
+  // Its corner joins the vertical line: below the corner cell, column 4 is
+  // white on the same pixel columns as the corner's own vertical strokes.
+  const c3 = await rect(3, 4);
+  const vx = [];
+  for (let x = Math.ceil(c3.x * scale); x < Math.floor((c3.x + c3.w) * scale); ++x) {
+    if (img.at(x, (c3.y + c3.h / 2) * scale) === "#ffffff") vx.push(x);
+  }
+  const c2 = await rect(2, 4);
+  const joined = vx.every((x) => img.at(x, (c2.y + c2.h) * scale - 1) === "#ffffff");
+  check(vx.length >= 2 && joined, "the frame's corner joins its side line", `${vx.length} white columns`);
+}
+
+// ---- Sound ---------------------------------------------------------------
+
+// Finds the tones in a recording: runs of one frequency between zero
+// crossings, and where one tone gives way to the next.
+function analyseTones(samples, rate) {
+  const quiet = 1e-4;
+  let first = 0;
+  while (first < samples.length && Math.abs(samples[first]) <= quiet) ++first;
+  let last = samples.length - 1;
+  while (last > first && Math.abs(samples[last]) <= quiet) --last;
+  if (first >= last) return null;
+  // Zero crossings, interpolated between samples, in samples from 0.
+  const crossings = [first - 1];
+  for (let i = first; i < last; ++i) {
+    const a = samples[i], b = samples[i + 1];
+    if ((a < 0 && b >= 0) || (a > 0 && b <= 0)) crossings.push(i + a / (a - b));
+  }
+  // Half periods, grouped into runs of one frequency.
+  const runs = [];
+  for (let k = 1; k < crossings.length; ++k) {
+    const half = crossings[k] - crossings[k - 1];
+    const cur = runs[runs.length - 1];
+    if (cur && Math.abs(half - cur.half) < 0.1 * cur.half) {
+      cur.to = k;
+      cur.half = (cur.half * cur.n + half) / (cur.n + 1);
+      cur.n += 1;
+    } else {
+      runs.push({ from: k - 1, to: k, half, n: 1 });
+    }
+  }
+  const tones = runs.filter((r) => r.n >= 8);
+  const freqs = tones.map((r) => rate / (2 * r.half));
+  // Where one tone gives way to the next: c0 ends the last half period of
+  // the first frequency, c1 starts the first of the second; the m half
+  // periods between them add up to m half cycles of the two frequencies.
+  const fits = (k, r) => Math.abs(crossings[k] - crossings[k - 1] - r.half) < 0.02 * r.half;
+  const bounds = [];
+  for (let i = 0; i + 1 < tones.length; ++i) {
+    let k0 = tones[i].from + 1;
+    while (k0 + 1 < crossings.length && fits(k0 + 1, tones[i])) ++k0;
+    let k1 = k0 + 1;
+    while (k1 + 1 < crossings.length && !fits(k1 + 1, tones[i + 1])) ++k1;
+    const m = k1 - k0;
+    const c0 = crossings[k0], c1 = crossings[k1];
+    const f1 = freqs[i] / rate, f2 = freqs[i + 1] / rate;
+    bounds.push((m / 2 - f2 * c1 + f1 * c0) / (f1 - f2));
+  }
+  // The longest silence inside the sound.
+  let gap = 0, run = 0;
+  for (let i = first; i <= last; ++i) {
+    run = Math.abs(samples[i]) <= quiet ? run + 1 : 0;
+    gap = Math.max(gap, run);
+  }
+  return { start: first - 1, end: last + 1, freqs, bounds, gap };
+}
+
+async function checkOpeningTones(recorded, rate) {
+  const a = analyseTones(recorded, rate);
+  if (!check(a !== null, "the page played the opening tones")) return;
+  const ms = (s) => (s / rate) * 1000;
+  check(a.freqs.length === 3, "three tones one after another", a.freqs.map((f) => f.toFixed(1)).join(", "));
+  const want = [1193182 / 1590, 1193182 / 2386, 1193182 / 4772];
+  want.forEach((f, i) => {
+    const got = a.freqs[i];
+    check(got !== undefined && Math.abs(got - f) < 0.01 * f, `tone ${i + 1} sounds at ${f.toFixed(1)} Hz`,
+          got === undefined ? "missing" : `${got.toFixed(2)} Hz`);
+  });
+  if (a.bounds.length !== 2) return;
+  const edges = [a.start, ...a.bounds, a.end];
+  const ideal = 160 * UNIT_MS;
+  for (let i = 0; i < 3; ++i) {
+    const len = ms(edges[i + 1] - edges[i]);
+    check(Math.abs(len - ideal) <= UNIT_MS, `tone ${i + 1} lasts 160 units (${ideal.toFixed(1)} ms)`,
+          `${len.toFixed(2)} ms`);
+  }
+  check(ms(a.gap) < 1, "no gap inside the tones", `longest quiet run ${ms(a.gap).toFixed(2)} ms`);
+}
+
+// ---- Race pace -----------------------------------------------------------
+
+// Every present during the race, with the horses' columns.
+async function watchRace(page) {
+  await page.evaluate(() => {
+    window.raceLog = [];
+    glim.onPresent = (t) => {
+      const pos = [];
+      for (let h = 1; h <= 5; ++h) {
+        let p = 0;
+        for (let c = 1; c <= 79; ++c) {
+          const code = glim.cell(2 * h + 1, c).code;
+          if (code === 48 + h) p = c - 1;
+        }
+        pos.push(p);
+      }
+      window.raceLog.push({ t, pos });
+    };
+  });
+}
+
+function checkRacePace(log) {
+  // The step loop: from the first frame with a horse off the start to the
+  // frame in which the second horse reaches the finish (column 74).
+  const startAt = log.findIndex((f) => f.pos.some((p) => p > 1));
+  const endAt = log.findIndex((f) => f.pos.filter((p) => p >= 74).length >= 2);
+  if (!check(startAt >= 0 && endAt > startAt, "the race ran to two finishers")) return;
+  const frames = log.slice(startAt, endAt + 1);
+  let ticks = 0, worst = 0;
+  for (let i = 1; i < frames.length; ++i) {
+    const dt = frames[i].t - frames[i - 1].t;
+    const n = Math.max(1, Math.round(dt / TICK_MS));
+    ticks += n;
+    worst = Math.max(worst, Math.abs(dt - n * TICK_MS));
+  }
+  const total = frames[frames.length - 1].t - frames[0].t;
+  const steps = ticks + 1;
+  check(steps >= 73, "the race took at least 73 steps", `${steps} steps`);
+  check(Math.abs(total - ticks * TICK_MS) < TICK_MS, "the race's steps keep to the tick",
+        `${steps} steps: ${total.toFixed(1)} ms for ${ticks} ticks of ${TICK_MS.toFixed(3)} ms, ` +
+        `worst frame off by ${worst.toFixed(1)} ms`);
+  return { steps, total };
+}
+
+// ---- Idle cost -----------------------------------------------------------
+
+function chromiumCpuSeconds(rootPid) {
+  // CPU time of the browser and all its processes, from /proc.
+  const tck = Number(execFileSync("getconf", ["CLK_TCK"]).toString());
+  const children = new Map();
+  for (const d of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${d}/stat`, "utf8");
+      const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      children.set(Number(d), { ppid: Number(f[1]), cpu: (Number(f[11]) + Number(f[12])) / tck });
+    } catch (err) {
+      // gone meanwhile
+    }
+  }
+  let sum = 0;
+  const visit = (pid) => {
+    const p = children.get(pid);
+    if (p) sum += p.cpu;
+    for (const [c, q] of children) if (q.ppid === pid) visit(c);
+  };
+  visit(rootPid);
+  return sum;
+}
+
+// ---- The run -------------------------------------------------------------
+
+async function main() {
+  const server = await serve(webDir);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "glim-web-"));
+  const executablePath = process.env.CHROMIUM || execFileSync("sh", ["-c", "command -v chromium"]).toString().trim();
+  const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync"];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  const browser = await chromium.launchPersistentContext(profile, {
+    executablePath, headless: true, args, viewport: { width: 1440, height: 800 },
+  });
+  const page = browser.pages()[0] || (await browser.newPage());
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  try {
+    await page.goto(url);
+    await page.waitForFunction(() => window.glim && glim.state === "ready", null, { timeout: 20000 });
+    check(await page.isVisible("#notice"), "the page asks for a click or key before it starts");
+    await page.evaluate(() => {
+      window.unprevented = [];
+      document.addEventListener("keydown", (e) => { if (!e.defaultPrevented) window.unprevented.push(e.key); });
+    });
+    await page.keyboard.press("Enter");
+    check(await waitText(page, "Kies een mogelijkheid"), "a key starts the game at the title screen");
+    check(!(await page.isVisible("#notice")), "the start notice is gone");
+    await page.waitForTimeout(300);  // the page draws on the next frame
+    await expectGolden(page, "title_menu");
+    await checkTitlePixels(page);
+
+    // A game: the opening tones, a stake on A, one race and its payout.
+    const sound = await page.evaluate(() => (glim.audio ? glim.audio.rate : 0));
+    if (check(sound > 0, "the page has sound")) await page.evaluate(() => glim.audio.record());
+    await page.keyboard.press("1");
+    await waitText(page, "Geef Uw inzet");
+    await page.waitForTimeout(1400);
+    if (sound > 0) {
+      const recorded = await page.evaluate(async () => Array.from(await glim.audio.take()));
+      await checkOpeningTones(Float32Array.from(recorded), sound);
+    }
+    await page.keyboard.press("a");
+    await page.waitForFunction(() => glim.screenText().split("\n")[15].includes("      99"), null,
+                               { timeout: 5000 }).catch(() => {});
+    check((await row(page, 15)).slice(0, 35).includes("|    1  |"), "A puts one guilder on pair 1-2",
+          (await row(page, 15)).slice(0, 35));
+    check((await row(page, 16)).slice(63, 71) === "      99", "the stake leaves the capital",
+          (await row(page, 16)).slice(63, 71));
+    await watchRace(page);
+    await page.keyboard.press(" ");
+    await page.waitForFunction(() => window.raceLog.some((f) => f.pos.filter((p) => p >= 77).length >= 2),
+                               null, { timeout: 20000 }).catch(() => {});
+    const log = await page.evaluate(() => window.raceLog);
+    const pace = checkRacePace(log);
+    check(await waitText(page, "Geef Uw inzet", 20000), "after the payout the next round takes stakes");
+    await page.evaluate(() => { glim.onPresent = null; });
+    await page.keyboard.press("Escape");
+    check(await waitText(page, "Kies een mogelijkheid"), "Esc leaves the game for the title screen");
+
+    // The instructions: Page Down twice, Page Up, Esc.
+    await page.keyboard.press("2");
+    await waitText(page, "Pagina 1");
+    await page.waitForTimeout(100);
+    await expectGolden(page, "instructions_page1");
+    await page.keyboard.press("PageDown");
+    await waitText(page, "Pagina 2");
+    await expectGolden(page, "instructions_page2");
+    await page.keyboard.press("PageDown");
+    await waitText(page, "Pagina 3");
+    await expectGolden(page, "instructions_page3");
+    await page.keyboard.press("PageUp");
+    check(await waitText(page, "Pagina 2"), "Page Up goes back a page");
+    await page.keyboard.press("Escape");
+    check(await waitText(page, "Kies een mogelijkheid"), "Esc leaves the instructions");
+    const unprevented = await page.evaluate(() => window.unprevented);
+    check(unprevented.length === 0, "the page keeps every game key from the browser", unprevented.join(","));
+    check((await page.evaluate(() => window.scrollY)) === 0, "keys never scroll the page");
+
+    // An idle tab at the menu: what it costs (reported, not judged).
+    const cdp = await browser.newCDPSession(page);
+    await cdp.send("Performance.enable");
+    const metric = async (name) => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === name).value;
+    const rootPid = Number(execFileSync("sh", ["-c", `pgrep -o -f -- '${profile}'`]).toString().trim());
+    const idleMs = 5000;
+    const busy0 = await metric("TaskDuration");
+    const cpu0 = chromiumCpuSeconds(rootPid);
+    await page.waitForTimeout(idleMs);
+    const busy1 = await metric("TaskDuration");
+    const cpu1 = chromiumCpuSeconds(rootPid);
+    console.log(`idle tab: page main thread busy ${(((busy1 - busy0) * 1000) / idleMs * 100).toFixed(2)}% ` +
+                `of the time; all browser processes ${(((cpu1 - cpu0) * 1000) / idleMs * 100).toFixed(1)}% of a core`);
+    if (pace) console.log(`race: ${pace.steps} steps in ${pace.total.toFixed(1)} ms`);
+
+    // The end of the program.
+    await page.keyboard.press("9");
+    await page.waitForFunction(() => glim.state === "ended", null, { timeout: 10000 }).catch(() => {});
+    check((await page.evaluate(() => glim.state)) === "ended", "9 ends the program");
+    check(await page.isVisible("#notice"), "the page says that the program ended");
+    check(errors.length === 0, "no errors in the page", errors.join("; "));
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  console.log(failures === 0 ? "all web checks passed" : `${failures} web check(s) failed`);
+  process.exit(failures === 0 ? 0 : 1);
+}
+
+main().catch((err) => {
+  console.error(err);
+  process.exit(1);
+});
