@@ -210,6 +210,31 @@ async function checkTitlePixels(page) {
   check(vx.length >= 2 && joined, "the frame's corner joins its side line", `${vx.length} white columns`);
 }
 
+// ---- Keys ----------------------------------------------------------------
+
+// What the page makes of key events: a character code, 256 + a scan code for
+// keys without a character, or null for keys the game never sees.
+const KEY_CASES = [
+  [{ key: "a" }, 97], [{ key: "A" }, 65], [{ key: "7" }, 55], [{ key: " " }, 32],
+  [{ key: "Enter" }, 13], [{ key: "Escape" }, 27], [{ key: "Backspace" }, 8], [{ key: "Tab" }, 9],
+  [{ key: "PageUp" }, 256 + 73], [{ key: "PageDown" }, 256 + 81], [{ key: "Home" }, 256 + 71],
+  [{ key: "End" }, 256 + 79], [{ key: "ArrowUp" }, 256 + 72], [{ key: "ArrowLeft" }, 256 + 75],
+  [{ key: "ArrowRight" }, 256 + 77], [{ key: "ArrowDown" }, 256 + 80], [{ key: "Insert" }, 256 + 82],
+  [{ key: "Delete" }, 256 + 83], [{ key: "F1" }, 256 + 59], [{ key: "F10" }, 256 + 68],
+  [{ key: "c", ctrlKey: true }, 3], [{ key: "Z", ctrlKey: true }, 26], [{ key: "é" }, 130],
+  [{ key: "ë" }, 137], [{ key: "€" }, null], [{ key: "Shift" }, null], [{ key: "Dead" }, null],
+  [{ key: "F11" }, null], [{ key: "x", altKey: true }, null], [{ key: "r", metaKey: true }, null],
+];
+
+async function checkKeyTexts(page) {
+  const got = await page.evaluate((cases) => cases.map(([f]) => glim.keyCodeOf(f)), KEY_CASES);
+  const wrong = [];
+  KEY_CASES.forEach(([fields, want], i) => {
+    if (got[i] !== want) wrong.push(`${JSON.stringify(fields)}: want ${want}, got ${got[i]}`);
+  });
+  check(wrong.length === 0, "key events become the game's key texts", wrong.join("; "));
+}
+
 // ---- Sound ---------------------------------------------------------------
 
 // Finds the tones in a recording: runs of one frequency between zero
@@ -315,7 +340,9 @@ function checkRacePace(log) {
   const startAt = log.findIndex((f) => f.pos.some((p) => p > 1));
   const endAt = log.findIndex((f) => f.pos.filter((p) => p >= 74).length >= 2);
   if (!check(startAt >= 0 && endAt > startAt, "the race ran to two finishers")) return;
-  const frames = log.slice(startAt, endAt + 1);
+  // The first step runs when the race starts, anywhere inside a tick; every
+  // later one follows a delay that ends on a tick boundary.
+  const frames = log.slice(startAt + 1, endAt + 1);
   let ticks = 0, worst = 0;
   for (let i = 1; i < frames.length; ++i) {
     const dt = frames[i].t - frames[i - 1].t;
@@ -324,7 +351,7 @@ function checkRacePace(log) {
     worst = Math.max(worst, Math.abs(dt - n * TICK_MS));
   }
   const total = frames[frames.length - 1].t - frames[0].t;
-  const steps = ticks + 1;
+  const steps = ticks + 2;
   check(steps >= 73, "the race took at least 73 steps", `${steps} steps`);
   check(Math.abs(total - ticks * TICK_MS) < TICK_MS, "the race's steps keep to the tick",
         `${steps} steps: ${total.toFixed(1)} ms for ${ticks} ticks of ${TICK_MS.toFixed(3)} ms, ` +
@@ -382,8 +409,18 @@ async function main() {
       window.unprevented = [];
       document.addEventListener("keydown", (e) => { if (!e.defaultPrevented) window.unprevented.push(e.key); });
     });
+    await checkKeyTexts(page);
     await page.keyboard.press("Enter");
     check(await waitText(page, "Kies een mogelijkheid"), "a key starts the game at the title screen");
+    const canvas = await page.evaluate(() => {
+      const c = document.getElementById("screen");
+      const r = c.getBoundingClientRect();
+      return { w: c.width, h: c.height, cssW: r.width, cssH: r.height, dpr: devicePixelRatio };
+    });
+    check(canvas.w % 80 === 0 && canvas.h % 25 === 0 && Math.abs(canvas.cssW * canvas.dpr - canvas.w) < 0.5 &&
+          Math.abs(canvas.cssH * canvas.dpr - canvas.h) < 0.5,
+          "the canvas has whole device pixels per cell, one canvas pixel per device pixel",
+          JSON.stringify(canvas));
     check(!(await page.isVisible("#notice")), "the start notice is gone");
     await page.waitForTimeout(300);  // the page draws on the next frame
     await expectGolden(page, "title_menu");
@@ -399,12 +436,13 @@ async function main() {
       const recorded = await page.evaluate(async () => Array.from(await glim.audio.take()));
       await checkOpeningTones(Float32Array.from(recorded), sound);
     }
-    await page.keyboard.press("a");
-    await page.waitForFunction(() => glim.screenText().split("\n")[15].includes("      99"), null,
+    // Three quick presses, typed faster than the game polls: none is lost.
+    await page.keyboard.type("aaA", { delay: 0 });
+    await page.waitForFunction(() => glim.screenText().split("\n")[15].includes("      97"), null,
                                { timeout: 5000 }).catch(() => {});
-    check((await row(page, 15)).slice(0, 35).includes("|    1  |"), "A puts one guilder on pair 1-2",
+    check((await row(page, 15)).slice(0, 35).includes("|    3  |"), "a, a, A put three guilders on pair 1-2",
           (await row(page, 15)).slice(0, 35));
-    check((await row(page, 16)).slice(63, 71) === "      99", "the stake leaves the capital",
+    check((await row(page, 16)).slice(63, 71) === "      97", "the stakes leave the capital",
           (await row(page, 16)).slice(63, 71));
     await watchRace(page);
     await page.keyboard.press(" ");
@@ -442,13 +480,15 @@ async function main() {
     const metric = async (name) => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === name).value;
     const rootPid = Number(execFileSync("sh", ["-c", `pgrep -o -f -- '${profile}'`]).toString().trim());
     const idleMs = 5000;
+    const script0 = await metric("ScriptDuration");
     const busy0 = await metric("TaskDuration");
     const cpu0 = chromiumCpuSeconds(rootPid);
     await page.waitForTimeout(idleMs);
     const busy1 = await metric("TaskDuration");
+    const script1 = await metric("ScriptDuration");
     const cpu1 = chromiumCpuSeconds(rootPid);
     console.log(`idle tab: page main thread busy ${(((busy1 - busy0) * 1000) / idleMs * 100).toFixed(2)}% ` +
-                `of the time; all browser processes ${(((cpu1 - cpu0) * 1000) / idleMs * 100).toFixed(1)}% of a core`);
+                `of the time (its scripts ${(((script1 - script0) * 1000) / idleMs * 100).toFixed(2)}%); all browser processes ${(((cpu1 - cpu0) * 1000) / idleMs * 100).toFixed(1)}% of a core`);
     if (pace) console.log(`race: ${pace.steps} steps in ${pace.total.toFixed(1)} ms`);
 
     // The end of the program.

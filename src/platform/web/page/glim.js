@@ -489,6 +489,10 @@
     const i = 2 * ((row - 1) * COLS + (col - 1));
     return { code: cells[i], attr: cells[i + 1] };
   };
+  // The key text number the page makes of a key event's fields.
+  glim.keyCodeOf = (fields) =>
+    keyCode({ metaKey: false, isComposing: false, altKey: false, ctrlKey: false, ...fields },
+            (cp) => mod._glim_cp437_from_unicode(cp));
   glim.presents = () => (mod ? mod._glim_presents() : 0);
   // Where a cell is on the page, in CSS pixels.
   glim.cellRect = (row, col) => {
