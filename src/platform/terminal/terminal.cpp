@@ -376,7 +376,12 @@ void Terminal::service_resize() {
 
 void Terminal::service() {
   if (!open_) return;
-  service_resize();
+  // One look at both descriptors; curses keeps nothing buffered between
+  // calls (every read below runs until curses has no key left).
+  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_winch_pipe[0], POLLIN, 0}};
+  if (poll(fds, 2, 0) <= 0) return;
+  if (fds[1].revents & POLLIN) service_resize();
+  if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return;
   WINDOW* input = as_window(input_);
   for (;;) {
     wint_t ch = 0;
