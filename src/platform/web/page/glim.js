@@ -146,6 +146,29 @@
     return !light;
   }
 
+  // The cell size in device pixels, at most wMax x hMax. The page lays out
+  // in 1/64 CSS pixels: a little smaller cells make a canvas whose CSS size
+  // is exact at a fractional device pixel ratio, so that no row or column of
+  // it is ever resampled.
+  function cellSize(wMax, hMax, dpr) {
+    const exact = (n) => Math.abs((n * 64) / dpr - Math.round((n * 64) / dpr)) < 1e-6;
+    for (let w = wMax; w >= Math.max(4, Math.floor(wMax * 0.85)); --w) {
+      const h0 = Math.min(hMax, Math.floor((w * 16) / 9));
+      for (let h = h0; h >= Math.max(8, h0 - 2); --h) {
+        if (exact(COLS * w) && exact(ROWS * h)) return [w, h];
+      }
+    }
+    return [wMax, hMax];
+  }
+
+  // A whole number of device pixels near `px` that is also exact in CSS.
+  function exactOffset(px, dpr) {
+    for (let n = Math.max(0, Math.floor(px)); n >= 0; --n) {
+      if (Math.abs((n * 64) / dpr - Math.round((n * 64) / dpr)) < 1e-6) return n;
+    }
+    return 0;
+  }
+
   // ---- The screen ----------------------------------------------------------
 
   class Screen {
@@ -167,12 +190,14 @@
       const availW = Math.max(1, window.innerWidth) * dpr;
       const availH = Math.max(1, window.innerHeight) * dpr;
       const scale = Math.max(0.5, Math.min(availW / (COLS * 9), availH / (ROWS * 16)));
-      this.W = Math.max(4, Math.floor(9 * scale));
-      this.H = Math.max(8, Math.floor(16 * scale));
+      [this.W, this.H] = cellSize(Math.max(4, Math.floor(9 * scale)), Math.max(8, Math.floor(16 * scale)), dpr);
       this.canvas.width = COLS * this.W;
       this.canvas.height = ROWS * this.H;
       this.canvas.style.width = `${(COLS * this.W) / dpr}px`;
       this.canvas.style.height = `${(ROWS * this.H) / dpr}px`;
+      // Centred on whole device pixels, so no pixel of it is resampled.
+      this.canvas.style.left = `${exactOffset((availW - COLS * this.W) / 2, dpr) / dpr}px`;
+      this.canvas.style.top = `${exactOffset((availH - ROWS * this.H) / 2, dpr) / dpr}px`;
       const t = Math.max(1, Math.round(this.H / 16));
       this.fontPx = Math.floor(Math.min(this.H / 1.2, this.W / 0.62));
       this.baseline = Math.round((this.H - this.fontPx * 1.164) / 2 + this.fontPx * 0.928);
