@@ -5,13 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if ! command -v emcmake >/dev/null 2>&1; then
-  if [ "$(id -u)" -eq 0 ]; then
-    apt-get install -y emscripten
-  else
-    sudo apt-get install -y emscripten
-  fi
-fi
+bash tools/install-deps.sh --web
 # Debian's Emscripten finds its node modules here.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 

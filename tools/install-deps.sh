@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game and its tests need, where missing.
 #   tools/install-deps.sh          what building and playing needs
-#   tools/install-deps.sh --tests  also what the tests need
+#   tools/install-deps.sh --tests  also what the native tests need
+#   tools/install-deps.sh --web    what the web page and its browser test need
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev)
-if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev googletest tmux sox python3 valgrind
-             clang libclang-rt-14-dev)
-fi
+for option in "$@"; do
+  case "$option" in
+    --tests)
+      packages+=(libgtest-dev libgmock-dev libbenchmark-dev googletest tmux sox python3 valgrind
+                 clang libclang-rt-14-dev) ;;
+    --web)
+      packages+=(emscripten fonts-dejavu-core chromium python3)
+      # Node.js may come from elsewhere with its own npm; only add Debian's when none is there.
+      command -v npm >/dev/null 2>&1 || packages+=(nodejs npm) ;;
+    *) echo "usage: $0 [--tests] [--web]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
