@@ -36,8 +36,10 @@ void ToneQueue::reset(std::uint64_t first_unit) {
 }
 
 ToneQueue& queue() {
-  static ToneQueue q;
-  return q;
+  // Never destroyed: a device thread may still take from it while the
+  // program exits from somewhere else (a fault, a signal).
+  static ToneQueue* const q = new ToneQueue;
+  return *q;
 }
 
 std::uint64_t unit_of_ns(std::int64_t t_ns) {
