@@ -8,7 +8,11 @@ prog=${1:?usage: instructions_pager.sh <program>}
 export LC_ALL=C.UTF-8
 sock="glim-$$-pager"
 t() { tmux -L "$sock" "$@"; }
-cleanup() { tmux -L "$sock" kill-server 2>/dev/null || true; }
+work=$(mktemp -d)
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
 trap cleanup EXIT
 
 fail() {
@@ -18,12 +22,11 @@ fail() {
   exit 1
 }
 
-# A private server with an 80 x 25 window; the pane stays after the program
-# ends so its exit status can be read.
+# A private server with an 80 x 25 window. The program's exit status goes to
+# a file; the pane stays after it ends.
 t -f /dev/null -u new-session -d -s pager -x 80 -y 25 \
-  "env SDL_AUDIODRIVER=dummy '$prog'"
-t set -g escape-time 0
-t set -g remain-on-exit on
+  "env SDL_AUDIODRIVER=dummy '$prog'; echo \$? > '$work/status'" \; \
+  set -g remain-on-exit on \; set -g escape-time 0
 
 screen() { t capture-pane -p -t pager; }
 
@@ -108,10 +111,10 @@ expect_at 5 7 "▄▀▀  █    ▀█▀"
 
 t send-keys -t pager 9
 for _ in $(seq 100); do
-  [[ $(t display-message -p -t pager '#{pane_dead}') == 1 ]] && break
+  [[ -s $work/status ]] && break
   sleep 0.1
 done
-[[ $(t display-message -p -t pager '#{pane_dead}') == 1 ]] || fail "the program did not end on 9"
-status=$(t display-message -p -t pager '#{pane_dead_status}')
+[[ -s $work/status ]] || fail "the program did not end on 9"
+status=$(<"$work/status")
 [[ $status == 0 ]] || fail "the program ended with status $status"
 echo "PASS: instructions paged 1, 2, 3, 2 and back to the menu"
