@@ -3,6 +3,7 @@
 // none (the headless platform, or a terminal without sound) the console plays
 // them on the platform clock whenever it looks at the queue, and its waits
 // sleep until the computed end of what is playing.
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -13,8 +14,14 @@
 
 namespace {
 
+// A device that has not played a unit for this long has stopped: waits on
+// it give up, and tones go to the log only, so the game never hangs on a
+// lost device.
+constexpr std::chrono::milliseconds kDeviceStall{500};
+
 struct SoundState {
   bool device_drives_player = false;
+  bool device_stalled = false;
   std::vector<console_detail::ToneEntry> log;
 };
 
@@ -35,12 +42,16 @@ void catch_up_to_clock() {
 // Waits until the player's state satisfies a condition. `need(player)`
 // gives 0 once it holds, else a number of units the player must play at
 // least before it can hold. Clock-driven, it sleeps until the start of the
-// last of those units; device-driven, the device thread wakes it.
+// last of those units; device-driven, the device thread wakes it. Returns
+// false only when the device has stopped.
 template <class Need>
-void wait_for_player(Need&& need) {
-  if (snd().device_drives_player) {
-    tones::queue().wait([&](const tones::TonePlayer& p) { return need(p) == 0; });
-    return;
+bool wait_for_player(Need&& need) {
+  SoundState& s = snd();
+  if (s.device_drives_player) {
+    auto holds = [&](const tones::TonePlayer& p) { return need(p) == 0; };
+    if (s.device_stalled) return tones::queue().locked(holds);
+    if (!tones::queue().wait(holds, kDeviceStall)) s.device_stalled = true;
+    return !s.device_stalled;
   }
   for (;;) {
     catch_up_to_clock();
@@ -49,7 +60,7 @@ void wait_for_player(Need&& need) {
       pos = p.pos();
       return need(p);
     });
-    if (n == 0) return;
+    if (n == 0) return true;
     console_detail::platform().sleep_until(tones::unit_start_ns(pos + n - 1));
   }
 }
@@ -63,7 +74,7 @@ void enqueue(const ToneEntry& e) {
   wait_for_player(
       [](const TonePlayer& p) -> std::uint64_t { return p.full() ? p.current_left() + 1 : 0; });
   queue().locked([&e](TonePlayer& p) {
-    p.push(e);
+    if (!p.full()) p.push(e);  // full only when the device has stopped
     return 0;
   });
   snd().log.push_back(e);
@@ -95,6 +106,7 @@ const std::vector<PlayedEntry>& tone_timeline() {
 void sound_reset(bool device_drives_player) {
   SoundState& s = snd();
   s.device_drives_player = device_drives_player;
+  s.device_stalled = false;
   s.log.clear();
   tones::music_reset();
   // A device counts its units from its own start; the clock from boot.

@@ -5,6 +5,7 @@
 // lock: it is the only state the game thread shares with a sound device.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -114,11 +115,25 @@ class ToneQueue {
     std::lock_guard<std::mutex> lock(mutex_);
     return f(player_);
   }
-  // Waits until pred(const TonePlayer&) holds; woken by advance().
+  // Waits until pred(const TonePlayer&) holds; woken by advance(). Gives up
+  // and returns false when the player has not moved for `stall` (a device
+  // that stopped calling back).
   template <class Pred>
-  void wait(Pred&& pred) {
+  bool wait(Pred&& pred, std::chrono::milliseconds stall) {
     std::unique_lock<std::mutex> lock(mutex_);
-    cv_.wait(lock, [&] { return pred(static_cast<const TonePlayer&>(player_)); });
+    std::uint64_t last_pos = player_.pos();
+    auto last_move = std::chrono::steady_clock::now();
+    while (!pred(static_cast<const TonePlayer&>(player_))) {
+      cv_.wait_for(lock, std::chrono::milliseconds(50));
+      const auto now = std::chrono::steady_clock::now();
+      if (player_.pos() != last_pos) {
+        last_pos = player_.pos();
+        last_move = now;
+      } else if (now - last_move >= stall) {
+        return false;
+      }
+    }
+    return true;
   }
   // Plays n units under the lock and wakes the waiters when an entry was
   // taken or the player went idle. Returns whether the player is idle now.
