@@ -13,10 +13,17 @@ command -v python3 >/dev/null || { echo "FAIL: python3 is not installed" >&2; ex
 
 export LC_ALL=C.UTF-8
 work=$(mktemp -d)
-sock="glim-$$-audio"
+# One private tmux server per run (a fresh socket each, so a server that is
+# still going away is never reused).
+run=0
+sock="glim-$$-audio-$run"
 t() { tmux -L "$sock" -f /dev/null "$@"; }
 cleanup() {
-  t kill-server 2>/dev/null || true
+  local dir="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)"
+  for ((i = 0; i <= run; i++)); do
+    tmux -L "glim-$$-audio-$i" kill-server 2>/dev/null || true
+    rm -f "$dir/glim-$$-audio-$i"
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -51,6 +58,8 @@ wait_exit() {
 run_menu() {
   rm -f "$work/rc"
   t kill-server 2>/dev/null || true
+  run=$((run + 1))
+  sock="glim-$$-audio-$run"
   t new-session -d -s audio -x 80 -y 25 \
     "env TERM=xterm-256color $* '$prog'; echo \$? >'$work/rc'; sleep 30"
   t set -g escape-time 0
