@@ -549,6 +549,12 @@ class Session:
                 pass
         return total
 
+    def game_thread(self):
+        """CPU nanoseconds and times scheduled of the game's own thread."""
+        with open("/proc/%d/task/%d/schedstat" % (self.proc.pid, self.proc.pid)) as f:
+            run, _, slices = (int(x) for x in f.read().split()[:3])
+        return run, slices
+
     def status(self, field):
         with open("/proc/%d/status" % self.proc.pid) as f:
             for line in f:
@@ -575,13 +581,17 @@ class Session:
 def measure_cpu(s, seconds):
     hz = os.sysconf("SC_CLK_TCK")
     t0, c0, n0 = time.monotonic_ns(), s.cpu_ticks(), s.cpu_ns()
+    g0, w0 = s.game_thread()
     s.run_for(seconds)
     t1, c1, n1 = time.monotonic_ns(), s.cpu_ticks(), s.cpu_ns()
+    g1, w1 = s.game_thread()
     wall = (t1 - t0) / 1e9
     return {
         "seconds": round(wall, 2),
         "stat_percent": round(100.0 * (c1 - c0) / hz / wall, 3),
         "schedstat_percent": round(100.0 * (n1 - n0) / 1e9 / wall, 3),
+        "game_thread_percent": round(100.0 * (g1 - g0) / 1e9 / wall, 3),
+        "game_thread_wakeups_per_s": round((w1 - w0) / wall, 1),
         "threads": s.threads(),
     }
 
@@ -784,8 +794,9 @@ def main():
     for k in ("cpu_menu", "cpu_instructions", "cpu_staking"):
         c = res[k]
         line("RESULT %s: %.3f %% of one core by /proc/pid/stat, %.3f %% by schedstat, over %.1f s, "
-             "%d threads" % (k, c["stat_percent"], c["schedstat_percent"], c["seconds"],
-                             c["threads"]))
+             "%d threads; the game thread alone %.3f %% (%.0f wakeups/s)" %
+             (k, c["stat_percent"], c["schedstat_percent"], c["seconds"], c["threads"],
+              c["game_thread_percent"], c["game_thread_wakeups_per_s"]))
         goal(k + " under 1 %", max(c["stat_percent"], c["schedstat_percent"]) < 1.0,
              "%.3f %%" % max(c["stat_percent"], c["schedstat_percent"]))
     o = res["output"]

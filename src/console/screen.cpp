@@ -12,8 +12,10 @@ namespace {
 // Empty polls in a row before an empty poll starts to wait for input; the
 // race polls up to five times between two delays and must never wait there.
 constexpr int kPollsBeforeIdleWait = 8;
-// How long one idle wait may last: well under a clock tick.
-constexpr std::int64_t kIdleWaitNs = 10'000'000;
+// How long one idle wait may last: well under a clock tick. A key or a
+// resize ends it at once, so its length costs no latency; each wait that
+// runs out is a wakeup, and 40 a second keep a waiting game near zero CPU.
+constexpr std::int64_t kIdleWaitNs = 25'000'000;
 
 struct ConsoleState {
   platform::Platform* platform = nullptr;

@@ -10,10 +10,10 @@ namespace {
 using ConsoleKeys = test::HeadlessGame;
 using test::kMs;
 
-// After this many empty polls in a row, an empty poll waits (at most 10 ms)
+// After this many empty polls in a row, an empty poll waits (at most 25 ms)
 // for input.
 constexpr int kFreePolls = 8;
-constexpr std::int64_t kIdleWait = 10 * kMs;
+constexpr std::int64_t kIdleWait = 25 * kMs;
 
 TEST_F(ConsoleKeys, EmptyPollReturnsTheEmptyTextAtOnce) {
   const std::int64_t before = platform.now_ns();
@@ -137,7 +137,7 @@ TEST_F(ConsoleKeys, RacePollsBetweenDelaysNeverWait) {
 
 TEST_F(ConsoleKeys, WaitingForAKeyIdlesTheClockForward) {
   // "Druk op een toets": polling until a key comes lets virtual time run in
-  // steps of at most 10 ms, and the key is taken the moment it arrives.
+  // steps of at most 25 ms, and the key is taken the moment it arrives.
   const std::int64_t t0 = platform.now_ns();
   platform.type_at(t0 + 1234 * kMs + 5, {"z"});
   int polls = 0;
@@ -145,7 +145,7 @@ TEST_F(ConsoleKeys, WaitingForAKeyIdlesTheClockForward) {
   while ((key = key_poll()).empty()) ++polls;
   EXPECT_EQ(key, "z");
   EXPECT_EQ(platform.now_ns(), t0 + 1234 * kMs + 5);
-  EXPECT_EQ(polls, kFreePolls + 123);  // 123 full waits; the next one is cut short by the key
+  EXPECT_EQ(polls, kFreePolls + 49);  // 49 full waits; the next one is cut short by the key
 }
 
 }  // namespace
