@@ -124,4 +124,23 @@ echo "ok: the disk recording holds one 64-unit 100 Hz beep"
 # No device behind the driver: the game runs silently with the same timing.
 run_menu SDL_AUDIODRIVER=alsa AUDIODEV=glim-no-such-device
 echo "ok: without a sound device the menu beeps silently and 9 ends the program"
+# With a device open, SIGTERM still ends the program (SDL installs no
+# signal handlers of its own).
+rm -f "$work/rc"
+t kill-server 2>/dev/null || true
+run=$((run + 1))
+sock="glim-$$-audio-$run"
+t new-session -d -s audio -x 80 -y 25 \
+  "env TERM=xterm-256color SDL_AUDIODRIVER=dummy '$prog'; echo \$? >'$work/rc'; sleep 30"
+wait_for "Kies een mogelijkheid"
+pid=$(pgrep -P "$(t display-message -p -t audio '#{pane_pid}')" | head -1)
+[ -n "$pid" ] || fail "no program process"
+kill -TERM "$pid"
+for _ in $(seq 50); do
+  [ -f "$work/rc" ] && break
+  sleep 0.1
+done
+[ -f "$work/rc" ] || fail "SIGTERM did not end the program with a sound device open"
+[ "$(cat "$work/rc")" = 143 ] || fail "SIGTERM: exit status $(cat "$work/rc"), want 143"
+echo "ok: with a sound device open SIGTERM ends the program (status 143)"
 echo "all checks passed"
