@@ -150,8 +150,19 @@ bool Terminal::open(std::string& error) {
     error = std::string("cannot use the terminal type \"") + (term ? term : "") + "\"";
     return false;
   }
-  screen_ = screen;
   set_term(screen);
+  // A terminal that cannot place the cursor (dumb, a printing terminal)
+  // would show nothing while the game runs unseen: refuse it.
+  const char* cup = tigetstr("cup");
+  if (cup == nullptr || cup == reinterpret_cast<const char*>(-1)) {
+    endwin();
+    delscreen(screen);
+    const char* term = std::getenv("TERM");
+    error = std::string("the terminal type \"") + (term ? term : "") +
+            "\" cannot place the cursor; the game needs a full-screen terminal";
+    return false;
+  }
+  screen_ = screen;
 
   // The sequence a signal handler writes to give the terminal back.
   g_reset_len = 0;
