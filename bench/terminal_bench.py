@@ -551,8 +551,11 @@ class Session:
 
     def game_thread(self):
         """CPU nanoseconds and times scheduled of the game's own thread."""
-        with open("/proc/%d/task/%d/schedstat" % (self.proc.pid, self.proc.pid)) as f:
-            run, _, slices = (int(x) for x in f.read().split()[:3])
+        try:
+            with open("/proc/%d/task/%d/schedstat" % (self.proc.pid, self.proc.pid)) as f:
+                run, _, slices = (int(x) for x in f.read().split()[:3])
+        except (OSError, ValueError):  # a kernel without scheduler statistics
+            return 0, 0
         return run, slices
 
     def status(self, field):
@@ -777,7 +780,9 @@ def main():
         "cells_per_step_mean": round(sum(f["cells"] for f in fr) / len(fr), 1) if fr else None,
     }
     fs = res["first_screen"]
-    fs["ratio"] = round(fs["first_frame_bytes"] / fs["minimum"], 3)
+    # Everything up to the menu: the set-up sequences and the whole screen
+    # (how the output splits into bursts varies from run to run).
+    fs["ratio"] = round(fs["bytes_to_menu"] / fs["minimum"], 3)
     res["pacing"] = pacing(res["races"])
     lat = res["latency_ms"]
     res["latency"] = {"presses": len(lat), "median_ms": round(statistics.median(lat), 3),
@@ -791,6 +796,9 @@ def main():
     def goal(name, ok, detail):
         line("goal %s: %s (%s)" % (name, "met" if ok else "MISSED", detail))
 
+    load = os.getloadavg()
+    line("RESULT machine: %d cores, load average %.2f %.2f %.2f at the end" %
+         ((os.cpu_count() or 0,) + load))
     for k in ("cpu_menu", "cpu_instructions", "cpu_staking"):
         c = res[k]
         line("RESULT %s: %.3f %% of one core by /proc/pid/stat, %.3f %% by schedstat, over %.1f s, "
@@ -806,9 +814,9 @@ def main():
           o["cells_per_step_mean"], o["ratio_total"], o["ratio_median"], o["ratio_worst"]))
     goal("race step bytes within 1.5x of the minimum", o["ratio_total"] <= 1.5,
          "%.3f overall, worst step %.3f" % (o["ratio_total"], o["ratio_worst"]))
-    line("RESULT first screen: %d bytes in the first frame (%d up to the menu in %d frames), "
-         "minimum %d for %d cells; ratio %.3f" %
-         (fs["first_frame_bytes"], fs["bytes_to_menu"], fs["frames_to_menu"], fs["minimum"],
+    line("RESULT first screen: %d bytes up to the menu, set-up included (%d frames, the first "
+         "%d bytes), minimum %d for %d cells; ratio %.3f" %
+         (fs["bytes_to_menu"], fs["frames_to_menu"], fs["first_frame_bytes"], fs["minimum"],
           fs["cells"], fs["ratio"]))
     goal("first screen within 1.5x of the minimum", fs["ratio"] <= 1.5, "%.3f" % fs["ratio"])
     p = res["pacing"]
