@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# SIGTERM, SIGHUP and SIGINT at the menu, during a race and during the payout:
+# each ends the program with 128 + the signal and gives the terminal back
+# (tty modes as before, cursor shown, main screen, plain colours, a shell that
+# takes typed lines). Closing the terminal under a race ends the program too.
+TEST_NAME=harden_signals
+source "$(dirname "$0")/harden_lib.bash"
+
+for phase in menu race payout; do
+  for sig in TERM HUP INT; do
+    what="SIG$sig at the $phase"
+    harden_pane 80 25 "'$PROG'"
+    if ! "reach_$phase"; then
+      fail "$what: the $phase never came"
+      pane_text >&2
+      continue
+    fi
+    pid=$(program_pid)
+    if [ -z "$pid" ]; then
+      fail "$what: no program process"
+      continue
+    fi
+    kill -s "$sig" "$pid"
+    check_ended "$what" $((128 + $(kill -l "$sig")))
+  done
+done
+
+# The terminal goes away mid-race: the program must not outlive it.
+harden_pane 80 25 "'$PROG'"
+if reach_race; then
+  pid=$(program_pid)
+  "${TM[@]}" kill-pane -t g
+  gone=0
+  for ((i = 0; i < 100; i++)); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      gone=1
+      break
+    fi
+    sleep 0.05
+  done
+  [ "$gone" = 1 ] && pass "terminal closed mid-race: the program ended" ||
+    fail "terminal closed mid-race: the program is still running"
+  kill -9 "$pid" 2>/dev/null
+else
+  fail "terminal closed mid-race: the race never came"
+fi
+finish
