@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# A burst of 5000 keys typed into the real program at the betting prompt:
+# ten guilders on each pair, Space, and 4889 more keys that land in the race.
+# The program stays alive, the stakes and capital show as the keys say, the
+# race runs to its end, the payout pays the winning pair's payout x 10 and the
+# next round starts; then Esc and 9 leave it cleanly.
+TEST_NAME=harden_burst
+source "$(dirname "$0")/harden_lib.bash"
+
+burst=$(python3 -c 'import sys; sys.stdout.write("abcdefghij" * 10 + " " + "x" * 4899)')
+[ ${#burst} = 5000 ] || fail "the burst is ${#burst} keys long"
+
+alive() { kill -0 "$pid" 2>/dev/null; }
+
+harden_pane 80 25 "'$PROG'"
+reach_menu || fail "the menu never showed"
+keys 1
+wait_text "Geef Uw inzet" 10 || fail "the betting prompt never showed"
+pid=$(program_pid)
+keys -l "$burst"
+
+# The stakes: 10 on every pair, capital 0, the race under way.
+for ((i = 0; i < 100; i++)); do
+  [ "$(leader_column)" -gt 2 ] && break
+  sleep 0.05
+done
+text=$(pane_text)
+staked=$(printf '%s\n' "$text" | sed -n '15,24p' | grep -c '^|  [A-J]  |   [1-5] - [1-5]   |   10  |')
+[ "$staked" = 10 ] && pass "burst: 10 staked on each of the ten pairs" ||
+  fail "burst: $staked pair rows show a stake of 10"
+printf '%s\n' "$text" | sed -n 16p | grep -q 'KAPITAAL\.*: *0 ' && pass "burst: capital 0" ||
+  fail "burst: capital row reads '$(printf '%s\n' "$text" | sed -n 16p)'"
+alive && pass "burst: alive in the race" || fail "burst: the program died in the race"
+
+# The race ends with two horses at the end of the track; their pair wins.
+for ((i = 0; i < 300; i++)); do
+  [ "$(finished_horses)" -ge 2 ] && break
+  sleep 0.05
+done
+read -r -a col <<<"$(horse_columns)"
+winners=()
+for h in 1 2 3 4 5; do [ "${col[$((h - 1))]}" = 78 ] && winners+=("$h"); done
+if [ ${#winners[@]} = 2 ]; then
+  pass "burst: the race ended with horses ${winners[*]}"
+  # Its payout as the table showed it during the race (the row flashes now).
+  pair_row=$(printf '%s\n' "$text" | grep -a "^|  [A-J]  |   ${winners[0]} - ${winners[1]}   |")
+  payout=$(printf '%s\n' "$pair_row" | awk -F'|' '{gsub(/ /, "", $5); print $5}')
+  # The payout counts up, then the next round asks for stakes again.
+  if wait_text "Geef Uw inzet" 40; then
+    want=$((payout * 10))
+    pane_text | sed -n 16p | grep -q "KAPITAAL\.*: *$want " &&
+      pass "burst: the payout added $payout x 10 = $want" ||
+      fail "burst: capital row '$(pane_text | sed -n 16p)', want $want"
+  else
+    fail "burst: the next round never came"
+  fi
+else
+  fail "burst: the race did not end with two finishers (${col[*]})"
+fi
+alive && pass "burst: alive after the payout" || fail "burst: the program died"
+
+keys Escape
+wait_text "Kies een mogelijkheid" 10 || fail "burst: Esc did not lead back to the menu"
+keys 9
+check_ended "after the burst" 0
+finish
