@@ -18,11 +18,19 @@ namespace platform {
 
 namespace {
 
-// 256 samples, 5.3 ms a buffer. The disk and dummy drivers wait a whole
-// number of milliseconds between buffers (5 here) plus their own overhead,
-// a little less than the buffer lasts; the callback makes up the rest so
-// that they keep real time on average (see Impl::pace).
+// 256 samples, 5.3 ms a buffer, for a device someone listens to: a tone
+// starts within about two buffers of being queued.
 constexpr int kBufferSamples = 256;
+// The disk and dummy drivers have no listener to keep waiting, and every
+// buffer wakes their thread twice (the driver's own wait of a whole number of
+// milliseconds, then the callback's pacing, see Impl::pace): a larger buffer
+// keeps a waiting game cheap.
+constexpr int kSelfPacedBufferSamples = 1024;
+
+bool self_paced_driver(const char* driver) {
+  return driver != nullptr &&
+         (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
+}
 
 void discard_log(void*, int, SDL_LogPriority, const char*) {}
 
@@ -108,7 +116,8 @@ bool SdlAudio::open() {
   want.freq = static_cast<int>(kAudioRate);
   want.format = AUDIO_S16SYS;
   want.channels = 1;
-  want.samples = kBufferSamples;
+  impl_->self_paced = self_paced_driver(SDL_GetCurrentAudioDriver());
+  want.samples = impl_->self_paced ? kSelfPacedBufferSamples : kBufferSamples;
   want.callback = &Impl::callback;
   want.userdata = impl_.get();
   SDL_AudioSpec have{};
@@ -118,9 +127,6 @@ bool SdlAudio::open() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  const char* driver = SDL_GetCurrentAudioDriver();
-  impl_->self_paced =
-      driver != nullptr && (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
   return true;
 }
 
