@@ -158,8 +158,7 @@ bool Terminal::open(std::string& error) {
     endwin();
     delscreen(screen);
     const char* term = std::getenv("TERM");
-    error = std::string("the terminal type \"") + (term ? term : "") +
-            "\" cannot place the cursor; the game needs a full-screen terminal";
+    error = std::string("the terminal type \"") + (term ? term : "") + "\" cannot place the cursor";
     return false;
   }
   screen_ = screen;

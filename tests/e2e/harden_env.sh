@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The program under unfriendly surroundings: no sound device, a locale
+# without UTF-8, a bogus locale, an 8-colour terminal, a terminal that cannot
+# place the cursor, an unknown terminal type and none at all. Each either
+# plays (menu with its glyphs, a betting round, back out, 9) or ends with one
+# clear "Error: ..." line; either way the terminal is given back intact.
+TEST_NAME=harden_env
+source "$(dirname "$0")/harden_lib.bash"
+
+# name | environment for the program | plays or the start of its Error line
+cases=(
+  "no sound device|SDL_AUDIODRIVER=nonexistent|plays"
+  "no sound driver chosen|-u SDL_AUDIODRIVER AUDIODEV=/nonexistent|plays"
+  "C locale|LANG=C LC_ALL=C|plays"
+  "bogus locale|LC_ALL=xx_YY.bogus LANG=xx_YY.bogus|plays"
+  "8-colour xterm|TERM=xterm|plays"
+  "dumb terminal|TERM=dumb|Error: the terminal type \"dumb\" cannot place the cursor"
+  "unknown terminal|TERM=glim-no-such-terminal|Error: cannot use the terminal type \"glim-no-such-terminal\""
+  "no TERM|-u TERM|Error: cannot use the terminal type"
+)
+
+for c in "${cases[@]}"; do
+  IFS='|' read -r what environment outcome <<<"$c"
+  harden_pane 80 25 "env $environment '$PROG'"
+  if [ "$outcome" = plays ]; then
+    if reach_menu && pane_text | sed -n 2p | grep -q '░░░╔═══'; then
+      pass "$what: the menu, glyphs right"
+    else
+      fail "$what: no menu or wrong glyphs"
+      pane_text | head -5 >&2
+    fi
+    keys 1
+    wait_text "Geef Uw inzet" 10 && pass "$what: a betting round" || fail "$what: no betting round"
+    keys Escape
+    wait_text "Kies een mogelijkheid" 10 || fail "$what: Esc did not lead back to the menu"
+    keys 9
+    check_ended "$what" 0
+  else
+    if wait_exit 10 && pane_text | grep -qF -- "$outcome"; then
+      pass "$what: $(pane_text | grep -F -- "Error" | head -1)"
+    else
+      fail "$what: no \"$outcome\" line"
+      pane_text | head -5 >&2
+    fi
+    lines=$(pane_text | grep -v '^$' | grep -vc -e 'after-the-game' -e '^shell>' -e '^Error: ')
+    [ "$lines" = 0 ] && pass "$what: nothing but the Error line" ||
+      fail "$what: $lines other lines on the terminal"
+    check_ended "$what" 1
+  fi
+done
+finish
