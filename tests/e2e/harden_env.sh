@@ -6,6 +6,8 @@
 # clear "Error: ..." line; either way the terminal is given back intact.
 TEST_NAME=harden_env
 source "$(dirname "$0")/harden_lib.bash"
+# Sanitizer builds: ncurses' own leak on an unknown terminal type is not ours.
+export LSAN_OPTIONS="suppressions=$(readlink -f "$(dirname "$0")")/harden_lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # name | environment for the program | plays or the start of its Error line
 cases=(
