@@ -40,6 +40,12 @@ std::optional<std::uint8_t> cp437_from_unicode(char32_t c) {
   return std::nullopt;
 }
 
+std::string unicode_to_utf8(char32_t c) {
+  std::string out;
+  append_utf8(out, c);
+  return out;
+}
+
 std::string cp437_glyph_utf8(std::uint8_t code) {
   std::string out;
   append_utf8(out, kCp437ToUnicode[code]);

@@ -47,6 +47,9 @@ inline constexpr std::array<char32_t, 256> kCp437ToUnicode = {{
 // character with no code gives nothing.
 std::optional<std::uint8_t> cp437_from_unicode(char32_t c);
 
+// UTF-8 of one Unicode character.
+std::string unicode_to_utf8(char32_t c);
+
 // UTF-8 of the glyph of a code page 437 code.
 std::string cp437_glyph_utf8(std::uint8_t code);
 

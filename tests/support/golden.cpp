@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
-#include "console/cp437.hpp"
 
 namespace test {
 
@@ -34,24 +32,6 @@ std::vector<std::string> utf8_cells(const std::string& line) {
 }
 
 }  // namespace
-
-std::string screen_to_golden(const ScreenBuffer& screen) {
-  std::string out;
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int col = 1; col <= kScreenCols; ++col) out += cp437_glyph_utf8(screen.at(row, col).ch);
-    out += '\n';
-  }
-  out += "--\n";
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int col = 1; col <= kScreenCols; ++col) {
-      char hex[3];
-      std::snprintf(hex, sizeof hex, "%02X", screen.at(row, col).attr);
-      out += hex;
-    }
-    out += '\n';
-  }
-  return out;
-}
 
 void expect_golden_screen(const ScreenBuffer& screen, const std::string& name) {
   const std::string path = std::string(GLIM_GOLDEN_DIR) + "/" + name + ".txt";

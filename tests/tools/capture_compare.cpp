@@ -8,6 +8,7 @@
 
 #include "console/cp437.hpp"
 #include "platform/terminal/colours.hpp"
+#include "support/golden.hpp"
 
 namespace tools {
 
@@ -80,25 +81,10 @@ char32_t next_utf8(const std::string& t, std::size_t& i) {
   return cp;
 }
 
-std::string utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 std::string describe(const CapturedCell& c) {
   char buf[96];
-  std::snprintf(buf, sizeof buf, "'%s' fg %d bg %d%s%s", utf8(c.glyph).c_str(), c.fg, c.bg,
-                c.bold ? " bold" : "", c.blink ? " blink" : "");
+  std::snprintf(buf, sizeof buf, "'%s' fg %d bg %d%s%s", unicode_to_utf8(c.glyph).c_str(), c.fg,
+                c.bg, c.bold ? " bold" : "", c.blink ? " blink" : "");
   return buf;
 }
 
@@ -202,27 +188,9 @@ std::vector<std::string> compare_capture(const ScreenBuffer& expected, const Cap
   return diffs;
 }
 
-std::string screen_text(const ScreenBuffer& screen) {
-  std::string out;
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int col = 1; col <= kScreenCols; ++col) out += cp437_glyph_utf8(screen.at(row, col).ch);
-    out += '\n';
-  }
-  out += "--\n";
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int col = 1; col <= kScreenCols; ++col) {
-      char hex[3];
-      std::snprintf(hex, sizeof hex, "%02X", screen.at(row, col).attr);
-      out += hex;
-    }
-    out += '\n';
-  }
-  return out;
-}
-
 int screen_tool_main(const ScreenBuffer& screen, int argc, char** argv) {
   if (argc < 3 || std::strcmp(argv[1], "--compare") != 0) {
-    std::fputs(screen_text(screen).c_str(), stdout);
+    std::fputs(test::screen_to_golden(screen).c_str(), stdout);
     return 0;
   }
   std::ifstream in(argv[2], std::ios::binary);

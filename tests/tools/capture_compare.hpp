@@ -32,11 +32,8 @@ enum class Palette { kXterm256, kAnsi };
 std::vector<std::string> compare_capture(const ScreenBuffer& expected, const Capture& capture,
                                          Palette palette, bool outside_black);
 
-// The screen in the golden format: 25 lines of glyphs (UTF-8), "--", 25 lines
-// of attributes as two hex digits per cell.
-std::string screen_text(const ScreenBuffer& screen);
-
-// Shared command line of the tools: with no arguments print the screen; with
+// Shared command line of the tools: with no arguments print the screen in the
+// golden format (support/golden.hpp); with
 // "--compare FILE [--ansi] [--outside]" compare a capture file with it.
 int screen_tool_main(const ScreenBuffer& screen, int argc, char** argv);
 
