@@ -27,9 +27,15 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-inline constexpr std::uint8_t attr_foreground(std::uint8_t attr) { return attr & 0x0F; }
-inline constexpr std::uint8_t attr_background(std::uint8_t attr) { return (attr >> 4) & 0x07; }
-inline constexpr bool attr_blink(std::uint8_t attr) { return (attr & 0x80) != 0; }
+inline constexpr std::uint8_t attr_foreground(std::uint8_t attr) {
+  return attr & 0x0F;
+}
+inline constexpr std::uint8_t attr_background(std::uint8_t attr) {
+  return (attr >> 4) & 0x07;
+}
+inline constexpr bool attr_blink(std::uint8_t attr) {
+  return (attr & 0x80) != 0;
+}
 
 // 25 rows x 80 columns; rows and columns count from 1.
 struct ScreenBuffer {
@@ -47,6 +53,13 @@ struct CursorState {
 };
 
 // ---- Text console and keyboard ---------------------------------------------
+
+// Key texts of the keys the game acts on, as key_poll returns them.
+inline const Text kKeyEsc = "\x1b";
+inline const Text kKeyEnter = "\r";
+inline const Text kKeySpace = " ";
+inline const Text kKeyPageUp{"\0\x49", 2};
+inline const Text kKeyPageDown{"\0\x51", 2};
 
 void console_text_mode();
 void console_set_colour(int fg, int bg);

@@ -9,10 +9,6 @@ namespace {
 
 constexpr int kStakeLimit = 100;
 
-const Text kEsc = "\x1b";
-const Text kSpace = " ";
-const Text kEnter = "\r";
-
 // A whole number from 0 to n - 1, with equal chances.
 int draw_below(int n) {
   return static_cast<int>(std::floor(n * random_unit()));
@@ -48,7 +44,7 @@ bool is_pair_key(const Text& key) {
 Text wait_for_stake_key() {
   for (;;) {
     const Text key = text_upper(key_poll());
-    if (is_pair_key(key) || key == kEsc || key == kSpace || key == kEnter) return key;
+    if (is_pair_key(key) || key == kKeyEsc || key == kKeySpace || key == kKeyEnter) return key;
     if (!key.empty()) key_beep();
   }
 }
@@ -96,7 +92,7 @@ void betting_round() {
   // Keys typed while the payouts were drawn are dropped; Esc among them ends
   // the game before the round has properly begun.
   while (key_waiting()) {
-    if (key_poll() == kEsc) {
+    if (key_poll() == kKeyEsc) {
       game.quit_flag = 1;
       return;
     }
@@ -110,12 +106,12 @@ void betting_round() {
   for (;;) {
     show_stakes(round_start_capital);
     const Text key = wait_for_stake_key();
-    if (key == kEsc) {
+    if (key == kKeyEsc) {
       game.quit_flag = 1;
       show_message_box("", "", "");
       return;
     }
-    if (key == kSpace || key == kEnter) {
+    if (key == kKeySpace || key == kKeyEnter) {
       if (game.capital < round_start_capital) {
         show_message_box("", "", "");
         return;

@@ -4,8 +4,6 @@
 
 namespace {
 
-const Text kEsc = "\x1b";
-
 // The winning row's four cells as captured from the screen: TOETS and INZET
 // in colour c1, KOPPEL and UITBET. in colour c2, all on red.
 void print_cells(int row, const Text& row_text, int c1, int c2) {
@@ -110,7 +108,7 @@ void settle_race() {
   print_normal(row, row_text);
 
   while (key_waiting()) {
-    if (key_poll() == kEsc) {
+    if (key_poll() == kKeyEsc) {
       game.quit_flag = 1;
       return;
     }

@@ -13,8 +13,6 @@ constexpr int kFinishPosition = 74;  // the label's right end on the finish line
 constexpr int kEndPosition = 77;     // where a finisher stops, clear of column 80
 constexpr int kRunOutPasses = 3;
 
-const Text kEsc = "\x1b";
-
 // The column of the left end of each horse's label, by horse number; lives
 // for one race.
 std::array<std::int16_t, 6> horse_position{};
@@ -68,7 +66,7 @@ void run_race() {
 
   bool two_finished = false;
   while (!two_finished) {
-    if (key_poll() == kEsc) {
+    if (key_poll() == kKeyEsc) {
       game.quit_flag = 1;
       return;
     }
@@ -84,7 +82,7 @@ void run_race() {
 
   for (int pass = 0; pass < kRunOutPasses; ++pass) {
     for (int h = 1; h <= 5; ++h) {
-      if (key_poll() == kEsc) {
+      if (key_poll() == kKeyEsc) {
         game.quit_flag = 1;
         return;
       }

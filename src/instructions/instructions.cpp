@@ -15,13 +15,9 @@ constexpr std::string_view kFooter =
     " [Esc] Hoofdmenu      [PgUp] Vorige pagina      [PgDn] Volgende pagina ";
 static_assert(kFooter.size() == 71, "the footer bar spans the interior, columns 5 to 75");
 
-const Text kPageUp("\0\x49", 2);
-const Text kPageDown("\0\x51", 2);
-const Text kEsc = "\x1b";
-
 bool accepted(const Text& key, int page) {
-  return (key == kPageUp && page > 1) || (key == kPageDown && page < instructions::kPageCount) ||
-         key == kEsc;
+  return (key == kKeyPageUp && page > 1) ||
+         (key == kKeyPageDown && page < instructions::kPageCount) || key == kKeyEsc;
 }
 
 }  // namespace
@@ -59,8 +55,8 @@ void show_instructions() {
       if (accepted(key, page)) break;
       if (!key.empty()) key_beep();
     }
-    if (key == kEsc) return;
-    page += key == kPageDown ? 1 : -1;
+    if (key == kKeyEsc) return;
+    page += key == kKeyPageDown ? 1 : -1;
   }
 }
 
