@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "console/internal.hpp"
 #include "platform/audio/sdl_audio.hpp"
 #include "platform/terminal/terminal.hpp"
 #include "shell/shell.hpp"
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
   try {
     platform::SdlAudio audio;
     const bool dev = audio.open();
+    // Nothing reads the tone records in a real game; keep them from growing.
+    console_detail::set_tone_recording(false);
     console_attach(term, dev);
     audio.start();
     run_program();

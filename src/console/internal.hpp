@@ -22,6 +22,11 @@ struct ToneEntry {
   bool operator==(const ToneEntry&) const = default;
 };
 
+// Whether queued and played entries are kept for tone_log and tone_timeline
+// (on at start). A long-running program that never reads them turns this off,
+// so the records do not grow for the whole session.
+void set_tone_recording(bool on);
+
 // Every entry queued since the console was attached, in order (for tests).
 const std::vector<ToneEntry>& tone_log();
 

@@ -77,7 +77,7 @@ void enqueue(const ToneEntry& e) {
     if (!p.full()) p.push(e);  // full only when the device has stopped
     return 0;
   });
-  snd().log.push_back(e);
+  if (recording()) snd().log.push_back(e);
 }
 
 void wait_until_left_at_most(std::uint64_t units) {

@@ -1,11 +1,29 @@
 #include "console/tones.hpp"
 
+#include <atomic>
+
 namespace tones {
 
 namespace {
 __extension__ using Wide = __int128;
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+
+std::atomic<bool> recording_on{true};
 }  // namespace
+
+bool recording() {
+  return recording_on.load(std::memory_order_relaxed);
+}
+
+}  // namespace tones
+
+namespace console_detail {
+void set_tone_recording(bool on) {
+  tones::recording_on.store(on, std::memory_order_relaxed);
+}
+}  // namespace console_detail
+
+namespace tones {
 
 void TonePlayer::push(const ToneEntry& e) {
   ring_[(head_ + count_) % kWaitingCapacity] = e;
@@ -22,8 +40,10 @@ bool TonePlayer::take() {
   active_ = true;
   left_sound_ = current_.sound_units;
   left_silent_ = current_.silent_units;
-  timeline_.push_back(
-      PlayedEntry{pos_, current_.divisor, current_.sound_units, current_.silent_units});
+  if (recording()) {
+    timeline_.push_back(
+        PlayedEntry{pos_, current_.divisor, current_.sound_units, current_.silent_units});
+  }
   return true;
 }
 

@@ -160,6 +160,9 @@ class ToneQueue {
 // The program's one tone queue.
 ToneQueue& queue();
 
+// Whether the log and the timeline are kept (console_detail::set_tone_recording).
+bool recording();
+
 // Unit arithmetic: unit u covers [u, u + 1) * 2048 / 1193182 s.
 std::uint64_t unit_of_ns(std::int64_t t_ns);
 // The first nanosecond of unit u (never early).

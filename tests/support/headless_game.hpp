@@ -38,6 +38,7 @@ class HeadlessGame : public ::testing::Test {
  protected:
   void SetUp() override {
     game = GameState{};
+    console_detail::set_tone_recording(true);
     console_attach(platform, false);
   }
 

@@ -162,6 +162,23 @@ TEST_F(SoundTimeline, ShutdownWaitsUntilEveryToneHasPlayed) {
   EXPECT_EQ(tone_timeline().size(), 3u);
 }
 
+TEST_F(SoundTimeline, WithoutRecordingTonesKeepTheirTimeButLeaveNoRecord) {
+  console_detail::set_tone_recording(false);
+  const std::int64_t t0 = now();
+  for (int i = 0; i < 34; ++i) key_beep();  // the 34th waits for room
+  const std::int64_t queued = now();
+  console_shutdown();
+  const std::int64_t idle = now();
+  console_detail::set_tone_recording(true);
+  EXPECT_TRUE(console_detail::tone_log().empty());
+  EXPECT_TRUE(tone_timeline().empty());
+  // Room for the 34th came when the first beep ended; all 34 played out.
+  EXPECT_GE(queued - t0, 64 * kUnitNs);
+  EXPECT_LT(queued - t0, 66 * kUnitNs);
+  EXPECT_GE(idle - t0, 34 * 64 * kUnitNs);
+  EXPECT_LT(idle - t0, (34 * 64 + 3) * kUnitNs);
+}
+
 TEST_F(SoundTimeline, KeyPollingLetsQueuedTonesPlayOn) {
   sound_tone(100, 2);
   const std::int64_t t0 = now();
