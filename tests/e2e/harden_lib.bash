@@ -4,32 +4,9 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/terminal_lib.bash"
 
-# harden_pane COLS ROWS COMMAND: a fresh server with one pane in which sh
-# notes the tty modes, runs COMMAND, notes its status and the tty modes
-# again, prints a marker line and then becomes an interactive shell, so a
-# test can see whether the terminal is still usable after the program.
-harden_pane() {
-  local cols=$1 rows=$2 command=$3
-  stop_server
-  PANES=$((PANES + 1))
-  SOCK="glim-$$-${TEST_NAME:-harden}-$PANES"
-  TM=(tmux -L "$SOCK" -f /dev/null)
-  rm -f "$WORK"/rc "$WORK"/stty.* "$WORK"/shpid
-  cat >"$WORK/run.sh" <<RUN
-echo \$\$ >"$WORK/shpid"
-stty -g >"$WORK/stty.before"
-$command
-echo \$? >"$WORK/rc.tmp"
-stty -g >"$WORK/stty.after"
-echo after-the-game
-mv "$WORK/rc.tmp" "$WORK/rc"
-PS1='shell> ' exec sh -i
-RUN
-  "${TM[@]}" new-session -d -x "$cols" -y "$rows" -s g "sleep 600"
-  "${TM[@]}" set-option -g remain-on-exit on
-  "${TM[@]}" set-option -g status off
-  "${TM[@]}" respawn-pane -k -t g "env TERM=xterm-256color sh $WORK/run.sh"
-}
+# harden_pane COLS ROWS COMMAND: a pane that runs COMMAND under
+# xterm-256color and then becomes an interactive shell (see start_pane).
+harden_pane() { start_pane "$1" "$2" xterm-256color "$3" shell; }
 
 keys() { "${TM[@]}" send-keys -t g "$@"; }
 

@@ -43,12 +43,18 @@ finish() {
   exit 0
 }
 
-# start_pane COLS ROWS TERM COMMAND: a fresh server with one pane in which
-# sh runs COMMAND under that TERM, noting the tty modes before and after and
-# COMMAND's exit status; sh lingers a few seconds after it, so the terminal's
-# state can be read while the pane is still alive.
+# start_pane COLS ROWS TERM COMMAND [shell]: a fresh server with one pane in
+# which sh runs COMMAND under that TERM, noting the tty modes before and after
+# and COMMAND's exit status. Then sh lingers a few seconds, so the terminal's
+# state can be read while the pane is still alive; with "shell" it prints a
+# marker line and becomes an interactive shell instead, so a test can see
+# whether the terminal is still usable after the program.
 start_pane() {
-  local cols=$1 rows=$2 term=$3 command=$4
+  local cols=$1 rows=$2 term=$3 command=$4 marker="" after="sleep 5"
+  if [ "${5:-}" = shell ]; then
+    marker="echo after-the-game"
+    after="PS1='shell> ' exec sh -i"
+  fi
   stop_server
   PANES=$((PANES + 1))
   SOCK="glim-$$-${TEST_NAME:-terminal}-$PANES"
@@ -60,8 +66,9 @@ stty -g >"$WORK/stty.before"
 $command
 echo \$? >"$WORK/rc.tmp"
 stty -g >"$WORK/stty.after"
+$marker
 mv "$WORK/rc.tmp" "$WORK/rc"
-sleep 5
+$after
 RUN
   "${TM[@]}" new-session -d -x "$cols" -y "$rows" -s g "sleep 600"
   "${TM[@]}" set-option -g remain-on-exit on
