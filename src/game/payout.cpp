@@ -4,21 +4,24 @@
 
 namespace {
 
-// The winning row's four cells as captured from the screen: TOETS and INZET
-// in colour c1, KOPPEL and UITBET. in colour c2, all on red.
+// The four cells of a pair-table row that the payout reprints, by their
+// first column and width; TOETS and INZET take the first colour, KOPPEL and
+// UITBET. the second.
+struct RowCell {
+  int col;
+  int width;
+  bool second_colour;
+};
+constexpr RowCell kRowCells[] = {{2, 5, false}, {8, 11, true}, {20, 7, false}, {28, 7, true}};
+
+// The winning row's four cells as captured from the screen, in colours c1
+// and c2, all on red.
 void print_cells(int row, const Text& row_text, int c1, int c2) {
-  console_set_colour(c1, 4);
-  console_locate(row, 2);
-  console_print(text_mid(row_text, 2, 5));
-  console_set_colour(c2, 4);
-  console_locate(row, 8);
-  console_print(text_mid(row_text, 8, 11));
-  console_set_colour(c1, 4);
-  console_locate(row, 20);
-  console_print(text_mid(row_text, 20, 7));
-  console_set_colour(c2, 4);
-  console_locate(row, 28);
-  console_print(text_mid(row_text, 28, 7));
+  for (const RowCell& cell : kRowCells) {
+    console_set_colour(cell.second_colour ? c2 : c1, 4);
+    console_locate(row, cell.col);
+    console_print(text_mid(row_text, cell.col, cell.width));
+  }
 }
 
 void print_normal(int row, const Text& row_text) {
