@@ -17,9 +17,9 @@ WANT="keys: 00.49 00.51 00.47 00.4f 00.48 00.4b 00.4d 00.50 00.52 00.53 00.3b 00
 # The probe's key log, rows 20-23 as one line.
 log_rows() { "${TM[@]}" capture-pane -p -N -t g | sed -n 20,23p | tr -d '\n' | sed 's/ *$//'; }
 
-for spec in xterm-256color:256 screen-256color:256 xterm:ansi; do
-  term=${spec%%:*}
-  palette=${spec##*:}
+for entry in xterm-256color:256 screen-256color:256 xterm:ansi; do
+  term=${entry%%:*}
+  palette=${entry##*:}
   start_pane 80 25 "$term" "'$PROBE'"
   if ! wait_text "probe"; then
     fail "$term: the probe never showed"

@@ -63,8 +63,8 @@
   // cell. Every line sits at the same place in every cell, so lines join
   // across cells; lines meet inside a cell without gaps or overshoot.
   function boxRects(code, W, H) {
-    const spec = BOX[code - 179];
-    const [wU, wR, wD, wL] = [...spec].map(Number);
+    const shape = BOX[code - 179];
+    const [wU, wR, wD, wL] = [...shape].map(Number);
     const t = Math.max(1, Math.round(H / 16));
     const vx1 = Math.floor((W - t) / 2);
     const vxa = Math.floor((W - 3 * t) / 2);
