@@ -18,6 +18,14 @@ namespace {
 
 constexpr std::int64_t kSecond = 1'000'000'000;
 
+// A fresh game state and console on `p`, seeded from `seed_time` as the time
+// of day, so that every iteration runs different races.
+void fresh_run(platform::Headless& p, std::int64_t seed_time) {
+  p.set_time_of_day(seed_time);
+  game = GameState{};
+  console_attach(p, false);
+}
+
 // One round from the track reset to the end of the payout: ten guilders on
 // pair A and two on pair J, then Space. Each iteration seeds the game from a
 // different time of day, so the races differ.
@@ -26,10 +34,8 @@ void BM_WholeRound(benchmark::State& state) {
   std::int64_t races = 0;
   for (auto _ : state) {
     platform::Headless p;
-    p.set_time_of_day(seed_time);
+    fresh_run(p, seed_time);
     seed_time += 7 * kSecond;
-    game = GameState{};
-    console_attach(p, false);
     game_setup();
     draw_race_screen();
     game.capital = 100;
@@ -57,10 +63,8 @@ void BM_WholeProgram(benchmark::State& state) {
   std::int64_t seed_time = 0;
   for (auto _ : state) {
     platform::Headless p;
-    p.set_time_of_day(seed_time);
+    fresh_run(p, seed_time);
     seed_time += 11 * kSecond;
-    game = GameState{};
-    console_attach(p, false);
     // Keys go in a moment after a screen appears (each screen drops the
     // keys already waiting when it starts).
     struct Cue {
