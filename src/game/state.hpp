@@ -7,9 +7,9 @@
 #include "console/console.hpp"
 
 struct Horse {
-  Text horse_label;                // shade block, digit, shade block
-  std::int16_t horse_colour = 0;   // foreground on black
-  std::int16_t horse_form = 0;     // 40..60, drawn every round
+  Text horse_label;               // shade block, digit, shade block
+  std::int16_t horse_colour = 0;  // foreground on black
+  std::int16_t horse_form = 0;    // 40..60, drawn every round
 };
 
 // A pair of horses i < j that a stake can be placed on.
@@ -42,9 +42,9 @@ struct GameState {
   std::int16_t quit_flag = 0;  // 0 play on, 1 Esc, 2 capital spent
   std::int16_t menu_choice = 0;
   std::int16_t winning_pair_mask = 0;
-  std::array<Horse, 6> horse{};                 // by horse number 1..5
-  std::array<std::int16_t, 11> pair_stake{};    // by pair number 1..10
-  std::array<std::int16_t, 49> pair_payout{};   // by pair mask
+  std::array<Horse, 6> horse{};                        // by horse number 1..5
+  std::array<std::int16_t, 11> pair_stake{};           // by pair number 1..10
+  std::array<std::int16_t, 49> pair_payout{};          // by pair mask
   std::array<std::int16_t, kFormMax + 1> PayoutMin{};  // by combined form 80..120
   std::array<std::int16_t, kFormMax + 1> PayoutMax{};
 };

@@ -20,7 +20,9 @@ constexpr MenuEntry kMenu[] = {
     {20, "Kies een mogelijkheid", false},
 };
 
-bool is_menu_key(const Text& key) { return key == "1" || key == "2" || key == "9"; }
+bool is_menu_key(const Text& key) {
+  return key == "1" || key == "2" || key == "9";
+}
 
 void play_game() {
   draw_race_screen();

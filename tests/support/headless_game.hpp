@@ -32,7 +32,9 @@ inline constexpr std::int64_t kMs = 1'000'000;
 inline constexpr std::int64_t kSecond = 1'000'000'000;
 
 // The draw u that makes floor(n * u) come out as k.
-inline double draw_for(int k, int n) { return (k + 0.5) / n; }
+inline double draw_for(int k, int n) {
+  return (k + 0.5) / n;
+}
 
 class HeadlessGame : public ::testing::Test {
  protected:
@@ -48,7 +50,8 @@ class HeadlessGame : public ::testing::Test {
   // Code page 437 text of the console's own buffer (what the next present shows).
   static Text row_text(int row, int from = 1, int to = kScreenCols) {
     Text out;
-    for (int col = from; col <= to; ++col) out += static_cast<char>(console_screen().at(row, col).ch);
+    for (int col = from; col <= to; ++col)
+      out += static_cast<char>(console_screen().at(row, col).ch);
     return out;
   }
   static std::uint8_t attr_at(int row, int col) { return console_screen().at(row, col).attr; }

@@ -79,7 +79,9 @@ void Headless::advance_to(std::int64_t t_ns) {
   if (now_ > limit_) throw Fault("headless: virtual time limit passed; the script never ended");
 }
 
-void Headless::sleep_until(std::int64_t t_ns) { advance_to(t_ns); }
+void Headless::sleep_until(std::int64_t t_ns) {
+  advance_to(t_ns);
+}
 
 void Headless::wait_input(std::int64_t t_ns) {
   if (!ready_.empty()) return;
