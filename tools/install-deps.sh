@@ -10,7 +10,7 @@ for option in "$@"; do
   case "$option" in
     --tests)
       packages+=(libgtest-dev libgmock-dev libbenchmark-dev googletest tmux sox python3 valgrind
-                 clang libclang-rt-14-dev clang-format) ;;
+                 clang libclang-rt-14-dev clang-format console-setup-linux) ;;
     --web)
       packages+=(emscripten fonts-dejavu-core chromium python3)
       # Node.js may come from elsewhere with its own npm; only add Debian's when none is there.
