@@ -1,0 +1,69 @@
+#include "program/command_line.hpp"
+
+#include <string_view>
+
+namespace program {
+
+const char* const kUsage =
+    "Usage: glimbortuvaks [--no-sound]\n"
+    "       glimbortuvaks --help | --version\n"
+    "Horse-race betting game for an 80 x 25 colour terminal.\n"
+    "Started without arguments it plays; keys 1, 2 and 9 choose in the menu.\n"
+    "\n"
+    "  --no-sound  play silently, with the same timing\n"
+    "  --help      print this help and exit\n"
+    "  --version   print the version and exit\n";
+
+namespace {
+
+// An option that only prints (--help, --version) stands alone.
+bool stands_alone(Action action) {
+  return action != Action::play;
+}
+
+}  // namespace
+
+ParsedCommandLine parse_command_line(std::span<const char* const> args) {
+  ParsedCommandLine parsed;
+  Options& o = parsed.options;
+  auto wrong = [&](std::string message) {
+    parsed.error = std::move(message);
+    return parsed;
+  };
+  // The first option that stands alone, to name in an error about another.
+  std::string_view alone;
+  std::string_view first_other;
+  for (const char* arg_c : args) {
+    const std::string_view arg = arg_c;
+    Action action = Action::play;
+    if (arg == "--help") {
+      action = Action::help;
+    } else if (arg == "--version") {
+      action = Action::version;
+    } else if (arg == "--no-sound") {
+      o.sound = false;
+    } else if (arg.starts_with("-") && arg != "-") {
+      return wrong("unknown option '" + std::string(arg) + "'");
+    } else {
+      return wrong("unexpected argument '" + std::string(arg) + "'");
+    }
+
+    if (stands_alone(action)) {
+      if (!alone.empty()) {
+        return wrong("'" + std::string(arg) + "' cannot be combined with '" + std::string(alone) + "'");
+      }
+      if (!first_other.empty()) {
+        return wrong("'" + std::string(first_other) + "' cannot be combined with '" + std::string(arg) + "'");
+      }
+      alone = arg;
+      o.action = action;
+    } else if (!alone.empty()) {
+      return wrong("'" + std::string(arg) + "' cannot be combined with '" + std::string(alone) + "'");
+    } else if (first_other.empty()) {
+      first_other = arg;
+    }
+  }
+  return parsed;
+}
+
+}  // namespace program
