@@ -21,6 +21,14 @@ bool stands_alone(Action action) {
   return action != Action::play;
 }
 
+std::string quoted(std::string_view arg) {
+  return "'" + std::string(arg) + "'";
+}
+
+std::string not_with(std::string_view arg, std::string_view other) {
+  return quoted(arg) + " cannot be combined with " + quoted(other);
+}
+
 }  // namespace
 
 ParsedCommandLine parse_command_line(std::span<const char* const> args) {
@@ -43,22 +51,22 @@ ParsedCommandLine parse_command_line(std::span<const char* const> args) {
     } else if (arg == "--no-sound") {
       o.sound = false;
     } else if (arg.starts_with("-") && arg != "-") {
-      return wrong("unknown option '" + std::string(arg) + "'");
+      return wrong("unknown option " + quoted(arg));
     } else {
-      return wrong("unexpected argument '" + std::string(arg) + "'");
+      return wrong("unexpected argument " + quoted(arg));
     }
 
     if (stands_alone(action)) {
       if (!alone.empty()) {
-        return wrong("'" + std::string(arg) + "' cannot be combined with '" + std::string(alone) + "'");
+        return wrong(not_with(arg, alone));
       }
       if (!first_other.empty()) {
-        return wrong("'" + std::string(first_other) + "' cannot be combined with '" + std::string(arg) + "'");
+        return wrong(not_with(first_other, arg));
       }
       alone = arg;
       o.action = action;
     } else if (!alone.empty()) {
-      return wrong("'" + std::string(arg) + "' cannot be combined with '" + std::string(alone) + "'");
+      return wrong(not_with(arg, alone));
     } else if (first_other.empty()) {
       first_other = arg;
     }
