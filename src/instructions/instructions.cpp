@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "game/frame.hpp"
 #include "instructions/pages.hpp"
-#include "shell/shell.hpp"
 
 namespace {
 

@@ -4,6 +4,5 @@
 void run_program();
 void main_menu();
 void show_title_screen();
-void draw_frame_screen();
 void draw_title_banner();
 void draw_credit_line();

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "game/frame.hpp"
 #include "instructions/instructions.hpp"
-#include "shell/shell.hpp"
 #include "support/golden.hpp"
 #include "support/headless_game.hpp"
 #include "title_expected.hpp"

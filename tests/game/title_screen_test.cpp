@@ -1,6 +1,7 @@
 // The title screen: frame, banner and credit line, cell by cell.
 #include <set>
 
+#include "game/frame.hpp"
 #include "shell/shell.hpp"
 #include "support/golden.hpp"
 #include "support/headless_game.hpp"

@@ -1,19 +1,16 @@
 # The game as a web page (emcmake cmake): the portable console and game with
-# the web platform, linked with Asyncify so the game's waits yield to the
-# browser. Everything the page needs lands in ${CMAKE_BINARY_DIR}/web.
-add_compile_options(-Wall -Wextra -Wpedantic)
-
-file(GLOB_RECURSE GLIM_WEB_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/src/console/*.cpp ${CMAKE_SOURCE_DIR}/src/game/*.cpp
-  ${CMAKE_SOURCE_DIR}/src/shell/*.cpp ${CMAKE_SOURCE_DIR}/src/instructions/*.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
-# The sound device's renderer turns the player's units into samples; the
-# page plays the same samples.
-list(APPEND GLIM_WEB_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/audio/tone_render.cpp)
+# the web platform (layers of cmake/glim_layers.cmake), linked with Asyncify
+# so the game's waits yield to the browser. Everything the page needs lands in ${CMAKE_BINARY_DIR}/web.
+include(${CMAKE_SOURCE_DIR}/cmake/glim_layers.cmake)
+glim_add_console()
+glim_add_game()
+glim_add_tone_render()
+glim_add_web()
 
 set(GLIM_WEB_DIR ${CMAKE_BINARY_DIR}/web)
-add_executable(glimbortuvaks ${GLIM_WEB_SOURCES})
-target_include_directories(glimbortuvaks PRIVATE ${CMAKE_SOURCE_DIR}/src)
+glim_sources(web_main_sources ${glim_web_main_sources})
+add_executable(glimbortuvaks ${web_main_sources})
+target_link_libraries(glimbortuvaks PRIVATE glim_shell glim_web glim_warnings)
 target_compile_definitions(glimbortuvaks PRIVATE GLIM_VERSION="${PROJECT_VERSION}")
 set_target_properties(glimbortuvaks PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${GLIM_WEB_DIR})
 target_link_options(glimbortuvaks PRIVATE

@@ -1,0 +1,163 @@
+# The layers of the program, one static library each, and the only place that
+# lists their sources. The native build (CMakeLists.txt), the web page build
+# (src/platform/web/web.cmake) and the fuzz build (fuzz/CMakeLists.txt) all
+# include this file and create their layers with the glim_add_* functions.
+#
+#   glim_shell ──> glim_instructions ──> glim_game ──> glim_console
+#   glim_terminal, glim_headless, glim_web ──> glim_platform_interface, glim_console
+#   glim_sdl_audio ──> glim_tone_render ──> glim_console
+#   glim_web ──> glim_tone_render
+#   glim_font, glim_program (the command line): no other layer
+#
+# The build enforces the drawing: no target has src/ on its include path.
+# Each layer's public include directory is a folder of the build tree,
+# include/<layer>/, holding only symlinks to that layer's own folders or
+# headers (include/game/game -> src/game). A source finds "x/y.hpp" only
+# through the layers it links, so including a header of any other layer does
+# not compile. Headers are included by their path from src/ ("game/state.hpp"),
+# never by a path relative to the including file.
+
+set(GLIM_SRC_DIR ${CMAKE_CURRENT_LIST_DIR}/../src)
+cmake_path(NORMAL_PATH GLIM_SRC_DIR)
+
+set(glim_console_sources
+    console/clock.cpp console/cp437.cpp console/music.cpp console/screen.cpp
+    console/sound.cpp console/text.cpp console/tones.cpp)
+set(glim_headless_sources platform/headless/headless.cpp)
+set(glim_game_sources
+    game/betting.cpp game/frame.cpp game/payout.cpp game/race.cpp game/race_screen.cpp
+    game/state.cpp)
+set(glim_instructions_sources instructions/instructions.cpp instructions/pages.cpp)
+set(glim_shell_sources shell/shell.cpp shell/title.cpp)
+set(glim_tone_render_sources platform/audio/tone_render.cpp)
+set(glim_sdl_audio_sources platform/audio/sdl_audio.cpp)
+set(glim_terminal_sources
+    platform/terminal/colours.cpp platform/terminal/keys.cpp platform/terminal/terminal.cpp)
+set(glim_web_sources platform/web/web_audio.cpp platform/web/web_platform.cpp)
+set(glim_font_sources platform/font/vga_font_data.cpp)
+set(glim_program_sources program/command_line.cpp)
+# The programs' mains: the terminal one and the web page's.
+set(glim_main_sources main.cpp)
+set(glim_web_main_sources platform/web/web_main.cpp)
+
+# Warnings for every target of ours (linked PRIVATE, so they never reach a
+# target outside the project). GLIM_WERROR makes them errors; CI turns it on.
+# Its default comes from the environment variable of the same name, so one
+# export covers the native, web and fuzz builds of a clean checkout.
+if(DEFINED ENV{GLIM_WERROR})
+  set(glim_werror_default $ENV{GLIM_WERROR})
+else()
+  set(glim_werror_default OFF)
+endif()
+option(GLIM_WERROR "Make compiler warnings errors" ${glim_werror_default})
+if(NOT TARGET glim_warnings)
+  add_library(glim_warnings INTERFACE)
+  target_compile_options(glim_warnings INTERFACE -Wall -Wextra -Wpedantic
+                                                 $<$<BOOL:${GLIM_WERROR}>:-Werror>)
+endif()
+
+# Prefixes each path of a list with the source folder.
+function(glim_sources out)
+  set(result)
+  foreach(f ${ARGN})
+    list(APPEND result ${GLIM_SRC_DIR}/${f})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# A layer's include folder: include/<name>/ in the build tree with a symlink
+# for each folder or header path (relative to src/) it exposes. Returns the
+# folder in <out>.
+function(glim_include_dir out name)
+  set(dir ${CMAKE_BINARY_DIR}/include/${name})
+  foreach(path ${ARGN})
+    cmake_path(GET path PARENT_PATH parent)
+    file(MAKE_DIRECTORY ${dir}/${parent})
+    file(CREATE_LINK ${GLIM_SRC_DIR}/${path} ${dir}/${path} SYMBOLIC)
+  endforeach()
+  set(${out} ${dir} PARENT_SCOPE)
+endfunction()
+
+# glim_layer(<name> SOURCES <paths> EXPOSES <paths> [LINKS <targets>]
+#            [PRIVATE_LINKS <targets>])
+# The static library glim_<name> of the sources (relative to src/), whose
+# users see the exposed folders or headers and, through LINKS, the layers it
+# builds on.
+function(glim_layer name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;EXPOSES;LINKS;PRIVATE_LINKS")
+  glim_sources(sources ${arg_SOURCES})
+  glim_include_dir(include ${name} ${arg_EXPOSES})
+  add_library(glim_${name} STATIC ${sources})
+  target_include_directories(glim_${name} PUBLIC ${include})
+  target_link_libraries(glim_${name} PUBLIC ${arg_LINKS} PRIVATE glim_warnings ${arg_PRIVATE_LINKS})
+endfunction()
+
+# The console core. The platform interface it calls (platform/platform.hpp)
+# is a target of its own: the console and the backends see it, the game does
+# not.
+function(glim_add_console)
+  # The sound device's thread shares the tone queue; the web page has no
+  # threads (a pthread build would need a cross-origin isolated page).
+  set(threads)
+  if(NOT EMSCRIPTEN)
+    find_package(Threads REQUIRED)
+    set(threads Threads::Threads)
+  endif()
+  glim_include_dir(include platform_interface platform/platform.hpp)
+  add_library(glim_platform_interface INTERFACE)
+  target_include_directories(glim_platform_interface INTERFACE ${include})
+  glim_layer(console SOURCES ${glim_console_sources} EXPOSES console
+             LINKS ${threads} PRIVATE_LINKS glim_platform_interface)
+endfunction()
+
+# Virtual time, scripted keys, a readable screen: tests, benchmarks, fuzzers.
+function(glim_add_headless)
+  glim_layer(headless SOURCES ${glim_headless_sources} EXPOSES platform/headless
+             LINKS glim_console glim_platform_interface)
+endfunction()
+
+# The game: its state, race, betting and payout (game/), the instructions
+# pager, and the program's menu and title screen (shell/) on top of both.
+function(glim_add_game)
+  glim_layer(game SOURCES ${glim_game_sources} EXPOSES game LINKS glim_console)
+  glim_layer(instructions SOURCES ${glim_instructions_sources} EXPOSES instructions
+             LINKS glim_game)
+  glim_layer(shell SOURCES ${glim_shell_sources} EXPOSES shell LINKS glim_game glim_instructions)
+endfunction()
+
+# The tone player's samples: no SDL, shared by the sound device and the web page.
+function(glim_add_tone_render)
+  glim_layer(tone_render SOURCES ${glim_tone_render_sources}
+             EXPOSES platform/audio/tone_render.hpp LINKS glim_console)
+endfunction()
+
+function(glim_add_sdl_audio)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+  glim_layer(sdl_audio SOURCES ${glim_sdl_audio_sources} EXPOSES platform/audio/sdl_audio.hpp
+             LINKS glim_console glim_tone_render PRIVATE_LINKS PkgConfig::SDL2)
+endfunction()
+
+# Its keys are decoded from curses key codes: users of the decoder see curses.h.
+function(glim_add_terminal)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
+  glim_layer(terminal SOURCES ${glim_terminal_sources} EXPOSES platform/terminal
+             LINKS glim_console glim_platform_interface PkgConfig::NCURSESW)
+endfunction()
+
+function(glim_add_web)
+  glim_layer(web SOURCES ${glim_web_sources} EXPOSES platform/web
+             LINKS glim_console glim_platform_interface glim_tone_render)
+endfunction()
+
+# The PC text font as a code page 437 table: no SDL, so the web build and the
+# tools link it as well as the window.
+function(glim_add_font)
+  glim_layer(font SOURCES ${glim_font_sources} EXPOSES platform/font)
+endfunction()
+
+# The program's own parts beside main: the command line (pure, tested).
+function(glim_add_program)
+  glim_layer(program SOURCES ${glim_program_sources} EXPOSES program)
+endfunction()
