@@ -18,11 +18,15 @@ using GlyphRows = std::array<std::uint8_t, kCellHeight>;
 // The glyphs of codes 0..255 (vga_font_data.cpp, generated).
 extern const std::array<GlyphRows, 256> kGlyphs;
 
-inline const GlyphRows& glyph_rows(std::uint8_t code) { return kGlyphs[code]; }
+inline const GlyphRows& glyph_rows(std::uint8_t code) {
+  return kGlyphs[code];
+}
 
 // The ninth column: the line-drawing codes 0xC0..0xDF repeat the eighth
 // column, so that horizontal lines and blocks join; all others leave it blank.
-constexpr bool ninth_column_repeats(std::uint8_t code) { return code >= 0xC0 && code <= 0xDF; }
+constexpr bool ninth_column_repeats(std::uint8_t code) {
+  return code >= 0xC0 && code <= 0xDF;
+}
 
 // One row of the shown cell as nine bits, bit 8 the leftmost column.
 inline std::uint16_t cell_row_bits(std::uint8_t code, int row) {
