@@ -15,6 +15,18 @@ __extension__ using Wide = __int128;
 constexpr std::int64_t kTimerHz = 1193182;
 constexpr std::int64_t kTickCycles = 65536;
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+// How long a held game sleeps between two looks at the display when nothing
+// wakes it earlier (a key, a resize): a few looks a second.
+constexpr std::int64_t kHeldLookNs = 250'000'000;
+
+struct ClockState {
+  std::int64_t held_ns = 0;  // platform time spent held, all stretches
+};
+
+ClockState& clk() {
+  static ClockState state;
+  return state;
+}
 
 struct RandomState {
   std::mt19937 generator{0};
@@ -58,6 +70,42 @@ std::int64_t tick_start_ns(std::int64_t tick) {
   return static_cast<std::int64_t>((num + kTimerHz - 1) / kTimerHz);
 }
 
+std::int64_t clock_now_ns() {
+  return platform().now_ns() - clk().held_ns;
+}
+
+void clock_sleep_until(std::int64_t t_ns) {
+  platform().sleep_until(t_ns + clk().held_ns);
+  hold_while_hidden();
+}
+
+bool hold_while_hidden() {
+  platform::Platform& p = platform();
+  if (p.display_available()) return false;
+  const std::int64_t start = p.now_ns();
+  sound_hold(true);
+  std::deque<Text> typed;
+  while (!p.display_available()) {
+    p.wait_input(p.now_ns() + kHeldLookNs);
+    p.collect_keys(typed);
+    for (const Text& key : typed) {
+      if (key == "\x03") p.interrupt();  // Ctrl+C: the one way out from here
+    }
+    typed.clear();  // typed unseen: dropped
+  }
+  clk().held_ns += p.now_ns() - start;
+  sound_hold(false);
+  return true;
+}
+
+void clock_reset() {
+  clk() = ClockState{};
+}
+
+std::int64_t held_ns() {
+  return clk().held_ns;
+}
+
 void random_reset() {
   rnd() = RandomState{};
 }
@@ -77,11 +125,11 @@ void delay_seconds(double s) {
     console_fault("delay of " + std::to_string(s) + " s outside 0..86400");
   const long long n = delay_ticks(s);
   console_present();
-  platform::Platform& p = console_detail::platform();
+  using namespace console_detail;
   for (long long i = 0; i < n; ++i) {
-    const std::int64_t tick = console_detail::tick_of(p.now_ns());
-    const std::int64_t next = console_detail::tick_start_ns(tick + 1);
-    while (console_detail::tick_of(p.now_ns()) == tick) p.sleep_until(next);
+    const std::int64_t tick = tick_of(clock_now_ns());
+    const std::int64_t next = tick_start_ns(tick + 1);
+    while (tick_of(clock_now_ns()) == tick) clock_sleep_until(next);
   }
   console_detail::sound_catch_up();
   console_detail::note_wait();

@@ -58,6 +58,26 @@ void sound_wait_idle();
 std::int64_t tick_of(std::int64_t t_ns);
 std::int64_t tick_start_ns(std::int64_t tick);
 
+// The console's clock: the platform's monotonic time less every stretch in
+// which the game was held because the platform could not show it. Delays,
+// the tick count and the clock-driven tone player all run on it, so a held
+// game goes on from where it stood, with no catch-up.
+std::int64_t clock_now_ns();
+// Sleeps until `t_ns` on the console's clock, holding the game meanwhile
+// whenever the display is not available.
+void clock_sleep_until(std::int64_t t_ns);
+// While the platform cannot show the game: the clock stands still, the sound
+// holds, typed keys are dropped and Ctrl+C ends the program. Returns at once
+// when the display is available; true when it held.
+bool hold_while_hidden();
+// Back to a clock that has never been held.
+void clock_reset();
+// How long the game has been held since the console was attached.
+std::int64_t held_ns();
+
+// The tone player holds (keeps its place, sounds nothing) and resumes.
+void sound_hold(bool held);
+
 void random_reset();
 
 // Scripted draws for tests: random_unit returns these first, in order, then

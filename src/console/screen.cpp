@@ -72,6 +72,9 @@ void next_line() {
 
 void collect() {
   con().platform->collect_keys(con().keys);
+  // Keys collected so far were typed while the game showed; what comes
+  // while it cannot be seen is dropped by the hold.
+  console_detail::hold_while_hidden();
 }
 
 }  // namespace
@@ -89,6 +92,7 @@ void console_attach(platform::Platform& platform, bool device_drives_player) {
   ConsoleState& c = con();
   c = ConsoleState{};
   c.platform = &platform;
+  console_detail::clock_reset();
   console_detail::sound_reset(device_drives_player);
   console_detail::random_reset();
 }
@@ -197,8 +201,8 @@ Text key_poll() {
     } else {
       platform::Platform& p = *c.platform;
       p.wait_input(p.now_ns() + kIdleWaitNs);
-      console_detail::sound_catch_up();
       collect();
+      console_detail::sound_catch_up();
     }
     if (c.keys.empty()) return Text();
   }

@@ -32,7 +32,7 @@ SoundState& snd() {
 
 // Clock-driven: every unit that has started by now has been played.
 void catch_up_to_clock() {
-  const std::uint64_t target = tones::unit_of_ns(console_detail::platform().now_ns()) + 1;
+  const std::uint64_t target = tones::unit_of_ns(console_detail::clock_now_ns()) + 1;
   tones::queue().locked([target](tones::TonePlayer& p) {
     if (target > p.pos()) p.advance(target - p.pos(), [](const tones::ToneSegment&) {});
     return 0;
@@ -61,7 +61,7 @@ bool wait_for_player(Need&& need) {
       return need(p);
     });
     if (n == 0) return true;
-    console_detail::platform().sleep_until(tones::unit_start_ns(pos + n - 1));
+    console_detail::clock_sleep_until(tones::unit_start_ns(pos + n - 1));
   }
 }
 
@@ -110,7 +110,16 @@ void sound_reset(bool device_drives_player) {
   s.log.clear();
   tones::music_reset();
   // A device counts its units from its own start; the clock from boot.
-  tones::queue().reset(device_drives_player ? 0 : tones::unit_of_ns(platform().now_ns()) + 1);
+  tones::queue().reset(device_drives_player ? 0 : tones::unit_of_ns(clock_now_ns()) + 1);
+}
+
+void sound_hold(bool held) {
+  // A clock-driven player stands still with the console's clock anyway; a
+  // device goes on asking for samples and gets silence meanwhile.
+  tones::queue().locked([held](tones::TonePlayer& p) {
+    p.set_held(held);
+    return 0;
+  });
 }
 
 void sound_catch_up() {

@@ -63,6 +63,11 @@ class TonePlayer {
   // Every entry taken, with the unit it started in.
   const std::vector<PlayedEntry>& timeline() const { return timeline_; }
 
+  // Held, the player plays silence and keeps its place: the sounding entry
+  // and the waiting ones go on where they were once it resumes.
+  void set_held(bool held) { held_ = held; }
+  bool held() const { return held_; }
+
  private:
   bool take();
 
@@ -75,12 +80,18 @@ class TonePlayer {
   ToneEntry current_;
   std::uint64_t left_sound_ = 0;
   std::uint64_t left_silent_ = 0;
+  bool held_ = false;
   std::vector<PlayedEntry> timeline_;
 };
 
 template <class Sink>
 bool TonePlayer::advance(std::uint64_t n, Sink&& sink) {
   bool changed = false;
+  if (held_ && n > 0) {
+    sink(ToneSegment{pos_, 0, n});
+    pos_ += n;
+    return false;
+  }
   while (n > 0) {
     if (active_ && left_sound_ == 0 && left_silent_ == 0) {
       // The entry ended with the previous unit; this unit takes the next.

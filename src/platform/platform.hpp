@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,10 @@ namespace platform {
 // (the headless platform), so a test can catch it.
 struct Fault : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+// Thrown by those platforms when Ctrl+C ends a held game (interrupt).
+struct Interrupted : Fault {
+  using Fault::Fault;
 };
 
 class Platform {
@@ -31,13 +36,28 @@ class Platform {
 
   // Clock: monotonic nanoseconds.
   virtual std::int64_t now_ns() = 0;
-  // Sleep until the monotonic time `t_ns` (absolute). Never returns earlier.
+  // Sleep until the monotonic time `t_ns` (absolute). Never returns earlier,
+  // unless the display is not available or stops being available meanwhile
+  // (then at once).
   // May collect keys and service the display (a resize) meanwhile.
   virtual void sleep_until(std::int64_t t_ns) = 0;
-  // Sleep until a key may have arrived or until `t_ns`, whichever comes first.
+  // Sleep until a key may have arrived, the display's availability may have
+  // changed, or `t_ns`, whichever comes first.
   virtual void wait_input(std::int64_t t_ns) = 0;
   // Nanoseconds since local midnight.
   virtual std::int64_t time_of_day_ns() = 0;
+
+  // Whether the player can see the game now. A terminal window too small
+  // for 80 x 25 shows a notice instead: the display is not available. While
+  // it is not, the console holds the game: its clock stands still, the sound
+  // holds, typed keys are dropped, and Ctrl+C ends the program (interrupt).
+  virtual bool display_available() { return true; }
+  // Ctrl+C while the game is held: give the display and keyboard back and
+  // end the program at once, with the status an interrupt gives (128 + 2).
+  [[noreturn]] virtual void interrupt() {
+    shutdown();
+    std::_Exit(128 + 2);
+  }
 
   // The end of the program: give the display and keyboard back as found.
   virtual void shutdown() = 0;

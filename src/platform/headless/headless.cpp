@@ -1,6 +1,7 @@
 #include "platform/headless/headless.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace platform {
 
@@ -63,6 +64,43 @@ void Headless::check_conditions() {
       ready_.insert(ready_.end(), c.keys.begin(), c.keys.end());
     }
   }
+  for (HiddenWhen& h : hidden_when_) {
+    if (!h.fired && h.when(shown_)) {
+      h.fired = true;
+      hidden_.push_back(Hidden{now_, now_ + h.duration_ns});
+    }
+  }
+}
+
+void Headless::hide_display(std::int64_t from_ns, std::int64_t until_ns) {
+  hidden_.push_back(Hidden{from_ns, until_ns});
+}
+
+void Headless::hide_display_when(ScreenCondition when, std::int64_t duration_ns) {
+  hidden_when_.push_back(HiddenWhen{std::move(when), duration_ns});
+  check_conditions();
+}
+
+bool Headless::display_available() {
+  for (const Hidden& h : hidden_) {
+    if (h.from_ns <= now_ && now_ < h.until_ns) return false;
+  }
+  return true;
+}
+
+std::int64_t Headless::next_display_change() const {
+  std::int64_t next = std::numeric_limits<std::int64_t>::max();
+  for (const Hidden& h : hidden_) {
+    if (h.from_ns > now_) next = std::min(next, h.from_ns);
+    if (h.until_ns > now_) next = std::min(next, h.until_ns);
+  }
+  return next;
+}
+
+void Headless::interrupt() {
+  ended_ = true;
+  interrupted_ = true;
+  throw Interrupted("interrupted: Ctrl+C while the display was not available");
 }
 
 void Headless::collect_keys(std::deque<Text>& out) {
@@ -80,13 +118,22 @@ void Headless::advance_to(std::int64_t t_ns) {
 }
 
 void Headless::sleep_until(std::int64_t t_ns) {
-  advance_to(t_ns);
+  // A display that is not available, or comes or goes, ends the sleep at
+  // once, as a resize does. A console that keeps sleeping regardless would
+  // spin here with the time standing still: fail instead of hanging.
+  if (!display_available()) {
+    if (++sleeps_while_hidden_ > 1000)
+      throw Fault("headless: sleeping while the display is hidden");
+    return;
+  }
+  sleeps_while_hidden_ = 0;
+  advance_to(std::min(t_ns, next_display_change()));
 }
 
 void Headless::wait_input(std::int64_t t_ns) {
   if (!ready_.empty()) return;
   if (!timed_.empty() && timed_.front().t_ns < t_ns) t_ns = timed_.front().t_ns;
-  advance_to(t_ns);
+  advance_to(std::min(t_ns, next_display_change()));
 }
 
 void Headless::fatal(const std::string& message) {

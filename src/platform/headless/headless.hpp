@@ -46,12 +46,24 @@ class Headless final : public Platform {
   // Keys scripted but not yet delivered.
   std::size_t pending_keys() const;
 
+  // The display cannot show the game from virtual time `from_ns` until
+  // `until_ns` (as a terminal window too small for 80 x 25): the console
+  // holds the game meanwhile.
+  void hide_display(std::int64_t from_ns, std::int64_t until_ns);
+  // The same for `duration_ns` from the first present that satisfies `when`.
+  void hide_display_when(ScreenCondition when, std::int64_t duration_ns);
+  // Whether Ctrl+C ended the program while the display was hidden.
+  bool interrupted() const { return interrupted_; }
+
   void present(const ScreenBuffer& screen, const CursorState& cursor) override;
   void collect_keys(std::deque<Text>& out) override;
   std::int64_t now_ns() override { return now_; }
   void sleep_until(std::int64_t t_ns) override;
   void wait_input(std::int64_t t_ns) override;
   std::int64_t time_of_day_ns() override { return time_of_day_ + now_; }
+  bool display_available() override;
+  // Ends like fatal, with Interrupted.
+  [[noreturn]] void interrupt() override;
   void shutdown() override { ended_ = true; }
   [[noreturn]] void fatal(const std::string& message) override;
 
@@ -65,8 +77,19 @@ class Headless final : public Platform {
     std::vector<Text> keys;
     bool fired = false;
   };
+  struct Hidden {
+    std::int64_t from_ns;
+    std::int64_t until_ns;
+  };
+  struct HiddenWhen {
+    ScreenCondition when;
+    std::int64_t duration_ns;
+    bool fired = false;
+  };
   void advance_to(std::int64_t t_ns);
   void check_conditions();
+  // The first moment after now at which the display comes or goes.
+  std::int64_t next_display_change() const;
 
   std::int64_t now_ = 1'000'000'000;  // virtual boot time
   std::int64_t limit_ = 48LL * 3600 * 1'000'000'000;
@@ -78,6 +101,10 @@ class Headless final : public Platform {
   CursorState shown_cursor_;
   int presents_ = 0;
   bool ended_ = false;
+  bool interrupted_ = false;
+  int sleeps_while_hidden_ = 0;
+  std::vector<Hidden> hidden_;
+  std::vector<HiddenWhen> hidden_when_;
 };
 
 }  // namespace platform
