@@ -3,6 +3,7 @@
 #   tools/install-deps.sh          what building and playing needs
 #   tools/install-deps.sh --tests  also what the native tests need
 #   tools/install-deps.sh --web    what the web page and its browser test need
+#   tools/install-deps.sh --packaging  what the Debian package and its checks need
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev)
@@ -15,7 +16,10 @@ for option in "$@"; do
       packages+=(emscripten fonts-dejavu-core chromium python3)
       # Node.js may come from elsewhere with its own npm; only add Debian's when none is there.
       command -v npm >/dev/null 2>&1 || packages+=(nodejs npm) ;;
-    *) echo "usage: $0 [--tests] [--web]" >&2; exit 2 ;;
+    --packaging)
+      packages+=(dpkg-dev lintian man-db mandoc groff-base appstream desktop-file-utils librsvg2-bin
+                 python3 tmux) ;;
+    *) echo "usage: $0 [--tests] [--web] [--packaging]" >&2; exit 2 ;;
   esac
 done
 
