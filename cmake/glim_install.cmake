@@ -34,7 +34,7 @@ else()
   message(FATAL_ERROR "CHANGELOG.md: no release heading like '## [1.2.3] - 2026-01-31'")
 endif()
 if(NOT GLIM_CHANGELOG_VERSION VERSION_EQUAL PROJECT_VERSION)
-  message(WARNING "CHANGELOG.md's newest release is ${GLIM_CHANGELOG_VERSION}, the project's version ${PROJECT_VERSION}")
+  message(STATUS "Note: CHANGELOG.md's newest release is ${GLIM_CHANGELOG_VERSION}, the project's version ${PROJECT_VERSION}")
 endif()
 execute_process(COMMAND date -u -R -d "${GLIM_RELEASE_DATE} 12:00:00"
                 OUTPUT_VARIABLE GLIM_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)

@@ -123,6 +123,8 @@ function(glim_add_game)
   glim_layer(instructions SOURCES ${glim_instructions_sources} EXPOSES instructions
              LINKS glim_game)
   glim_layer(shell SOURCES ${glim_shell_sources} EXPOSES shell LINKS glim_game glim_instructions)
+  # The title screen's credit line shows the project's version.
+  target_compile_definitions(glim_shell PRIVATE GLIM_VERSION="${PROJECT_VERSION}")
 endfunction()
 
 # The tone player's samples: no SDL, shared by the sound device and the web page.

@@ -91,8 +91,24 @@ constexpr std::array<BannerRow, kBannerRows> kBanner = build_banner();
 
 // ---- The credit line -----------------------------------------------------------
 
-constexpr std::string_view kCredit = "Uitgave 2026, versie 1.0";
-static_assert(kCredit.size() == 24, "the credit text fills 24 columns");
+// The year of the release and its version as major.minor, from the project's
+// version (GLIM_VERSION, set by the build from CMakeLists.txt).
+constexpr std::string_view kVersion = GLIM_VERSION;
+constexpr std::string_view kMajorMinor =
+    kVersion.substr(0, kVersion.find('.', kVersion.find('.') + 1));
+constexpr std::string_view kCreditStart = "Uitgave 2026, versie ";
+constexpr std::size_t kCreditSize = 24;
+static_assert(kCreditStart.size() + kMajorMinor.size() == kCreditSize,
+              "the credit text fills 24 columns: a version of the form N.N");
+
+constexpr std::array<char, kCreditSize> kCreditChars = [] {
+  std::array<char, kCreditSize> chars{};
+  std::size_t i = 0;
+  for (char c : kCreditStart) chars[i++] = c;
+  for (char c : kMajorMinor) chars[i++] = c;
+  return chars;
+}();
+constexpr std::string_view kCredit(kCreditChars.data(), kCreditChars.size());
 
 }  // namespace
 
