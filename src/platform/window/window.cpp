@@ -1,0 +1,316 @@
+#include "platform/window/window.hpp"
+
+#include <SDL2/SDL.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/window/window_keys.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+constexpr std::int64_t kNsPerMs = 1'000'000;
+// The PC screen's shape: 720x400 pixels shown 4:3, as 720x540.
+constexpr int kWideHeight = window::kPixelWidth * 3 / 4;
+
+// Where the picture goes in an output of w x h device pixels: the largest
+// whole multiple that fits (of 720x400, or of 720x540 for the 4:3 shape),
+// centred with black borders; an output smaller than one multiple gets the
+// largest rect of the same shape.
+SDL_Rect picture_rect(int w, int h, bool aspect_4_3) {
+  const int pw = window::kPixelWidth;
+  const int ph = aspect_4_3 ? kWideHeight : window::kPixelHeight;
+  int dw = 0;
+  int dh = 0;
+  const int k = std::min(w / pw, h / ph);
+  if (k >= 1) {
+    dw = pw * k;
+    dh = ph * k;
+  } else if (static_cast<long>(w) * ph <= static_cast<long>(h) * pw) {
+    dw = w;
+    dh = std::max(1, w * ph / pw);
+  } else {
+    dh = h;
+    dw = std::max(1, h * pw / ph);
+  }
+  return SDL_Rect{(w - dw) / 2, (h - dh) / 2, dw, dh};
+}
+
+}  // namespace
+
+Window::Window() = default;
+
+Window::~Window() { shutdown(); }
+
+bool Window::open(std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no window can be opened: ") + SDL_GetError();
+    return false;
+  }
+  // The largest whole multiple of the 4:3 picture that fits the desktop.
+  int scale = 1;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    scale = std::max(1, std::min((usable.w - 32) / window::kPixelWidth, (usable.h - 64) / kWideHeight));
+  }
+  window_ = SDL_CreateWindow("Glimbortuvaks", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             window::kPixelWidth * scale, kWideHeight * scale,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    error = std::string("no window can be opened: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, window::kPixelWidth / 4, window::kPixelHeight / 4);
+  // No vsync: a frame is shown when the game has drawn one, and the game's
+  // thread never waits for the display.
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr || !make_textures()) {
+    error = std::string("no window can be drawn: ") + SDL_GetError();
+    shutdown();
+    return false;
+  }
+  SDL_StartTextInput();
+  open_ = true;
+  frame_needed_ = true;
+  show_frame();
+  return true;
+}
+
+bool Window::make_textures() {
+  if (screen_texture_ != nullptr) SDL_DestroyTexture(screen_texture_);
+  if (scaled_texture_ != nullptr) SDL_DestroyTexture(scaled_texture_);
+  scaled_texture_ = nullptr;
+  scaled_w_ = scaled_h_ = 0;
+  screen_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, window::kPixelWidth,
+                                      window::kPixelHeight);
+  if (screen_texture_ == nullptr) return false;
+  SDL_SetTextureScaleMode(screen_texture_, SDL_ScaleModeNearest);
+  cells_.invalidate();
+  return true;
+}
+
+void Window::show_frame() {
+  int w = 0;
+  int h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);  // device pixels
+  const SDL_Rect dst = picture_rect(w, h, aspect_4_3_);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const bool whole = dst.w % window::kPixelWidth == 0 && dst.h % window::kPixelHeight == 0;
+  if (whole || !SDL_RenderTargetSupported(renderer_)) {
+    SDL_RenderCopy(renderer_, screen_texture_, nullptr, &dst);
+  } else {
+    // Sharp scaling to a shape that is no whole multiple (4:3): first by whole
+    // numbers with hard edges to at least the size wanted, then down to it
+    // smoothly, so that only the pixel edges are blended.
+    const int sw = window::kPixelWidth * ((dst.w + window::kPixelWidth - 1) / window::kPixelWidth);
+    const int sh = window::kPixelHeight * ((dst.h + window::kPixelHeight - 1) / window::kPixelHeight);
+    if (scaled_texture_ == nullptr || sw != scaled_w_ || sh != scaled_h_) {
+      if (scaled_texture_ != nullptr) SDL_DestroyTexture(scaled_texture_);
+      scaled_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, sw, sh);
+      scaled_w_ = sw;
+      scaled_h_ = sh;
+      if (scaled_texture_ != nullptr) SDL_SetTextureScaleMode(scaled_texture_, SDL_ScaleModeLinear);
+    }
+    if (scaled_texture_ != nullptr && SDL_SetRenderTarget(renderer_, scaled_texture_) == 0) {
+      SDL_RenderCopy(renderer_, screen_texture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_RenderCopy(renderer_, scaled_texture_, nullptr, &dst);
+    } else {
+      SDL_RenderCopy(renderer_, screen_texture_, nullptr, &dst);
+    }
+  }
+  SDL_RenderPresent(renderer_);
+  frame_needed_ = false;
+}
+
+void Window::draw() {
+  if (!open_) return;
+  const std::int64_t now = now_ns();
+  if (have_screen_) {
+    const auto& spans = cells_.draw(screen_, cursor_, window::phase_at(now));
+    const auto& pixels = cells_.pixels();
+    for (const window::Span& s : spans) {
+      const int x = s.col_from * vga_font::kCellWidth;
+      const int y = s.row * vga_font::kCellHeight;
+      const SDL_Rect rect{x, y, (s.col_to - s.col_from + 1) * vga_font::kCellWidth,
+                          vga_font::kCellHeight};
+      SDL_UpdateTexture(screen_texture_, &rect,
+                        &pixels[static_cast<std::size_t>(y) * window::kPixelWidth + x],
+                        window::kPixelWidth * static_cast<int>(sizeof(std::uint32_t)));
+    }
+    if (!spans.empty()) frame_needed_ = true;
+    next_phase_ns_ = window::next_phase_change(now);
+  }
+  if (frame_needed_) show_frame();
+}
+
+void Window::present(const ScreenBuffer& screen, const CursorState& cursor) {
+  screen_ = screen;
+  cursor_ = cursor;
+  have_screen_ = true;
+  draw();
+}
+
+void Window::toggle_fullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  frame_needed_ = true;
+}
+
+void Window::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closed();
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          closed();
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          frame_needed_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      if (scaled_texture_ != nullptr) SDL_DestroyTexture(scaled_texture_);
+      scaled_texture_ = nullptr;
+      frame_needed_ = true;
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      make_textures();
+      frame_needed_ = true;
+      break;
+    case SDL_KEYDOWN: {
+      const window::KeyPress press = window::decode_key_press(event.key.keysym);
+      swallow_text_ = press.swallow_text;
+      if (press.key) keys_.push_back(*press.key);
+      if (press.command == window::WindowCommand::kToggleFullscreen) toggle_fullscreen();
+      if (press.command == window::WindowCommand::kToggleAspect) {
+        aspect_4_3_ = !aspect_4_3_;
+        frame_needed_ = true;
+      }
+      break;
+    }
+    case SDL_TEXTINPUT:
+      if (swallow_text_) {
+        swallow_text_ = false;
+        break;
+      }
+      for (Text& key : window::decode_text_input(event.text.text)) keys_.push_back(std::move(key));
+      break;
+    default:
+      break;
+  }
+}
+
+void Window::service() {
+  if (!open_) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) handle(event);
+  draw();
+}
+
+std::int64_t Window::next_wake(std::int64_t t_ns) const {
+  if (have_screen_ && cells_.depends_on_phase()) return std::min(t_ns, next_phase_ns_);
+  return t_ns;
+}
+
+void Window::wait_event_until(std::int64_t t_ns) {
+  const std::int64_t remaining = t_ns - now_ns();
+  if (remaining <= 0) return;
+  if (remaining < kNsPerMs) {
+    // SDL counts in milliseconds: the last fraction is an absolute sleep.
+    const struct timespec ts = {static_cast<time_t>(t_ns / kNsPerSecond),
+                                static_cast<long>(t_ns % kNsPerSecond)};
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+    return;
+  }
+  SDL_Event event;
+  const int ms = static_cast<int>(std::min<std::int64_t>(remaining / kNsPerMs, 1'000'000));
+  if (SDL_WaitEventTimeout(&event, ms) != 0) handle(event);
+}
+
+void Window::sleep_until(std::int64_t t_ns) {
+  while (open_) {
+    service();
+    if (now_ns() >= t_ns) return;
+    wait_event_until(next_wake(t_ns));
+  }
+}
+
+void Window::wait_input(std::int64_t t_ns) {
+  while (open_) {
+    service();
+    if (!keys_.empty() || now_ns() >= t_ns) return;
+    wait_event_until(next_wake(t_ns));
+  }
+}
+
+void Window::collect_keys(std::deque<Text>& out) {
+  service();
+  while (!keys_.empty()) {
+    out.push_back(std::move(keys_.front()));
+    keys_.pop_front();
+  }
+}
+
+std::int64_t Window::now_ns() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * kNsPerSecond + ts.tv_nsec;
+}
+
+std::int64_t Window::time_of_day_ns() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  struct tm local {};
+  localtime_r(&ts.tv_sec, &local);
+  const std::int64_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  return seconds * kNsPerSecond + ts.tv_nsec;
+}
+
+void Window::shutdown() {
+  open_ = false;
+  if (scaled_texture_ != nullptr) SDL_DestroyTexture(scaled_texture_);
+  if (screen_texture_ != nullptr) SDL_DestroyTexture(screen_texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) {
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  scaled_texture_ = screen_texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+void Window::closed() {
+  // Closing the window ends the program at once, as a hang-up ends it in a
+  // terminal; SDL_Quit stops the sound device too.
+  shutdown();
+  SDL_Quit();
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+void Window::fatal(const std::string& message) {
+  shutdown();
+  const std::string line = (message.rfind("Error", 0) == 0 ? message : "Error: " + message) + "\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+}  // namespace platform

@@ -1,0 +1,178 @@
+#include "platform/window/window_keys.hpp"
+
+#include <array>
+
+#include "console/cp437.hpp"
+
+namespace window {
+
+namespace {
+
+Text scan(int code) { return Text{'\0', static_cast<char>(code)}; }
+
+// BIOS scan codes of the letter keys A..Z (the key's place on the keyboard).
+constexpr std::array<int, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                             49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+// The letter of a physical letter key, 0 for other keys.
+int letter_of(SDL_Scancode sc) {
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 'a' + (sc - SDL_SCANCODE_A);
+  return 0;
+}
+
+// The extended keys: their scan code alone, with Ctrl, with Alt (0: none).
+struct Extended {
+  int plain;
+  int ctrl;
+  int alt;
+};
+
+std::optional<Extended> extended_key(const SDL_Keysym& key) {
+  const bool num_lock = (key.mod & KMOD_NUM) != 0;
+  switch (key.sym) {
+    case SDLK_HOME: return Extended{71, 119, 151};
+    case SDLK_UP: return Extended{72, 141, 152};
+    case SDLK_PAGEUP: return Extended{73, 132, 153};
+    case SDLK_LEFT: return Extended{75, 115, 155};
+    case SDLK_RIGHT: return Extended{77, 116, 157};
+    case SDLK_END: return Extended{79, 117, 159};
+    case SDLK_DOWN: return Extended{80, 145, 160};
+    case SDLK_PAGEDOWN: return Extended{81, 118, 161};
+    case SDLK_INSERT: return Extended{82, 146, 162};
+    case SDLK_DELETE: return Extended{83, 147, 163};
+    default: break;
+  }
+  // The keypad's keys are the extended keys while Num Lock is off; with it on
+  // they type digits (text input).
+  if (!num_lock) {
+    switch (key.sym) {
+      case SDLK_KP_7: return Extended{71, 119, 0};
+      case SDLK_KP_8: return Extended{72, 141, 0};
+      case SDLK_KP_9: return Extended{73, 132, 0};
+      case SDLK_KP_4: return Extended{75, 115, 0};
+      case SDLK_KP_6: return Extended{77, 116, 0};
+      case SDLK_KP_1: return Extended{79, 117, 0};
+      case SDLK_KP_2: return Extended{80, 145, 0};
+      case SDLK_KP_3: return Extended{81, 118, 0};
+      case SDLK_KP_0: return Extended{82, 146, 0};
+      case SDLK_KP_PERIOD: return Extended{83, 147, 0};
+      default: break;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+KeyPress decode_key_press(const SDL_Keysym& key) {
+  const bool alt = (key.mod & KMOD_ALT) != 0;
+  const bool ctrl = (key.mod & KMOD_CTRL) != 0;
+  const bool shift = (key.mod & KMOD_SHIFT) != 0;
+  KeyPress press;
+
+  // The window's own keys.
+  const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
+  if ((alt && enter) || key.sym == SDLK_F11) {
+    press.command = WindowCommand::kToggleFullscreen;
+    press.swallow_text = true;
+    return press;
+  }
+  if (key.sym == SDLK_F12) {
+    press.command = WindowCommand::kToggleAspect;
+    press.swallow_text = true;
+    return press;
+  }
+
+  if (key.sym >= SDLK_F1 && key.sym <= SDLK_F10) {
+    const int n = static_cast<int>(key.sym - SDLK_F1);
+    press.key = scan(alt ? 104 + n : ctrl ? 94 + n : shift ? 84 + n : 59 + n);
+    return press;
+  }
+  if (const std::optional<Extended> ext = extended_key(key)) {
+    const int code = alt ? ext->alt : ctrl ? ext->ctrl : ext->plain;
+    if (code != 0) press.key = scan(code);
+    press.swallow_text = true;
+    return press;
+  }
+
+  switch (key.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      press.key = Text("\r");
+      return press;
+    case SDLK_ESCAPE:
+      press.key = Text("\x1b");
+      return press;
+    case SDLK_BACKSPACE:
+      press.key = alt ? scan(14) : Text("\b");
+      return press;
+    case SDLK_TAB:
+      if (alt) return press;  // the desktop's own switch
+      press.key = shift ? scan(15) : Text("\t");
+      return press;
+    default:
+      break;
+  }
+
+  const int letter = letter_of(key.scancode);
+  if (alt) {
+    // Alt with a letter or a digit: 0 and the key's scan code; the character
+    // SDL also sends as text is not typed.
+    press.swallow_text = true;
+    if (letter != 0) {
+      press.key = scan(kLetterScan[static_cast<std::size_t>(letter - 'a')]);
+    } else if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_0) {
+      press.key = scan(120 + (key.scancode - SDL_SCANCODE_1));
+    }
+    return press;
+  }
+  if (ctrl && key.sym >= SDLK_a && key.sym <= SDLK_z) {
+    // Ctrl with a letter of the layout: codes 1..26 (Ctrl+C is 3, a key like any other).
+    press.key = Text(1, static_cast<char>(key.sym - SDLK_a + 1));
+    press.swallow_text = true;
+    return press;
+  }
+  return press;
+}
+
+std::vector<Text> decode_text_input(const char* utf8) {
+  std::vector<Text> keys;
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+  while (*p != 0) {
+    char32_t c = 0;
+    int extra = 0;
+    if (*p < 0x80) {
+      c = *p;
+    } else if ((*p & 0xE0) == 0xC0) {
+      c = *p & 0x1F;
+      extra = 1;
+    } else if ((*p & 0xF0) == 0xE0) {
+      c = *p & 0x0F;
+      extra = 2;
+    } else if ((*p & 0xF8) == 0xF0) {
+      c = *p & 0x07;
+      extra = 3;
+    } else {
+      ++p;  // a stray continuation byte
+      continue;
+    }
+    ++p;
+    bool whole = true;
+    for (int i = 0; i < extra; ++i, ++p) {
+      if ((*p & 0xC0) != 0x80) {
+        whole = false;
+        break;
+      }
+      c = (c << 6) | (*p & 0x3F);
+    }
+    if (!whole) continue;
+    // Control characters come as key presses; text input never types them.
+    if (c < 32 || c == 127) continue;
+    if (const std::optional<std::uint8_t> code = cp437_from_unicode(c)) {
+      keys.push_back(Text(1, static_cast<char>(*code)));
+    }
+  }
+  return keys;
+}
+
+}  // namespace window
