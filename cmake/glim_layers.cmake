@@ -7,6 +7,8 @@
 #   glim_terminal, glim_headless, glim_web ──> glim_platform_interface, glim_console
 #   glim_sdl_audio ──> glim_tone_render ──> glim_console
 #   glim_web ──> glim_tone_render
+#   glim_window ──> glim_window_render ──> glim_font, glim_console
+#   glim_window ──> glim_platform_interface
 #   glim_font, glim_program (the command line): no other layer
 #
 # The build enforces the drawing: no target has src/ on its include path.
@@ -35,6 +37,8 @@ set(glim_terminal_sources
     platform/terminal/colours.cpp platform/terminal/keys.cpp platform/terminal/terminal.cpp)
 set(glim_web_sources platform/web/web_audio.cpp platform/web/web_platform.cpp)
 set(glim_font_sources platform/font/vga_font_data.cpp)
+set(glim_window_render_sources platform/window/cell_renderer.cpp)
+set(glim_window_sources platform/window/window.cpp platform/window/window_keys.cpp)
 set(glim_program_sources program/command_line.cpp)
 # The programs' mains: the terminal one and the web page's.
 set(glim_main_sources main.cpp)
@@ -157,6 +161,18 @@ endfunction()
 # tools link it as well as the window.
 function(glim_add_font)
   glim_layer(font SOURCES ${glim_font_sources} EXPOSES platform/font)
+endfunction()
+
+# The text screen as pixels (no SDL: the screenshot tool and the tests use it
+# too), and the window that shows them through SDL2's video and reads its keys.
+function(glim_add_window)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+  glim_layer(window_render SOURCES ${glim_window_render_sources}
+             EXPOSES platform/window/cell_renderer.hpp LINKS glim_console glim_font)
+  glim_layer(window SOURCES ${glim_window_sources}
+             EXPOSES platform/window/window.hpp platform/window/window_keys.hpp
+             LINKS glim_window_render glim_console glim_platform_interface PkgConfig::SDL2)
 endfunction()
 
 # The program's own parts beside main: the command line (pure, tested).

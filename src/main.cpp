@@ -1,4 +1,4 @@
-// The program: the terminal shows the game, SDL plays its tones.
+// The program: a terminal or a window shows the game, SDL plays its tones.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -6,10 +6,13 @@
 #include <span>
 #include <string>
 
+#include <unistd.h>
+
 #include "console/console.hpp"
 #include "console/internal.hpp"
 #include "platform/audio/sdl_audio.hpp"
 #include "platform/terminal/terminal.hpp"
+#include "platform/window/window.hpp"
 #include "program/command_line.hpp"
 #include "shell/shell.hpp"
 
@@ -25,6 +28,25 @@ int print_and_exit(const std::string& text) {
     std::fprintf(stderr, "glimbortuvaks: write error: %s\n",
                  err != 0 ? std::strerror(err) : "standard output");
     return 1;
+  }
+  return 0;
+}
+
+// The game on an open platform, with sound unless asked for none.
+int play(platform::Platform& screen, const program::Options& options) {
+  try {
+    platform::SdlAudio audio;
+    // Without a device (or with --no-sound) the console keeps the tones'
+    // timing on its clock: the game plays the same, silently.
+    const bool dev = options.sound && audio.open();
+    // Nothing reads the tone records in a real game; keep them from growing.
+    console_detail::set_tone_recording(false);
+    console_attach(screen, dev);
+    audio.start();
+    run_program();
+    audio.close();
+  } catch (const std::exception& e) {
+    screen.fatal(e.what());
   }
   return 0;
 }
@@ -48,25 +70,24 @@ int main(int argc, char** argv) {
       break;
   }
 
+  // Where to play: as asked, else in the terminal the program runs in, else
+  // in a window; with neither, the terminal's Error line says why.
+  const bool in_terminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+  if (options.display == program::Display::window ||
+      (options.display == program::Display::automatic && !in_terminal)) {
+    platform::Window window;
+    std::string error;
+    if (window.open(error)) return play(window, options);
+    if (options.display == program::Display::window) {
+      std::fprintf(stderr, "Error: %s\n", error.c_str());
+      return 1;
+    }
+  }
   platform::Terminal term;
   std::string error;
   if (!term.open(error)) {
     std::fprintf(stderr, "Error: %s\n", error.c_str());
     return 1;
   }
-  try {
-    platform::SdlAudio audio;
-    // Without a device (or with --no-sound) the console keeps the tones'
-    // timing on its clock: the game plays the same, silently.
-    const bool dev = options.sound && audio.open();
-    // Nothing reads the tone records in a real game; keep them from growing.
-    console_detail::set_tone_recording(false);
-    console_attach(term, dev);
-    audio.start();
-    run_program();
-    audio.close();
-  } catch (const std::exception& e) {
-    term.fatal(e.what());
-  }
-  return 0;
+  return play(term, options);
 }

@@ -5,11 +5,16 @@
 namespace program {
 
 const char* const kUsage =
-    "Usage: glimbortuvaks [--no-sound]\n"
+    "Usage: glimbortuvaks [--window | --terminal] [--no-sound]\n"
     "       glimbortuvaks --help | --version\n"
-    "Horse-race betting game for an 80 x 25 colour terminal.\n"
-    "Started without arguments it plays; keys 1, 2 and 9 choose in the menu.\n"
+    "Horse-race betting game for the 80 x 25 colour text screen.\n"
+    "Started without arguments it plays in the terminal it was started from, or\n"
+    "in a window of its own when it has no terminal and a display is there;\n"
+    "keys 1, 2 and 9 choose in the menu.\n"
     "\n"
+    "  --window    play in a window (Alt+Enter or F11: full screen, F12: 4:3 or\n"
+    "              square pixels)\n"
+    "  --terminal  play in the terminal\n"
     "  --no-sound  play silently, with the same timing\n"
     "  --help      print this help and exit\n"
     "  --version   print the version and exit\n";
@@ -50,6 +55,12 @@ ParsedCommandLine parse_command_line(std::span<const char* const> args) {
       action = Action::version;
     } else if (arg == "--no-sound") {
       o.sound = false;
+    } else if (arg == "--window" || arg == "--terminal") {
+      const Display d = arg == "--window" ? Display::window : Display::terminal;
+      if (o.display != Display::automatic && o.display != d) {
+        return wrong(not_with(arg, d == Display::window ? "--terminal" : "--window"));
+      }
+      o.display = d;
     } else if (arg.starts_with("-") && arg != "-") {
       return wrong("unknown option " + quoted(arg));
     } else {

@@ -15,11 +15,19 @@ enum class Action {
   version,  // print the version and exit
 };
 
+// Where the game is shown.
+enum class Display {
+  automatic,  // a terminal on stdin and stdout, else a window when a display is there
+  window,     // --window
+  terminal,   // --terminal
+};
+
 struct Options {
   Action action = Action::play;
   // False with --no-sound: the tones keep their timing on the clock, and no
   // sound device is opened.
   bool sound = true;
+  Display display = Display::automatic;
 };
 
 struct ParsedCommandLine {

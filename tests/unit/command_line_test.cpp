@@ -21,6 +21,7 @@ TEST(CommandLine, AcceptedArgumentsGiveTheirOptions) {
     std::vector<const char*> args;
     Action action;
     bool sound;
+    program::Display display = program::Display::automatic;
   };
   const std::vector<Case> cases = {
       {{}, Action::play, true},
@@ -28,6 +29,9 @@ TEST(CommandLine, AcceptedArgumentsGiveTheirOptions) {
       {{"--no-sound", "--no-sound"}, Action::play, false},
       {{"--help"}, Action::help, true},
       {{"--version"}, Action::version, true},
+      {{"--window"}, Action::play, true, program::Display::window},
+      {{"--terminal", "--no-sound"}, Action::play, false, program::Display::terminal},
+      {{"--window", "--window"}, Action::play, true, program::Display::window},
   };
   for (const Case& c : cases) {
     const auto parsed = parse(c.args);
@@ -35,6 +39,7 @@ TEST(CommandLine, AcceptedArgumentsGiveTheirOptions) {
     ASSERT_FALSE(parsed.error) << what << ": " << *parsed.error;
     EXPECT_EQ(parsed.options.action, c.action) << what;
     EXPECT_EQ(parsed.options.sound, c.sound) << what;
+    EXPECT_EQ(parsed.options.display, c.display) << what;
   }
 }
 
@@ -61,6 +66,10 @@ TEST(CommandLine, EachErrorNamesTheWrongArgument) {
       {{"--help", "--help"}, "'--help' cannot be combined with '--help'"},
       {{"--help", "--no-sound"}, "'--no-sound' cannot be combined with '--help'"},
       {{"--no-sound", "--version"}, "'--no-sound' cannot be combined with '--version'"},
+      // One place to play in.
+      {{"--window", "--terminal"}, "'--terminal' cannot be combined with '--window'"},
+      {{"--terminal", "--window"}, "'--window' cannot be combined with '--terminal'"},
+      {{"--help", "--window"}, "'--window' cannot be combined with '--help'"},
   };
   for (const Case& c : cases) {
     const auto parsed = parse(c.args);
@@ -72,7 +81,7 @@ TEST(CommandLine, EachErrorNamesTheWrongArgument) {
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = program::kUsage;
   EXPECT_EQ(usage.rfind("Usage: glimbortuvaks", 0), 0u);
-  for (const char* option : {"--no-sound", "--help", "--version"}) {
+  for (const char* option : {"--window", "--terminal", "--no-sound", "--help", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

@@ -31,9 +31,12 @@ std::int64_t next_phase_change(std::int64_t t_ns) {
   return next;
 }
 
-CellRenderer::CellRenderer() : pixels_(static_cast<std::size_t>(kPixelWidth) * kPixelHeight, kOpaque) {}
+CellRenderer::CellRenderer()
+    : pixels_(static_cast<std::size_t>(kPixelWidth) * kPixelHeight, kOpaque) {}
 
-void CellRenderer::invalidate() { valid_ = false; }
+void CellRenderer::invalidate() {
+  valid_ = false;
+}
 
 const std::vector<Span>& CellRenderer::draw(const ScreenBuffer& screen, const CursorState& cursor,
                                             Phase phase) {

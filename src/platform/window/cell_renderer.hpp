@@ -62,7 +62,9 @@ class CellRenderer {
 
   // 720x400 pixels, 0xFFRRGGBB, row after row.
   const std::vector<std::uint32_t>& pixels() const { return pixels_; }
-  std::uint32_t pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * kPixelWidth + x]; }
+  std::uint32_t pixel(int x, int y) const {
+    return pixels_[static_cast<std::size_t>(y) * kPixelWidth + x];
+  }
 
   // Whether the last drawn screen changes with the phase: a blinking cell
   // that shows a glyph, or a visible cursor. Without either, nothing needs

@@ -45,7 +45,9 @@ SDL_Rect picture_rect(int w, int h, bool aspect_4_3) {
 
 Window::Window() = default;
 
-Window::~Window() { shutdown(); }
+Window::~Window() {
+  shutdown();
+}
 
 bool Window::open(std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -56,7 +58,8 @@ bool Window::open(std::string& error) {
   int scale = 1;
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    scale = std::max(1, std::min((usable.w - 32) / window::kPixelWidth, (usable.h - 64) / kWideHeight));
+    scale =
+        std::max(1, std::min((usable.w - 32) / window::kPixelWidth, (usable.h - 64) / kWideHeight));
   }
   window_ = SDL_CreateWindow("Glimbortuvaks", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              window::kPixelWidth * scale, kWideHeight * scale,
@@ -87,9 +90,9 @@ bool Window::make_textures() {
   if (scaled_texture_ != nullptr) SDL_DestroyTexture(scaled_texture_);
   scaled_texture_ = nullptr;
   scaled_w_ = scaled_h_ = 0;
-  screen_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                      SDL_TEXTUREACCESS_STREAMING, window::kPixelWidth,
-                                      window::kPixelHeight);
+  screen_texture_ =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                        window::kPixelWidth, window::kPixelHeight);
   if (screen_texture_ == nullptr) return false;
   SDL_SetTextureScaleMode(screen_texture_, SDL_ScaleModeNearest);
   cells_.invalidate();
@@ -111,11 +114,12 @@ void Window::show_frame() {
     // numbers with hard edges to at least the size wanted, then down to it
     // smoothly, so that only the pixel edges are blended.
     const int sw = window::kPixelWidth * ((dst.w + window::kPixelWidth - 1) / window::kPixelWidth);
-    const int sh = window::kPixelHeight * ((dst.h + window::kPixelHeight - 1) / window::kPixelHeight);
+    const int sh =
+        window::kPixelHeight * ((dst.h + window::kPixelHeight - 1) / window::kPixelHeight);
     if (scaled_texture_ == nullptr || sw != scaled_w_ || sh != scaled_h_) {
       if (scaled_texture_ != nullptr) SDL_DestroyTexture(scaled_texture_);
-      scaled_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_TARGET, sw, sh);
+      scaled_texture_ =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, sw, sh);
       scaled_w_ = sw;
       scaled_h_ = sh;
       if (scaled_texture_ != nullptr) SDL_SetTextureScaleMode(scaled_texture_, SDL_ScaleModeLinear);

@@ -8,7 +8,9 @@ namespace window {
 
 namespace {
 
-Text scan(int code) { return Text{'\0', static_cast<char>(code)}; }
+Text scan(int code) {
+  return Text{'\0', static_cast<char>(code)};
+}
 
 // BIOS scan codes of the letter keys A..Z (the key's place on the keyboard).
 constexpr std::array<int, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
@@ -30,33 +32,55 @@ struct Extended {
 std::optional<Extended> extended_key(const SDL_Keysym& key) {
   const bool num_lock = (key.mod & KMOD_NUM) != 0;
   switch (key.sym) {
-    case SDLK_HOME: return Extended{71, 119, 151};
-    case SDLK_UP: return Extended{72, 141, 152};
-    case SDLK_PAGEUP: return Extended{73, 132, 153};
-    case SDLK_LEFT: return Extended{75, 115, 155};
-    case SDLK_RIGHT: return Extended{77, 116, 157};
-    case SDLK_END: return Extended{79, 117, 159};
-    case SDLK_DOWN: return Extended{80, 145, 160};
-    case SDLK_PAGEDOWN: return Extended{81, 118, 161};
-    case SDLK_INSERT: return Extended{82, 146, 162};
-    case SDLK_DELETE: return Extended{83, 147, 163};
-    default: break;
+    case SDLK_HOME:
+      return Extended{71, 119, 151};
+    case SDLK_UP:
+      return Extended{72, 141, 152};
+    case SDLK_PAGEUP:
+      return Extended{73, 132, 153};
+    case SDLK_LEFT:
+      return Extended{75, 115, 155};
+    case SDLK_RIGHT:
+      return Extended{77, 116, 157};
+    case SDLK_END:
+      return Extended{79, 117, 159};
+    case SDLK_DOWN:
+      return Extended{80, 145, 160};
+    case SDLK_PAGEDOWN:
+      return Extended{81, 118, 161};
+    case SDLK_INSERT:
+      return Extended{82, 146, 162};
+    case SDLK_DELETE:
+      return Extended{83, 147, 163};
+    default:
+      break;
   }
   // The keypad's keys are the extended keys while Num Lock is off; with it on
   // they type digits (text input).
   if (!num_lock) {
     switch (key.sym) {
-      case SDLK_KP_7: return Extended{71, 119, 0};
-      case SDLK_KP_8: return Extended{72, 141, 0};
-      case SDLK_KP_9: return Extended{73, 132, 0};
-      case SDLK_KP_4: return Extended{75, 115, 0};
-      case SDLK_KP_6: return Extended{77, 116, 0};
-      case SDLK_KP_1: return Extended{79, 117, 0};
-      case SDLK_KP_2: return Extended{80, 145, 0};
-      case SDLK_KP_3: return Extended{81, 118, 0};
-      case SDLK_KP_0: return Extended{82, 146, 0};
-      case SDLK_KP_PERIOD: return Extended{83, 147, 0};
-      default: break;
+      case SDLK_KP_7:
+        return Extended{71, 119, 0};
+      case SDLK_KP_8:
+        return Extended{72, 141, 0};
+      case SDLK_KP_9:
+        return Extended{73, 132, 0};
+      case SDLK_KP_4:
+        return Extended{75, 115, 0};
+      case SDLK_KP_6:
+        return Extended{77, 116, 0};
+      case SDLK_KP_1:
+        return Extended{79, 117, 0};
+      case SDLK_KP_2:
+        return Extended{80, 145, 0};
+      case SDLK_KP_3:
+        return Extended{81, 118, 0};
+      case SDLK_KP_0:
+        return Extended{82, 146, 0};
+      case SDLK_KP_PERIOD:
+        return Extended{83, 147, 0};
+      default:
+        break;
     }
   }
   return std::nullopt;

@@ -9,6 +9,7 @@
 #include <SDL2/SDL_keyboard.h>
 
 #include <optional>
+#include <vector>
 
 #include "console/console.hpp"
 
