@@ -3,6 +3,9 @@
 # its scratch directory on every way out.
 
 set -u
+# No display for the terminal tests: without a terminal the program would
+# open a window instead of saying it has none.
+unset DISPLAY WAYLAND_DISPLAY
 PROG=$(readlink -f "$1")
 TOOLS=$(dirname "$PROG")
 WORK=$(mktemp -d)

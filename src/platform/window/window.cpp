@@ -50,8 +50,22 @@ Window::~Window() {
 }
 
 bool Window::open(std::string& error) {
+  // SDL would fall back on a driver that shows nothing; without a display
+  // (or a video driver asked for by name) there is no window to play in.
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const bool named = driver != nullptr && *driver != '\0';
+  if (!named && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("no window can be opened: ") + SDL_GetError();
+    return false;
+  }
+  const std::string current = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (!named && (current == "offscreen" || current == "dummy")) {
+    error = "no display to open a window on";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
   // The largest whole multiple of the 4:3 picture that fits the desktop.
