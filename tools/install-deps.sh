@@ -18,7 +18,7 @@ for option in "$@"; do
       command -v npm >/dev/null 2>&1 || packages+=(nodejs npm) ;;
     --packaging)
       packages+=(dpkg-dev lintian man-db mandoc groff-base appstream desktop-file-utils librsvg2-bin
-                 python3 tmux) ;;
+                 python3 tmux xvfb xdotool) ;;
     *) echo "usage: $0 [--tests] [--web] [--packaging]" >&2; exit 2 ;;
   esac
 done

@@ -107,6 +107,38 @@ else
 fi
 tm kill-server >/dev/null 2>&1 || true
 
+# The desktop menu's entry, as a desktop starts it: its Exec line with no
+# terminal, on an X display (Xvfb), the PATH a desktop session has. The
+# window opens; 9 in its menu ends the game with status 0.
+echo "== the desktop entry opens the window (Xvfb)"
+entry=/usr/share/applications/glimbortuvaks.desktop
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+[ -n "$exec_line" ] && pass "the desktop entry runs: $exec_line" || fail "no Exec line in $entry"
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+exec 3>&-
+for ((i = 0; i < 100; i++)); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=:$(head -1 "$work/display")
+# shellcheck disable=SC2086 # the Exec line is split into words, as a desktop does
+(cd / && env -i HOME="$work" PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games DISPLAY="$display" \
+  SDL_AUDIODRIVER=dummy $exec_line </dev/null >"$work/window.out" 2>"$work/window.err"; echo $? >"$work/window.rc") &
+win=$(DISPLAY=$display timeout 10 xdotool search --sync --name '^Glimbortuvaks$' 2>/dev/null | head -1 || true)
+if [ -n "$win" ]; then
+  pass "the window opens"
+  for ((i = 0; i < 10; i++)); do
+    sleep 1
+    [ -s "$work/window.rc" ] && break
+    DISPLAY=$display xdotool windowfocus --sync "$win" key 9 >/dev/null 2>&1 || true
+  done
+  [ "$(cat "$work/window.rc" 2>/dev/null)" = 0 ] && pass "9 ends the game in the window, status 0" ||
+    fail "window: status $(cat "$work/window.rc" 2>/dev/null || echo none), stderr: $(cat "$work/window.err")"
+else
+  fail "no window opened; stderr: $(cat "$work/window.err")"
+fi
+kill "$xvfb" 2>/dev/null || true
+wait "$xvfb" 2>/dev/null || true
+
 echo "== purge"
 "${sudo[@]}" apt-get purge -y -qq glimbortuvaks >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get purge"; }
 dpkg-query -W -f='${Status}\n' glimbortuvaks 2>/dev/null | grep -q "install ok" && fail "still installed after purge"
