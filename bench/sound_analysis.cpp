@@ -8,12 +8,16 @@
 #include <map>
 #include <numbers>
 
+#include "console/timer.hpp"
+#include "console/tones.hpp"
+
 namespace bench {
 
 namespace {
 
-constexpr std::int64_t kTimerHz = 1193182;
-constexpr std::int64_t kUnitCycles = 2048;
+using timer::kTimerHz;
+using timer::Wide;
+using tones::kUnitCycles;
 // Zeros in a row that count as silence between stretches of sound.
 constexpr std::size_t kSilentRun = 32;
 
@@ -185,13 +189,11 @@ std::vector<MeasuredTone> find_tones(const std::vector<std::int16_t>& s, double 
 }
 
 std::int64_t unit_start_sample(std::int64_t unit, std::int64_t rate) {
-  __extension__ using Wide = __int128;
   return static_cast<std::int64_t>(static_cast<Wide>(unit) * kUnitCycles * rate / kTimerHz);
 }
 
 std::int64_t unit_at_sample(std::int64_t s, std::int64_t rate) {
   // The smallest u whose start is at or after s.
-  __extension__ using Wide = __int128;
   const Wide num = static_cast<Wide>(s) * kTimerHz;
   const Wide den = static_cast<Wide>(kUnitCycles) * rate;
   std::int64_t u = static_cast<std::int64_t>((num + den - 1) / den);

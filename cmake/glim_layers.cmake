@@ -27,8 +27,8 @@ set(glim_console_sources
     console/sound.cpp console/text.cpp console/tones.cpp)
 set(glim_headless_sources platform/headless/headless.cpp)
 set(glim_game_sources
-    game/betting.cpp game/frame.cpp game/payout.cpp game/race.cpp game/race_screen.cpp
-    game/state.cpp)
+    game/betting.cpp game/frame.cpp game/input.cpp game/payout.cpp game/race.cpp
+    game/race_screen.cpp game/state.cpp)
 set(glim_instructions_sources instructions/instructions.cpp instructions/pages.cpp)
 set(glim_shell_sources shell/shell.cpp shell/title.cpp)
 set(glim_tone_render_sources platform/audio/tone_render.cpp)

@@ -6,15 +6,12 @@
 
 #include "console/console.hpp"
 #include "console/internal.hpp"
+#include "console/timer.hpp"
 #include "platform/platform.hpp"
 
 namespace {
 
-__extension__ using Wide = __int128;
-
-constexpr std::int64_t kTimerHz = 1193182;
 constexpr std::int64_t kTickCycles = 65536;
-constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 // How long a held game sleeps between two looks at the display when nothing
 // wakes it earlier (a key, a resize): a few looks a second.
 constexpr std::int64_t kHeldLookNs = 250'000'000;
@@ -60,14 +57,11 @@ long long delay_ticks(double s) {
 namespace console_detail {
 
 std::int64_t tick_of(std::int64_t t_ns) {
-  return static_cast<std::int64_t>(static_cast<Wide>(t_ns) * kTimerHz /
-                                   (static_cast<Wide>(kTickCycles) * kNsPerSecond));
+  return timer::periods_at(t_ns, kTickCycles);
 }
 
 std::int64_t tick_start_ns(std::int64_t tick) {
-  // The smallest t with tick_of(t) == tick: ceil(tick * 65536e9 / 1193182).
-  const Wide num = static_cast<Wide>(tick) * kTickCycles * kNsPerSecond;
-  return static_cast<std::int64_t>((num + kTimerHz - 1) / kTimerHz);
+  return timer::period_start_ns(tick, kTickCycles);
 }
 
 std::int64_t clock_now_ns() {

@@ -5,9 +5,6 @@
 namespace tones {
 
 namespace {
-__extension__ using Wide = __int128;
-constexpr std::int64_t kNsPerSecond = 1'000'000'000;
-
 std::atomic<bool> recording_on{true};
 }  // namespace
 
@@ -64,22 +61,20 @@ ToneQueue& queue() {
 
 std::uint64_t unit_of_ns(std::int64_t t_ns) {
   if (t_ns <= 0) return 0;
-  return static_cast<std::uint64_t>(static_cast<Wide>(t_ns) * kTimerHz /
-                                    (static_cast<Wide>(kUnitCycles) * kNsPerSecond));
+  return static_cast<std::uint64_t>(timer::periods_at(t_ns, kUnitCycles));
 }
 
 std::int64_t unit_start_ns(std::uint64_t unit) {
-  const Wide num = static_cast<Wide>(unit) * kUnitCycles * kNsPerSecond;
-  return static_cast<std::int64_t>((num + kTimerHz - 1) / kTimerHz);
+  return timer::period_start_ns(static_cast<std::int64_t>(unit), kUnitCycles);
 }
 
 std::uint64_t unit_start_sample(std::uint64_t unit, std::int64_t rate) {
-  return static_cast<std::uint64_t>(static_cast<Wide>(unit) * kUnitCycles * rate / kTimerHz);
+  return static_cast<std::uint64_t>(static_cast<timer::Wide>(unit) * kUnitCycles * rate / kTimerHz);
 }
 
 std::uint64_t units_before_sample(std::uint64_t s, std::int64_t rate) {
-  const Wide den = static_cast<Wide>(kUnitCycles) * rate;
-  return static_cast<std::uint64_t>((static_cast<Wide>(s) * kTimerHz + den - 1) / den);
+  const timer::Wide den = static_cast<timer::Wide>(kUnitCycles) * rate;
+  return static_cast<std::uint64_t>((static_cast<timer::Wide>(s) * kTimerHz + den - 1) / den);
 }
 
 }  // namespace tones

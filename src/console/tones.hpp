@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "console/internal.hpp"
+#include "console/timer.hpp"
 
 namespace tones {
 
-inline constexpr std::int64_t kTimerHz = 1193182;
+using timer::kTimerHz;
 inline constexpr std::int64_t kUnitCycles = 2048;
 // Entries that may wait besides the one sounding.
 inline constexpr int kWaitingCapacity = 32;

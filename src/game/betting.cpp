@@ -14,11 +14,6 @@ int draw_below(int n) {
   return static_cast<int>(std::floor(n * random_unit()));
 }
 
-void print_at(int row, int col, const Text& text) {
-  console_locate(row, col);
-  console_print(text);
-}
-
 // The ten stakes, the capital and the message that fits the round so far.
 void show_stakes(std::int32_t round_start_capital) {
   for (const Pair& pair : PairTable) {
@@ -40,13 +35,10 @@ bool is_pair_key(const Text& key) {
   return key >= "A" && key <= "J";
 }
 
-// Polls until a key that the staking loop acts on; every other key beeps.
-Text wait_for_stake_key() {
-  for (;;) {
-    const Text key = text_upper(key_poll());
-    if (is_pair_key(key) || key == kKeyEsc || key == kKeySpace || key == kKeyEnter) return key;
-    if (!key.empty()) key_beep();
-  }
+// A key the staking loop acts on: a pair's letter in either case, Esc, Space
+// or Enter.
+bool is_stake_key(const Text& key) {
+  return is_pair_key(text_upper(key)) || key == kKeyEsc || key == kKeySpace || key == kKeyEnter;
 }
 
 }  // namespace
@@ -91,11 +83,9 @@ void betting_round() {
 
   // Keys typed while the payouts were drawn are dropped; Esc among them ends
   // the game before the round has properly begun.
-  while (key_waiting()) {
-    if (key_poll() == kKeyEsc) {
-      game.quit_flag = 1;
-      return;
-    }
+  if (drop_waiting_keys_until_esc()) {
+    game.quit_flag = 1;
+    return;
   }
 
   sound_tone(750, 5);
@@ -105,7 +95,7 @@ void betting_round() {
 
   for (;;) {
     show_stakes(round_start_capital);
-    const Text key = wait_for_stake_key();
+    const Text key = text_upper(wait_for_accepted_key(is_stake_key));
     if (key == kKeyEsc) {
       game.quit_flag = 1;
       show_message_box("", "", "");

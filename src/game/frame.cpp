@@ -2,6 +2,7 @@
 #include "game/frame.hpp"
 
 #include "console/console.hpp"
+#include "game/draw.hpp"
 
 namespace {
 
@@ -20,25 +21,18 @@ void draw_frame_screen() {
 
   // The shaded band and the double-line frame, white on green.
   console_set_colour(15, 2);
-  console_locate(1, 1);
-  console_print(text_repeat(79, kShade));
-  console_locate(2, 1);
-  console_print(kShade3 + "\xc9" + text_repeat(71, kDoubleLine) + "\xbb" + kShade3);
+  print_at(1, 1, text_repeat(79, kShade));
+  print_at(2, 1, kShade3 + "\xc9" + text_repeat(71, kDoubleLine) + "\xbb" + kShade3);
   for (int row = 3; row <= 22; ++row) {
-    console_locate(row, 1);
-    console_print(kLeftSide);
-    console_locate(row, 76);
-    console_print(kRightSide);
+    print_at(row, 1, kLeftSide);
+    print_at(row, 76, kRightSide);
   }
-  console_locate(23, 1);
-  console_print(kShade3 + "\xc8" + text_repeat(71, kDoubleLine) + "\xbc" + kShade3);
-  console_locate(24, 1);
-  console_print(text_repeat(79, kShade));
+  print_at(23, 1, kShade3 + "\xc8" + text_repeat(71, kDoubleLine) + "\xbc" + kShade3);
+  print_at(24, 1, text_repeat(79, kShade));
 
   // The blue interior.
   console_set_colour(15, 1);
   for (int row = 3; row <= 22; ++row) {
-    console_locate(row, 5);
-    console_print(text_spaces(71));
+    print_at(row, 5, text_spaces(71));
   }
 }

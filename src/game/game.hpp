@@ -2,6 +2,8 @@
 #pragma once
 
 #include "console/console.hpp"
+#include "game/draw.hpp"
+#include "game/input.hpp"
 #include "game/state.hpp"
 
 void draw_race_screen();

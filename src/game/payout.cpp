@@ -19,8 +19,7 @@ constexpr RowCell kRowCells[] = {{2, 5, false}, {8, 11, true}, {20, 7, false}, {
 void print_cells(int row, const Text& row_text, int c1, int c2) {
   for (const RowCell& cell : kRowCells) {
     console_set_colour(cell.second_colour ? c2 : c1, 4);
-    console_locate(row, cell.col);
-    console_print(text_mid(row_text, cell.col, cell.width));
+    print_at(row, cell.col, text_mid(row_text, cell.col, cell.width));
   }
 }
 
@@ -52,8 +51,7 @@ void pay_out(int winnings) {
       sound_tone(1000, 0.2);
     }
     console_set_colour(15, 1);
-    console_locate(16, 64);
-    console_print(format_using("########", game.capital));
+    print_at(16, 64, format_using("########", game.capital));
     delay_seconds(0.1);
   }
 }
@@ -61,14 +59,11 @@ void pay_out(int winnings) {
 void game_over() {
   music_play("MB ML O1 gfedc");
   show_message_box("", "  Uw geld is op", "");
-  while (!key_poll().empty()) {
-  }
+  drop_waiting_keys();
   delay_seconds(2);
-  console_locate(25, 1);
   console_set_colour(31, 0);
-  console_print("Druk op een toets");
-  while (key_poll().empty()) {
-  }
+  print_at(25, 1, "Druk op een toets");
+  wait_for_accepted_key([](const Text&) { return true; });
   game.quit_flag = 2;
 }
 
@@ -97,8 +92,7 @@ void settle_race() {
       sound_tone(300, 0.3);
     }
     console_set_colour(15, 4);
-    console_locate(row, 1);
-    console_print("|     |           |       |       |");
+    print_at(row, 1, kPairRowFrame);
     delay_seconds(0.07);
     print_normal(row, row_text);
     delay_seconds(0.07);
@@ -110,11 +104,9 @@ void settle_race() {
   delay_seconds(3);
   print_normal(row, row_text);
 
-  while (key_waiting()) {
-    if (key_poll() == kKeyEsc) {
-      game.quit_flag = 1;
-      return;
-    }
+  if (drop_waiting_keys_until_esc()) {
+    game.quit_flag = 1;
+    return;
   }
   if (game.capital == 0) game_over();
 }

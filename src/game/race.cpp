@@ -42,21 +42,16 @@ bool racing_turn(int h, int& finished_count) {
 void move_horse(int h) {
   const int p = horse_position[h];
   const int row = lane_row(h);
-  console_locate(row, p);
   if (p == 4 || p == 76) {
     console_set_colour(15, 0);
-    console_print("\xB3");  // │, the start or finish line
-  } else if (p >= 5 && p <= 75) {
-    console_set_colour(7, 0);
-    console_print(".");
+    print_at(row, p, "\xB3");  // │, the start or finish line
   } else {
     console_set_colour(7, 0);
-    console_print(" ");
+    print_at(row, p, p >= 5 && p <= 75 ? "." : " ");
   }
   horse_position[h] = static_cast<std::int16_t>(p + 1);
-  console_locate(row, p + 1);
   console_set_colour(game.horse[h].horse_colour, 0);
-  console_print(game.horse[h].horse_label);
+  print_at(row, p + 1, game.horse[h].horse_label);
 }
 
 void run_race() {

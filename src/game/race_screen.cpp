@@ -33,8 +33,6 @@ const Text kTrackBottom =
     run(3, kDouble) + edged(kDoubleFoot, 71, kDouble, kDoubleFoot) + run(3, kDouble);
 const Text kCourse = run(71, '.');
 
-const Text kPairFrame = "|     |           |       |       |";
-
 // The capital box, 40 columns.
 const Text kCapitalTop = edged(kDoubleTopL, 38, kDouble, kDoubleTopR);
 const Text kCapitalBlank = edged(kDoubleSide, 38, ' ', kDoubleSide);
@@ -54,11 +52,6 @@ const Text kTitleName = box_line("  Glimbortuvaks  ");
 const Text kTitleYear = box_line("      2026       ");
 const Text kTitleCredit = box_line("  Paardenrennen  ");
 
-void print_at(int row, int col, const Text& text) {
-  console_locate(row, col);
-  console_print(text);
-}
-
 // The frame of the track, in white on black: the course left blank.
 void draw_track_frame() {
   console_set_colour(15, 0);
@@ -76,7 +69,7 @@ void draw_race_screen() {
 
   for (int row = 14; row <= 24; ++row) {
     console_set_colour(15, 4);
-    print_at(row, 1, kPairFrame);
+    print_at(row, 1, kPairRowFrame);
   }
   console_set_colour(0, 7);
   print_at(14, 2, "TOETS");
@@ -89,12 +82,7 @@ void draw_race_screen() {
     console_set_colour(15, 4);
     print_at(row, 4, text_char(64 + pair.number));
     console_set_colour(14, 4);
-    console_locate(row, 8);
-    console_print("  ");
-    console_print(number_to_text(pair.i));
-    console_print("-");
-    console_print(number_to_text(pair.j));
-    console_print("  ");
+    print_at(row, 8, "  " + number_to_text(pair.i) + "-" + number_to_text(pair.j) + "  ");
   }
 
   console_set_colour(15, 1);
@@ -122,8 +110,7 @@ void reset_track() {
   console_set_colour(7, 0);
   for (int row = 2; row <= 12; ++row) print_at(row, 5, kCourse);
   for (int h = 1; h <= 5; ++h) {
-    console_locate(2 * h + 1, 1);
     console_set_colour(game.horse[h].horse_colour, 0);
-    console_print(game.horse[h].horse_label);
+    print_at(2 * h + 1, 1, game.horse[h].horse_label);
   }
 }

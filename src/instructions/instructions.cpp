@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "game/draw.hpp"
 #include "game/frame.hpp"
+#include "game/input.hpp"
 #include "instructions/pages.hpp"
 
 namespace {
@@ -28,33 +30,23 @@ void show_instructions() {
   // The bars stay for the whole visit; a page change redraws only the page
   // number inside the header and the page area between the bars.
   console_set_colour(0, 7);
-  console_locate(3, 5);
-  console_print(kHeader + text_spaces(44));
-  console_locate(22, 5);
-  console_print(Text(kFooter));
+  print_at(3, 5, kHeader + text_spaces(44));
+  print_at(22, 5, Text(kFooter));
   console_set_colour(15, 1);
 
   int page = 1;
   for (;;) {
     console_set_colour(0, 7);
-    console_locate(3, 67);
-    console_print(format_using("Pagina #", page));
+    print_at(3, 67, format_using("Pagina #", page));
     console_set_colour(15, 1);
     for (int row = 4; row <= 21; ++row) {
-      console_locate(row, 5);
-      console_print(text_spaces(71));
+      print_at(row, 5, text_spaces(71));
     }
     draw_instruction_page(page);
 
     // Keys typed while the page was drawn do not count.
-    while (!key_poll().empty()) {
-    }
-    Text key;
-    for (;;) {
-      key = key_poll();
-      if (accepted(key, page)) break;
-      if (!key.empty()) key_beep();
-    }
+    drop_waiting_keys();
+    const Text key = wait_for_accepted_key([page](const Text& k) { return accepted(k, page); });
     if (key == kKeyEsc) return;
     page += key == kKeyPageDown ? 1 : -1;
   }
@@ -63,8 +55,7 @@ void show_instructions() {
 void draw_instruction_page(int page) {
   const auto lines = instructions::page_lines(page);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    console_locate(lines[i].row, instructions::kPageColumn);
-    console_print(lines[i].text);
+    print_at(lines[i].row, instructions::kPageColumn, lines[i].text);
     // The closing line of the last page ends without a line end.
     const bool last = page == instructions::kPageCount && i + 1 == lines.size();
     if (!last) console_newline();

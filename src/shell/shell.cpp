@@ -40,24 +40,14 @@ void play_game() {
 void main_menu() {
   console_set_colour(15, 1);
   for (int row = 10; row <= 22; ++row) {
-    console_locate(row, 5);
-    console_print(text_spaces(71));
+    print_at(row, 5, text_spaces(71));
   }
   for (const MenuEntry& entry : kMenu) {
-    console_locate(entry.row, 30);
-    console_print(entry.text);
+    print_at(entry.row, 30, entry.text);
     if (entry.line_end) console_newline();
   }
-  while (!key_poll().empty()) {
-  }
-  Text key;
-  while (!is_menu_key(key)) {
-    key = key_poll();
-    if (!key.empty() && !is_menu_key(key)) {
-      key_beep();
-      key.clear();
-    }
-  }
+  drop_waiting_keys();
+  const Text key = wait_for_accepted_key(is_menu_key);
   game.menu_choice = static_cast<std::int16_t>(text_value(key));
 }
 

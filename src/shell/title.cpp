@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "game/draw.hpp"
 #include "game/frame.hpp"
 #include "shell/shell.hpp"
 
@@ -121,14 +122,12 @@ void show_title_screen() {
 void draw_title_banner() {
   console_set_colour(15, 1);
   for (int r = 0; r < kBannerRows; ++r) {
-    console_locate(kBannerTop + r, kBannerLeft);
-    console_print(Text(kBanner[r].begin(), kBanner[r].end()));
+    print_at(kBannerTop + r, kBannerLeft, Text(kBanner[r].begin(), kBanner[r].end()));
     console_newline();
   }
 }
 
 void draw_credit_line() {
   console_set_colour(15, 0);
-  console_locate(24, 27);
-  console_print(" " + Text(kCredit) + " ");
+  print_at(24, 27, " " + Text(kCredit) + " ");
 }

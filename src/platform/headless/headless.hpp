@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/timer.hpp"
 #include "platform/platform.hpp"
 
 namespace platform {
@@ -91,9 +92,9 @@ class Headless final : public Platform {
   // The first moment after now at which the display comes or goes.
   std::int64_t next_display_change() const;
 
-  std::int64_t now_ = 1'000'000'000;  // virtual boot time
-  std::int64_t limit_ = 48LL * 3600 * 1'000'000'000;
-  std::int64_t time_of_day_ = 12LL * 3600 * 1'000'000'000;
+  std::int64_t now_ = timer::kNsPerSecond;  // virtual boot time
+  std::int64_t limit_ = 48LL * 3600 * timer::kNsPerSecond;
+  std::int64_t time_of_day_ = 12LL * 3600 * timer::kNsPerSecond;
   std::vector<Timed> timed_;
   std::vector<Conditional> conditional_;
   std::deque<Text> ready_;

@@ -21,6 +21,7 @@
 #include <term.h>
 
 #include "console/cp437.hpp"
+#include "console/timer.hpp"
 #include "platform/terminal/colours.hpp"
 #include "platform/terminal/keys.hpp"
 
@@ -28,7 +29,7 @@ namespace platform {
 
 namespace {
 
-constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+using timer::kNsPerSecond;
 
 // ---- What the signal handlers need, set up before curses starts ----------
 
