@@ -133,3 +133,59 @@ check_restored() {
 
 # capture FILE: the pane with colours, trailing blanks kept.
 capture() { "${TM[@]}" capture-pane -p -e -N -t g >"$1"; }
+
+# The bytes the program has read so far (its rchar).
+program_read_bytes() { awk '/^rchar:/ {print $2}' "/proc/$(program_pid)/io" 2>/dev/null; }
+
+# wait_idle [SECONDS] [READ_BEFORE]: true once the program waits with all it
+# was sent read: it has read more than READ_BEFORE bytes (when given), no byte
+# waits in the pane's terminal for it, and two looks 0.1 s apart find its main
+# thread asleep without anything read in between (so a key it was decoding,
+# an Esc waiting to see whether more follows, has been handled and drawn).
+wait_idle() {
+  local pid
+  pid=$(program_pid)
+  [ -n "$pid" ] || return 1
+  python3 - "$pid" "$(pane_format '#{pane_tty}')" "${1:-10}" "${2:--1}" <<'PY'
+import fcntl, os, struct, sys, termios, time
+pid, tty, limit, before = sys.argv[1], sys.argv[2], float(sys.argv[3]), int(sys.argv[4])
+
+def read_bytes():
+    with open(f"/proc/{pid}/io") as f:
+        for line in f:
+            if line.startswith("rchar:"):
+                return int(line.split()[1])
+
+def main_thread_state():
+    with open(f"/proc/{pid}/task/{pid}/stat") as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+def unread():
+    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
+
+end = time.monotonic() + limit
+last = None
+while time.monotonic() < end:
+    try:
+        r, state = read_bytes(), main_thread_state()
+    except OSError:
+        sys.exit(1)  # the program has ended
+    quiet = r > before and state == "S" and unread() == 0
+    if quiet and last == r:
+        sys.exit(0)
+    last = r if quiet else None
+    time.sleep(0.1)
+sys.exit(1)
+PY
+}
+
+# send_keys KEY...: tmux send-keys to the pane, then true once the program has
+# read them and waits again (see wait_idle).
+send_keys() {
+  local before
+  before=$(program_read_bytes)
+  [ -n "$before" ] || return 1
+  "${TM[@]}" send-keys -t g "$@"
+  wait_idle 10 "$before"
+}

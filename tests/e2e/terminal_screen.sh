@@ -17,7 +17,7 @@ run_case() {
     pane_text >&2
     return
   fi
-  sleep 0.3
+  wait_idle || fail "$name: the program did not settle at the menu"
   capture "$WORK/menu.txt"
   local opts=()
   [ "$palette" = ansi ] && opts+=(--ansi)
@@ -30,8 +30,10 @@ run_case() {
   fi
 
   # Refused keys: a letter, Enter, Esc, Page Up, F1; the screen stays as it was.
-  "${TM[@]}" send-keys -t g x Enter Escape PPage F1
-  sleep 0.6
+  if ! send_keys x Enter Escape PPage F1; then
+    fail "$name: the program did not read the refused keys"
+    return
+  fi
   capture "$WORK/after.txt"
   if cmp -s "$WORK/menu.txt" "$WORK/after.txt"; then
     pass "$name: refused keys change nothing"
