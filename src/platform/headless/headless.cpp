@@ -52,7 +52,6 @@ std::size_t Headless::pending_keys() const {
 void Headless::present(const ScreenBuffer& screen, const CursorState& cursor) {
   shown_ = screen;
   shown_cursor_ = cursor;
-  ++presents_;
   if (on_present) on_present(shown_, now_);
   check_conditions();
 }

@@ -30,10 +30,9 @@ class Headless final : public Platform {
   // Keys arrive once `text` (code page 437 bytes) stands at row, col.
   void type_when_shown(int row, int col, const Text& text, const std::vector<Text>& keys);
 
-  // The last presented screen and cursor, and how often present was called.
+  // The last presented screen and cursor.
   const ScreenBuffer& screen() const { return shown_; }
   const CursorState& cursor() const { return shown_cursor_; }
-  int presents() const { return presents_; }
   // The characters of a row (1..25), columns from..to, as code page 437 bytes.
   Text row_text(int row, int from = 1, int to = kScreenCols) const;
   // Called after every present, for tests that watch the screen unfold.
@@ -100,7 +99,6 @@ class Headless final : public Platform {
   std::deque<Text> ready_;
   ScreenBuffer shown_;
   CursorState shown_cursor_;
-  int presents_ = 0;
   bool ended_ = false;
   bool interrupted_ = false;
   int sleeps_while_hidden_ = 0;
