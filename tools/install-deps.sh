@@ -13,7 +13,7 @@ for option in "$@"; do
       packages+=(libgtest-dev libgmock-dev libbenchmark-dev googletest tmux sox python3 valgrind
                  clang libclang-rt-14-dev clang-format console-setup-linux) ;;
     --web)
-      packages+=(emscripten fonts-dejavu-core chromium python3)
+      packages+=(emscripten chromium python3)
       # Node.js may come from elsewhere with its own npm; only add Debian's when none is there.
       command -v npm >/dev/null 2>&1 || packages+=(nodejs npm) ;;
     --packaging)

@@ -6,11 +6,13 @@ glim_add_console()
 glim_add_game()
 glim_add_tone_render()
 glim_add_web()
+# The page draws the cells with the PC's text font, read from the module.
+glim_add_font()
 
 set(GLIM_WEB_DIR ${CMAKE_BINARY_DIR}/web)
 glim_sources(web_main_sources ${glim_web_main_sources})
 add_executable(glimbortuvaks ${web_main_sources})
-target_link_libraries(glimbortuvaks PRIVATE glim_shell glim_web glim_warnings)
+target_link_libraries(glimbortuvaks PRIVATE glim_shell glim_web glim_font glim_warnings)
 target_compile_definitions(glimbortuvaks PRIVATE GLIM_VERSION="${PROJECT_VERSION}")
 set_target_properties(glimbortuvaks PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${GLIM_WEB_DIR})
 target_link_options(glimbortuvaks PRIVATE
@@ -19,11 +21,8 @@ target_link_options(glimbortuvaks PRIVATE
   -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=callMain
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=8388608 -sTOTAL_STACK=1048576)
 
-# The page: its own files, and a monospace font for the letters when the
-# system has one (block and line glyphs are drawn by the page itself).
+# The page's own files.
 file(GLOB GLIM_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/page/*)
-set(GLIM_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf CACHE FILEPATH
-    "Monospace font copied next to the page")
 set(GLIM_PAGE_OUTPUTS)
 foreach(f ${GLIM_PAGE_FILES})
   get_filename_component(name ${f} NAME)
@@ -31,10 +30,4 @@ foreach(f ${GLIM_PAGE_FILES})
     COMMAND ${CMAKE_COMMAND} -E copy ${f} ${GLIM_WEB_DIR}/${name} DEPENDS ${f} VERBATIM)
   list(APPEND GLIM_PAGE_OUTPUTS ${GLIM_WEB_DIR}/${name})
 endforeach()
-if(EXISTS ${GLIM_WEB_FONT})
-  add_custom_command(OUTPUT ${GLIM_WEB_DIR}/glim-mono.ttf
-    COMMAND ${CMAKE_COMMAND} -E copy ${GLIM_WEB_FONT} ${GLIM_WEB_DIR}/glim-mono.ttf
-    DEPENDS ${GLIM_WEB_FONT} VERBATIM)
-  list(APPEND GLIM_PAGE_OUTPUTS ${GLIM_WEB_DIR}/glim-mono.ttf)
-endif()
 add_custom_target(glim_page ALL DEPENDS ${GLIM_PAGE_OUTPUTS})

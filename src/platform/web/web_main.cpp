@@ -7,6 +7,7 @@
 
 #include "console/console.hpp"
 #include "console/cp437.hpp"
+#include "platform/font/vga_font.hpp"
 #include "platform/web/web_exports.hpp"
 #include "platform/web/web_platform.hpp"
 #include "shell/shell.hpp"
@@ -22,6 +23,13 @@ EMSCRIPTEN_KEEPALIVE const std::int32_t* glim_cursor() {
 }
 EMSCRIPTEN_KEEPALIVE std::uint32_t glim_presents() {
   return web::shown_state().presents;
+}
+
+// The text font: 16 rows of 8 columns for each of the 256 codes, row by row
+// (bit 7 the leftmost column), 4096 bytes.
+static_assert(sizeof(vga_font::kGlyphs) == 256 * vga_font::kCellHeight, "one byte a glyph row");
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* glim_font() {
+  return vga_font::kGlyphs.front().data();
 }
 
 // The Unicode code point of the glyph of a code page 437 code.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "console/tones.hpp"
 #include "platform/web/web_audio.hpp"
 #include "platform/web/web_exports.hpp"
 
@@ -13,12 +14,12 @@
 // promise there; Asyncify unwinds the game's stack meanwhile, so the browser
 // stays free to draw, take keys and run its timers.
 
-// Sleeps about `ms` milliseconds. The timer is started from a message task
-// so that a long chain of waits never falls under the browser's clamp for
-// nested timers (4 ms).
+// Sleeps about `ms` milliseconds, on a worker's timer: the browser throttles
+// the timers of a hidden tab to one a second, but not a worker's.
 EM_ASYNC_JS(void, glim_js_sleep, (double ms), { await Module.page.sleep(ms); });
 
-// Sleeps until a key arrives or about `ms` milliseconds have passed.
+// Sleeps until a key arrives or about `ms` milliseconds have passed; a
+// negative `ms` waits for the key alone.
 EM_ASYNC_JS(void, glim_js_wait_key, (double ms), { await Module.page.waitKey(ms); });
 
 // The oldest key the page has collected: -1 for none, a character code
@@ -41,8 +42,21 @@ EM_JS(void, glim_js_fatal, (const char* message), { Module.page.ended(UTF8ToStri
 
 namespace {
 
-// The longest single sleep: the sound is passed on at least this often.
+// The longest single sleep while there is sound to pass on.
 constexpr std::int64_t kSliceNs = 10'000'000;
+// How long the sound is still passed on after the player went idle: the
+// renderer's end ramp and the worklet's last samples.
+constexpr std::int64_t kSoundTailNs = 500'000'000;
+
+// Whether a wait must wake up to pass on sound: the player is busy or has
+// just stopped. Otherwise a wait sleeps in one piece, so a waiting game
+// wakes the page only for a key or the end of a delay.
+bool sound_pending(std::int64_t now) {
+  static std::int64_t busy_until = 0;
+  const bool idle = tones::queue().locked([](tones::TonePlayer& p) { return p.idle(); });
+  if (!idle) busy_until = now + kSoundTailNs;
+  return now < busy_until;
+}
 
 web::Shown& shown() {
   static web::Shown s;
@@ -93,15 +107,23 @@ std::int64_t Web::now_ns() {
 
 void Web::sleep_until(std::int64_t t_ns) {
   for (std::int64_t now = now_ns(); now < t_ns; now = now_ns()) {
-    glim_js_sleep(static_cast<double>(std::min(t_ns - now, kSliceNs)) / 1e6);
+    const std::int64_t span = sound_pending(now) ? std::min(t_ns - now, kSliceNs) : t_ns - now;
+    glim_js_sleep(static_cast<double>(span) / 1e6);
     web::audio_pump(now_ns());
   }
 }
 
+// The console waits here only inside a loop that polls for a key and does
+// nothing else until one comes (its deadline merely bounds how long the
+// loop sleeps at a time). With no sound to pass on, nothing can change
+// before a key, so the wait lasts until one: an idle page is not woken at
+// all. The page draws, blinks and follows resizes by itself.
 void Web::wait_input(std::int64_t t_ns) {
   const std::int64_t now = now_ns();
   if (now >= t_ns || glim_js_keys_waiting() != 0) return;
-  glim_js_wait_key(static_cast<double>(std::min(t_ns - now, kSliceNs)) / 1e6);
+  const double ms =
+      sound_pending(now) ? static_cast<double>(std::min(t_ns - now, kSliceNs)) / 1e6 : -1.0;
+  glim_js_wait_key(ms);
   web::audio_pump(now_ns());
 }
 

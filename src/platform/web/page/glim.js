@@ -1,5 +1,6 @@
 // The page around the game: draws the 80 x 25 cells that the game presents
-// into module memory, hands keys to the game as key texts, plays the game's
+// into module memory with the PC's text font, hands keys to the game as key
+// texts, shows touch keys on a device without a keyboard, plays the game's
 // sound through an audio worklet, and tells the visitor when the game ended.
 (() => {
   "use strict";
@@ -7,6 +8,9 @@
   const COLS = 80;
   const ROWS = 25;
   const CELLS = COLS * ROWS;
+  // A cell of the PC's text screen: 9 x 16 pixels, the screen 720 x 400.
+  const GW = 9;
+  const GH = 16;
   // The sixteen colours of the PC text screen.
   const PALETTE = [
     "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
@@ -17,29 +21,38 @@
   // Sound waits this long after a silence before it starts, so that the
   // samples the game passes on never run dry between two of its yields.
   const AUDIO_PREBUFFER_S = 0.05;
+  // Narrower than this (CSS pixels) the screen cannot be read.
+  const MIN_WIDTH = 320;
 
   // ---- Keys ----------------------------------------------------------------
 
-  // Keys that produce no character: 256 + their PC scan code.
+  // Keys that produce no character: 256 + their PC scan code. F5 reloads
+  // the page and stays the browser's.
   const SCAN = {
     Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79,
     ArrowDown: 80, PageDown: 81, Insert: 82, Delete: 83,
-    F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
+    F1: 59, F2: 60, F3: 61, F4: 62, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
   };
-  const CONTROL = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
+  const CONTROL = { Enter: 13, Escape: 27, Backspace: 8 };
+  // Ctrl with these letters stays the browser's: reload, address bar, find,
+  // new tab, close tab, new window, print (with or without Shift).
+  const BROWSER_CTRL = new Set(["r", "l", "f", "t", "w", "n", "p"]);
 
   // The key text of a key press as one number (a character code 0..255, or
-  // 256 + scan code), or null for a key the game has no text for.
+  // 256 + scan code), or null for a key the game has no text for or that
+  // belongs to the browser (Alt with anything, Tab, F5, F11, F12, Ctrl+R...).
   function keyCode(e, fromUnicode) {
     if (e.metaKey || e.isComposing) return null;
+    const altGraph = e.getModifierState ? e.getModifierState("AltGraph") : false;
+    if (e.altKey && !altGraph) return null;
     const k = e.key;
     if (k in CONTROL) return CONTROL[k];
     if (k in SCAN) return 256 + SCAN[k];
-    if (k.length === 0 || [...k].length !== 1) return null;  // "Shift", "Dead", ...
-    if (e.altKey && !e.ctrlKey) return null;                  // left to the browser
+    if (k.length === 0 || [...k].length !== 1) return null;  // "Shift", "Dead", "Tab", "F5"...
     const cp = k.codePointAt(0);
-    if (e.ctrlKey && !e.altKey) {
+    if (e.ctrlKey && !altGraph) {
       const lower = k.toLowerCase();
+      if (BROWSER_CTRL.has(lower)) return null;
       if (lower >= "a" && lower <= "z") return lower.charCodeAt(0) - 96;  // Ctrl+A = 1
       return null;
     }
@@ -48,114 +61,33 @@
     return code >= 0 ? code : null;
   }
 
-  // ---- Glyphs drawn by the page -------------------------------------------
-
-  // Box-drawing characters 179..218: the weight (0 none, 1 single, 2 double)
-  // of the line towards the top, right, bottom and left edge.
-  const BOX = [
-    "1010", "1011", "1012", "2021", "0021", "0012", "2022", "2020", "0022", "2002",
-    "2001", "1002", "0011", "1100", "1101", "0111", "1110", "0101", "1111", "1210",
-    "2120", "2200", "0220", "2202", "0222", "2220", "0202", "2222", "1202", "2101",
-    "0212", "0121", "2100", "1200", "0210", "0120", "2121", "1212", "1001", "0110",
-  ];
-
-  // The rectangles [x0, y0, x1, y1] of a box-drawing character in a W x H
-  // cell. Every line sits at the same place in every cell, so lines join
-  // across cells; lines meet inside a cell without gaps or overshoot.
-  function boxRects(code, W, H) {
-    const shape = BOX[code - 179];
-    const [wU, wR, wD, wL] = [...shape].map(Number);
-    const t = Math.max(1, Math.round(H / 16));
-    const vx1 = Math.floor((W - t) / 2);
-    const vxa = Math.floor((W - 3 * t) / 2);
-    const hy1 = Math.floor((H - t) / 2);
-    const hya = Math.floor((H - 3 * t) / 2);
-    // The strokes of a vertical line (x ranges, left to right) and of a
-    // horizontal line (y ranges, top to bottom).
-    const vs = (w) => (w === 1 ? [[vx1, vx1 + t]] : [[vxa, vxa + t], [vxa + 2 * t, vxa + 3 * t]]);
-    const hs = (w) => (w === 1 ? [[hy1, hy1 + t]] : [[hya, hya + t], [hya + 2 * t, hya + 3 * t]]);
-    const rects = [];
-    const horiz = [...(wL ? hs(wL) : []), ...(wR ? hs(wR) : [])];
-    const hTop = Math.min(...horiz.map((s) => s[0]));
-    const hBot = Math.max(...horiz.map((s) => s[1]));
-    const vert = [...(wU ? vs(wU) : []), ...(wD ? vs(wD) : [])];
-    const vLeft = Math.min(...vert.map((s) => s[0]));
-    const vRight = Math.max(...vert.map((s) => s[1]));
-
-    // Vertical arms: up (from the top edge) and down (to the bottom edge).
-    for (const [w, up, opp] of [[wU, true, wD], [wD, false, wU]]) {
-      if (!w) continue;
-      vs(w).forEach(([x0, x1], i) => {
-        let lim;
-        if ((!wL && !wR) || (w === 1 && opp)) {
-          lim = up ? hy1 + t : hy1;  // straight through the middle
-        } else if (w === 1) {
-          if (wL && wR) {
-            const s = hs(wL);  // a T: meet the nearer stroke of the cross line
-            lim = up ? s[0][1] : s[s.length - 1][0];
-          } else {
-            lim = up ? hBot : hTop;  // a corner: reach the far stroke
-          }
-        } else {
-          const side = i === 0 ? wL : wR;
-          if (side) {
-            const s = hs(side);  // inner stroke: stop at the nearer stroke
-            lim = up ? s[0][1] : s[s.length - 1][0];
-          } else {
-            lim = up ? hBot : hTop;  // outer stroke: reach the far stroke
-          }
-        }
-        rects.push(up ? [x0, 0, x1, lim] : [x0, lim, x1, H]);
-      });
-    }
-    // Horizontal arms: left (from the left edge) and right (to the right edge).
-    for (const [w, left, opp] of [[wL, true, wR], [wR, false, wL]]) {
-      if (!w) continue;
-      hs(w).forEach(([y0, y1], i) => {
-        let lim;
-        if ((!wU && !wD) || (w === 1 && opp)) {
-          lim = left ? vx1 + t : vx1;
-        } else if (w === 1) {
-          if (wU && wD) {
-            const s = vs(wU);
-            lim = left ? s[0][1] : s[s.length - 1][0];
-          } else {
-            lim = left ? vRight : vLeft;
-          }
-        } else {
-          const side = i === 0 ? wU : wD;
-          if (side) {
-            const s = vs(side);
-            lim = left ? s[0][1] : s[s.length - 1][0];
-          } else {
-            lim = left ? vRight : vLeft;
-          }
-        }
-        rects.push(left ? [0, y0, lim, y1] : [lim, y0, W, y1]);
-      });
-    }
-    return rects;
+  // Whether a key press may start sound: browsers count printable keys,
+  // Enter and Space as a gesture, but not Esc, Tab or the function keys.
+  function isGestureKey(e) {
+    return e.key === "Enter" || (e.key.length > 0 && [...e.key].length === 1 && !e.ctrlKey && !e.metaKey);
   }
 
-  // Shade characters 176..178 as dot patterns on a grid of the whole screen,
-  // so that neighbouring cells continue the pattern.
-  function shadeOn(code, gx, gy) {
-    const light = (gy % 2 === 0 && gx % 4 === 1) || (gy % 2 === 1 && gx % 4 === 3);
-    if (code === 176) return light;
-    if (code === 177) return (gx + gy) % 2 === 0;
-    return !light;
-  }
+  // ---- Cell geometry -------------------------------------------------------
 
-  // The cell size in device pixels, at most wMax x hMax. The page lays out
-  // in 1/64 CSS pixels: a little smaller cells make a canvas whose CSS size
-  // is exact at a fractional device pixel ratio, so that no row or column of
-  // it is ever resampled.
-  function cellSize(wMax, hMax, dpr) {
-    const exact = (n) => Math.abs((n * 64) / dpr - Math.round((n * 64) / dpr)) < 1e-6;
-    for (let w = wMax; w >= Math.max(4, Math.floor(wMax * 0.85)); --w) {
-      const h0 = Math.min(hMax, Math.floor((w * 16) / 9));
-      for (let h = h0; h >= Math.max(8, h0 - 2); --h) {
-        if (exact(COLS * w) && exact(ROWS * h)) return [w, h];
+  // Whether n device pixels are a whole number of the page's layout units
+  // (1/64 CSS pixel), so that a canvas of that size is never resampled.
+  const exactPx = (n, dpr) => Math.abs((n * 64) / dpr - Math.round((n * 64) / dpr)) < 1e-6;
+
+  // The cell size in device pixels for a screen at most devW x devH: a whole
+  // multiple of 9 x 16 where one fills the space nearly as well, else the
+  // largest cell of the 9:16 shape that is exact in CSS pixels.
+  function cellSize(devW, devH, dpr) {
+    const s = Math.min(devW / (COLS * GW), devH / (ROWS * GH));
+    const k = Math.floor(s);
+    if (k >= 1 && k >= 0.8 * s && exactPx(COLS * GW * k, dpr) && exactPx(ROWS * GH * k, dpr)) {
+      return [GW * k, GH * k];
+    }
+    const wMax = Math.max(3, Math.floor(GW * s));
+    const hMax = Math.max(5, Math.floor(GH * s));
+    for (let w = wMax; w >= Math.max(3, Math.floor(wMax * 0.85)); --w) {
+      const h0 = Math.min(hMax, Math.floor((w * GH) / GW));
+      for (let h = h0; h >= Math.max(5, h0 - 2); --h) {
+        if (exactPx(COLS * w, dpr) && exactPx(ROWS * h, dpr)) return [w, h];
       }
     }
     return [wMax, hMax];
@@ -164,56 +96,76 @@
   // A whole number of device pixels near `px` that is also exact in CSS.
   function exactOffset(px, dpr) {
     for (let n = Math.max(0, Math.floor(px)); n >= 0; --n) {
-      if (Math.abs((n * 64) / dpr - Math.round((n * 64) / dpr)) < 1e-6) return n;
+      if (exactPx(n, dpr)) return n;
     }
     return 0;
   }
 
   // ---- The screen ----------------------------------------------------------
 
+  // Draws the cells into a canvas of one canvas pixel per device pixel. Each
+  // device pixel of a cell shows the font pixel it falls in (nearest pixel),
+  // so the glyphs stay sharp at every size and exact at whole multiples.
   class Screen {
-    constructor(canvas, glyphOf) {
+    constructor(canvas, font) {
       this.canvas = canvas;
       this.ctx = canvas.getContext("2d", { alpha: false });
-      this.glyphOf = glyphOf;
+      // The nine columns of each glyph row: the line-drawing codes 0xC0 to
+      // 0xDF repeat their eighth column, as the VGA did; bit 8 the leftmost.
+      this.rows9 = new Uint16Array(256 * GH);
+      for (let c = 0; c < 256; ++c) {
+        for (let r = 0; r < GH; ++r) {
+          const bits = font[c * GH + r];
+          const ninth = c >= 0xc0 && c <= 0xdf ? bits & 1 : 0;
+          this.rows9[c * GH + r] = (bits << 1) | ninth;
+        }
+      }
+      const probe = new Uint8ClampedArray(new Uint32Array([0x01020304]).buffer);
+      const littleEndian = probe[0] === 4;
+      this.colours = new Uint32Array(PALETTE.map((hex) => {
+        const v = parseInt(hex.slice(1), 16);
+        const [r, g, b] = [(v >> 16) & 255, (v >> 8) & 255, v & 255];
+        return littleEndian ? ((255 << 24) | (b << 16) | (g << 8) | r) >>> 0
+                            : ((r << 24) | (g << 16) | (b << 8) | 255) >>> 0;
+      }));
       this.drawn = new Int32Array(CELLS).fill(-1);
-      this.boxCache = new Map();
       this.blinkOn = true;
       this.hasBlink = false;
-      this.fit();
+      this.showCursor = true;
     }
 
-    // A canvas of whole device pixels per cell, as large as the window allows
-    // at the 9:16 shape of a text cell.
-    fit() {
+    // A canvas of whole device pixels per cell, as large as the area
+    // (CSS pixels) allows, centred in it on whole device pixels.
+    fit(area) {
       const dpr = window.devicePixelRatio || 1;
-      const availW = Math.max(1, window.innerWidth) * dpr;
-      const availH = Math.max(1, window.innerHeight) * dpr;
-      const scale = Math.max(0.5, Math.min(availW / (COLS * 9), availH / (ROWS * 16)));
-      [this.W, this.H] = cellSize(Math.max(4, Math.floor(9 * scale)), Math.max(8, Math.floor(16 * scale)), dpr);
-      this.canvas.width = COLS * this.W;
-      this.canvas.height = ROWS * this.H;
-      this.canvas.style.width = `${(COLS * this.W) / dpr}px`;
-      this.canvas.style.height = `${(ROWS * this.H) / dpr}px`;
-      // Centred on whole device pixels, so no pixel of it is resampled.
-      this.canvas.style.left = `${exactOffset((availW - COLS * this.W) / 2, dpr) / dpr}px`;
-      this.canvas.style.top = `${exactOffset((availH - ROWS * this.H) / 2, dpr) / dpr}px`;
-      const t = Math.max(1, Math.round(this.H / 16));
-      this.fontPx = Math.floor(Math.min(this.H / 1.2, this.W / 0.62));
-      this.baseline = Math.round((this.H - this.fontPx * 1.164) / 2 + this.fontPx * 0.928);
-      this.dot = t;
-      this.boxCache.clear();
+      const devW = Math.max(1, area.w) * dpr;
+      const devH = Math.max(1, area.h) * dpr;
+      [this.W, this.H] = cellSize(devW, devH, dpr);
+      const cw = COLS * this.W;
+      const ch = ROWS * this.H;
+      this.canvas.width = cw;
+      this.canvas.height = ch;
+      this.canvas.style.width = `${cw / dpr}px`;
+      this.canvas.style.height = `${ch / dpr}px`;
+      const left = area.x * dpr + (area.alignX === "start" ? 0 : exactOffset((devW - cw) / 2, dpr));
+      const top = area.y * dpr + (area.alignY === "start" ? 0 : exactOffset((devH - ch) / 2, dpr));
+      this.canvas.style.left = `${left / dpr}px`;
+      this.canvas.style.top = `${top / dpr}px`;
+      this.rect = { x: left / dpr, y: top / dpr, w: cw / dpr, h: ch / dpr };
+      // Which font column and row each device pixel of a cell shows.
+      this.colOf = Uint8Array.from({ length: this.W }, (_, x) => Math.floor((x * GW) / this.W));
+      this.rowOf = Uint8Array.from({ length: this.H }, (_, y) => Math.floor((y * GH) / this.H));
+      this.image = this.ctx.createImageData(cw, ch);
+      this.pixels = new Uint32Array(this.image.data.buffer);
       this.drawn.fill(-1);
     }
 
-    // Draws every cell whose look changed since it was last drawn.
+    // Draws every cell whose look changed since it was last drawn, and puts
+    // the rectangle around them on the canvas.
     draw(cells, cursor) {
-      const ctx = this.ctx;
-      ctx.font = `${this.fontPx}px GlimMono, monospace`;
-      ctx.textAlign = "center";
-      ctx.textBaseline = "alphabetic";
       let hasBlink = false;
-      const cursorCell = cursor.visible ? (cursor.row - 1) * COLS + (cursor.col - 1) : -1;
+      const cursorCell = cursor.visible && this.showCursor ? (cursor.row - 1) * COLS + (cursor.col - 1) : -1;
+      let r0 = ROWS, r1 = -1, c0 = COLS, c1 = -1;
       for (let i = 0; i < CELLS; ++i) {
         const code = cells[2 * i];
         const attr = cells[2 * i + 1];
@@ -227,59 +179,33 @@
         const key = code | (fg << 8) | (bg << 12) | (withCursor << 15);
         if (this.drawn[i] === key) continue;
         this.drawn[i] = key;
-        this.drawCell(i % COLS, Math.floor(i / COLS), code, fg, bg, withCursor);
+        const col = i % COLS;
+        const row = (i - col) / COLS;
+        this.drawCell(col, row, code, fg, bg, withCursor);
+        r0 = Math.min(r0, row);
+        r1 = Math.max(r1, row);
+        c0 = Math.min(c0, col);
+        c1 = Math.max(c1, col);
       }
       this.hasBlink = hasBlink || cursorCell >= 0;
+      if (r1 >= 0) {
+        const { W, H } = this;
+        this.ctx.putImageData(this.image, 0, 0, c0 * W, r0 * H, (c1 - c0 + 1) * W, (r1 - r0 + 1) * H);
+      }
     }
 
     drawCell(col, row, code, fg, bg, withCursor) {
-      const ctx = this.ctx;
-      const { W, H } = this;
-      const x = col * W;
-      const y = row * H;
-      ctx.fillStyle = PALETTE[bg];
-      ctx.fillRect(x, y, W, H);
-      if (fg !== bg) {
-        ctx.fillStyle = PALETTE[fg];
-        if (code >= 179 && code <= 218) {
-          let rects = this.boxCache.get(code);
-          if (!rects) {
-            rects = boxRects(code, W, H);
-            this.boxCache.set(code, rects);
-          }
-          for (const [x0, y0, x1, y1] of rects) ctx.fillRect(x + x0, y + y0, x1 - x0, y1 - y0);
-        } else if (code >= 176 && code <= 178) {
-          const d = this.dot;
-          for (let py = y; py < y + H; py += d) {
-            for (let px = x; px < x + W; px += d) {
-              if (shadeOn(code, Math.floor(px / d), Math.floor(py / d))) {
-                ctx.fillRect(px, py, Math.min(d, x + W - px), Math.min(d, y + H - py));
-              }
-            }
-          }
-        } else if (code === 219) {
-          ctx.fillRect(x, y, W, H);
-        } else if (code === 220) {
-          ctx.fillRect(x, y + (H >> 1), W, H - (H >> 1));
-        } else if (code === 221) {
-          ctx.fillRect(x, y, Math.round(W / 2), H);
-        } else if (code === 222) {
-          ctx.fillRect(x + Math.round(W / 2), y, W - Math.round(W / 2), H);
-        } else if (code === 223) {
-          ctx.fillRect(x, y, W, H >> 1);
-        } else if (code !== 0 && code !== 32 && code !== 255) {
-          ctx.save();
-          ctx.beginPath();
-          ctx.rect(x, y, W, H);
-          ctx.clip();
-          ctx.fillText(this.glyphOf(code), x + W / 2, y + this.baseline);
-          ctx.restore();
-        }
-      }
-      if (withCursor) {
-        ctx.fillStyle = PALETTE[fg === bg ? 7 : fg];
-        const t = Math.max(1, Math.round(H / 8));
-        ctx.fillRect(x, y + H - t - Math.round(H / 16), W, t);
+      const { W, H, pixels, colOf, rowOf, rows9 } = this;
+      const stride = COLS * W;
+      const fgc = this.colours[fg];
+      const bgc = this.colours[bg];
+      let at = row * H * stride + col * W;
+      for (let y = 0; y < H; ++y, at += stride) {
+        const gr = rowOf[y];
+        // The PC's underline cursor: font rows 13 and 14, in the cell's colour.
+        let bits = withCursor && (gr === 13 || gr === 14) ? 0x1ff : rows9[code * GH + gr];
+        if (fg === bg) bits = 0;
+        for (let x = 0; x < W; ++x) pixels[at + x] = (bits >> (8 - colOf[x])) & 1 ? fgc : bgc;
       }
     }
   }
@@ -288,11 +214,14 @@
 
   const canvas = document.getElementById("screen");
   const notice = document.getElementById("notice");
+  const small = document.getElementById("small");
+  const keyPad = document.getElementById("keys");
   const glim = {
     state: "loading",     // loading, ready, running, ended
     endMessage: "",
     onPresent: null,      // called with performance.now() after each present
-    audio: null,          // { rate, record(), take() } once sound runs
+    audio: null,          // { rate, context, record(), take() } once sound runs
+    keyLog: null,         // when an array, every key code handed to the game
   };
   window.glim = glim;
 
@@ -301,23 +230,39 @@
   let drawPending = false;
   const keys = [];
   let keyWaker = null;
+  // Touch keys: on a device whose main pointer is coarse, or once the first
+  // input was a touch.
+  const coarse = window.matchMedia && window.matchMedia("(pointer: coarse)").matches;
+  let touchKeys = coarse;
+  let firstInput = true;
 
-  // One callback at a time from a fresh task: timers started there are never
-  // clamped for nesting (to 4 ms), however long the chain of waits grows.
-  // Longer timers lose nothing to the clamp and start at once.
-  const channel = new MessageChannel();
-  let freshTask = null;
-  channel.port1.onmessage = () => {
-    const f = freshTask;
-    freshTask = null;
-    if (f) f();
-  };
+  // The game's timers run in a worker: a hidden tab's own timers wake at
+  // most once a second, a worker's keep their time, and its message wakes
+  // the page at once. Without workers the page's own timers serve.
+  const timers = new Map();
+  let nextTimer = 1;
+  let clock = null;
+  try {
+    const source = "onmessage = (e) => { setTimeout(() => postMessage(e.data.id), e.data.ms); };";
+    clock = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
+    clock.onmessage = (e) => {
+      const f = timers.get(e.data);
+      timers.delete(e.data);
+      if (f) f();
+    };
+  } catch (err) {
+    clock = null;
+  }
+  // Calls f after about ms milliseconds; the result cancels it.
   function timerIn(ms, f) {
-    const whole = Math.ceil(ms);
-    if (whole >= 4) return setTimeout(f, whole);
-    freshTask = () => setTimeout(f, whole);
-    channel.port2.postMessage(0);
-    return 0;
+    if (!clock) {
+      const t = setTimeout(f, ms);
+      return () => clearTimeout(t);
+    }
+    const id = nextTimer++;
+    timers.set(id, f);
+    clock.postMessage({ id, ms: Math.max(0, ms) });
+    return () => timers.delete(id);
   }
 
   function glyphText(code) {
@@ -333,9 +278,24 @@
     return { row: mod.HEAP32[p], col: mod.HEAP32[p + 1], visible: mod.HEAP32[p + 2] !== 0 };
   }
 
+  // Blinking cells and the cursor switch phase on a timer that runs only
+  // while something blinks.
+  let blinkTimer = 0;
+  function blinkLater() {
+    if (blinkTimer || !screen || !screen.hasBlink) return;
+    blinkTimer = setTimeout(() => {
+      blinkTimer = 0;
+      screen.blinkOn = !screen.blinkOn;
+      drawNow();
+    }, BLINK_MS);
+  }
+
   function drawNow() {
     drawPending = false;
-    if (screen) screen.draw(cellsView(), cursorState());
+    if (!screen) return;
+    screen.draw(cellsView(), cursorState());
+    blinkLater();
+    updateKeyPad();
   }
 
   function scheduleDraw() {
@@ -349,25 +309,29 @@
     notice.hidden = false;
   }
 
+  function pushKey(code) {
+    keys.push(code);
+    if (glim.keyLog) glim.keyLog.push(code);
+    if (keyWaker) keyWaker();
+  }
+
   // What the game calls (Module.page).
   const page = {
     sleep(ms) {
       return new Promise((resolve) => timerIn(ms, resolve));
     },
+    // Until a key comes or ms have passed; a negative ms waits for the key.
     waitKey(ms) {
       if (keys.length > 0) return Promise.resolve();
       return new Promise((resolve) => {
-        let done = false;
-        let timer = 0;
+        let cancel = null;
         const finish = () => {
-          if (done) return;
-          done = true;
           keyWaker = null;
-          clearTimeout(timer);
+          if (cancel) cancel();
           resolve();
         };
         keyWaker = finish;
-        timer = timerIn(ms, finish);
+        if (ms >= 0) cancel = timerIn(ms, finish);
       });
     },
     takeKey() {
@@ -394,6 +358,9 @@
     ended(message) {
       glim.state = "ended";
       glim.endMessage = message;
+      // The game shows the cursor again as it leaves; behind the notice it
+      // would only blink on an empty screen.
+      if (screen) screen.showCursor = false;
       drawNow();
       showNotice(message ? `${message}\n\nKlik om opnieuw te beginnen.`
                          : "Het programma is beëindigd.\n\nKlik om opnieuw te beginnen.");
@@ -406,7 +373,7 @@
   async function startAudio() {
     if (!window.AudioContext || !window.AudioWorkletNode) return null;
     const ctx = new AudioContext({ latencyHint: "interactive" });
-    ctx.resume();
+    ctx.resume().catch(() => {});
     if (!ctx.audioWorklet) return null;  // not a secure context
     await ctx.audioWorklet.addModule("glim-audio.js");
     const node = new AudioWorkletNode(ctx, "glim-output", {
@@ -448,6 +415,12 @@
     return out;
   }
 
+  // A gesture after a first key that browsers do not count (Esc, say) lets
+  // the sound start at last: every gesture tries until the audio runs.
+  function retryAudio() {
+    if (audio && !audio.suspended && audio.ctx.state === "suspended") audio.ctx.resume().catch(() => {});
+  }
+
   async function start() {
     if (glim.state !== "ready") return;
     glim.state = "running";
@@ -464,38 +437,149 @@
   }
 
   window.addEventListener("keydown", (e) => {
-    if (glim.state === "ready") {
-      if (["Shift", "Control", "Alt", "Meta", "CapsLock"].includes(e.key)) return;
-      e.preventDefault();
-      start();
-      return;
-    }
-    if (glim.state !== "running" || !mod) return;
-    const code = keyCode(e, (cp) => mod._glim_cp437_from_unicode(cp));
-    if (code === null) return;
+    firstInput = false;
+    const code = mod ? keyCode(e, (cp) => mod._glim_cp437_from_unicode(cp)) : null;
+    if (code === null) return;  // the browser's, or no key of the game's
     e.preventDefault();
-    keys.push(code);
-    if (keyWaker) keyWaker();
+    if (isGestureKey(e)) retryAudio();
+    if (glim.state === "ready") start();
+    else if (glim.state === "running") pushKey(code);
   }, true);
 
-  function onClick() {
-    if (glim.state === "ready") start();
-    else if (glim.state === "ended") location.reload();
-    canvas.focus();
-  }
-  canvas.addEventListener("mousedown", onClick);
-  notice.addEventListener("mousedown", onClick);
+  // A touch as the first input brings the touch keys.
+  window.addEventListener("pointerdown", (e) => {
+    if (firstInput && e.pointerType === "touch" && !touchKeys) {
+      touchKeys = true;
+      layout();
+    }
+    firstInput = false;
+  }, true);
+  for (const type of ["pointerup", "click", "touchend"]) window.addEventListener(type, retryAudio, true);
 
-  window.addEventListener("resize", () => {
-    if (!screen) return;
-    screen.fit();
-    drawNow();
+  // A click or tap anywhere starts the game, and after its end starts it anew.
+  window.addEventListener("click", () => {
+    if (glim.state === "ready") start();
+    else if (glim.state === "ended" && mod) location.reload();
+    canvas.focus();
   });
-  setInterval(() => {
+
+  // ---- Touch keys ----------------------------------------------------------
+
+  // The screen's text, row 1..25, in plain ASCII (other codes as blanks).
+  function rowText(cells, r) {
+    let s = "";
+    for (let c = 0; c < COLS; ++c) {
+      const code = cells[2 * ((r - 1) * COLS + c)];
+      s += code >= 32 && code < 127 ? String.fromCharCode(code) : " ";
+    }
+    return s;
+  }
+
+  const PAGER_KEYS = { Esc: 27, PgUp: 256 + 73, PgDn: 256 + 81 };
+
+  // The keys the screen shown accepts, as [label, key code] pairs, read
+  // from what the screen says.
+  function screenKeys(cells) {
+    const row = (r) => rowText(cells, r);
+    if (row(20).includes("Kies een mogelijkheid")) {
+      const out = [];
+      for (let r = 15; r <= 17; ++r) {
+        const m = /(\d)\. (\S.*\S)/.exec(row(r));
+        if (m) out.push([`${m[1]}  ${m[2]}`, m[1].charCodeAt(0)]);
+      }
+      return out;
+    }
+    if (row(3).includes("INSTRUKTIES") && /Pagina \d/.test(row(3))) {
+      const out = [];
+      for (const m of row(22).matchAll(/\[(\w+)\] (\S+(?: \S+)*)/g)) {
+        if (m[1] in PAGER_KEYS) out.push([`${m[1]}  ${m[2]}`, PAGER_KEYS[m[1]]]);
+      }
+      return out;
+    }
+    if (row(14).startsWith("|TOETS|")) {
+      if (row(25).includes("Druk op een toets")) return [["Druk op een toets", 32]];
+      const box = [21, 22, 23].map((r) => row(r).slice(40, 57)).join(" ");
+      if (/Geef Uw inzet|Inzetten|U moet starten/.test(box)) {
+        const out = [];
+        for (let r = 15; r <= 24; ++r) {
+          const text = row(r);
+          const letter = text.slice(1, 6).trim();
+          const pair = text.slice(7, 18).replace(/ /g, "");
+          if (/^[A-J]$/.test(letter)) out.push([`${letter}  ${pair}`, letter.toLowerCase().charCodeAt(0)]);
+        }
+        out.push(["Spatie", 32], ["Esc", 27]);
+        return out;
+      }
+      if (box.includes("Uw geld is op")) return [];
+      return [["Esc", 27]];
+    }
+    return [];
+  }
+
+  let shownKeys = "";
+  function updateKeyPad() {
+    if (!touchKeys || !mod) return;
+    const list = glim.state === "running" ? screenKeys(cellsView()) : [];
+    const sig = JSON.stringify(list);
+    if (sig === shownKeys) return;
+    shownKeys = sig;
+    keyPad.replaceChildren(...list.map(([label, code]) => {
+      const b = document.createElement("button");
+      b.type = "button";
+      b.textContent = label;
+      b.dataset.code = String(code);
+      return b;
+    }));
+    keyPad.dataset.count = String(list.length);
+    keyPad.classList.toggle("pairs", list.length > 6);
+  }
+  glim.touchKeys = () => [...keyPad.querySelectorAll("button")].map((b) => ({
+    label: b.textContent, code: Number(b.dataset.code), rect: b.getBoundingClientRect().toJSON(),
+  }));
+
+  // A press of a touch key is the key press itself: at once, on the touch.
+  keyPad.addEventListener("pointerdown", (e) => {
+    const b = e.target.closest("button");
+    if (!b) return;
+    e.preventDefault();
+    if (glim.state === "running") pushKey(Number(b.dataset.code));
+  });
+  keyPad.addEventListener("contextmenu", (e) => e.preventDefault());
+
+  // ---- Layout --------------------------------------------------------------
+
+  // The screen fills the window; with touch keys it shares the window with
+  // them: the keys below the screen when the window is tall, beside it when
+  // it is wide.
+  function layout() {
+    const w = window.innerWidth;
+    const h = window.innerHeight;
+    const tooSmall = w < MIN_WIDTH;
+    small.hidden = !tooSmall;
+    if (tooSmall) small.textContent = `Maak het venster minstens ${MIN_WIDTH} pixels breed (nu ${w}).`;
+    document.body.classList.toggle("too-small", tooSmall);
+    keyPad.hidden = !touchKeys;
     if (!screen) return;
-    screen.blinkOn = !screen.blinkOn;
-    if (screen.hasBlink) scheduleDraw();
-  }, BLINK_MS);
+    let area = { x: 0, y: 0, w, h };
+    if (touchKeys) {
+      if (h > 0.75 * w) {
+        area = { x: 0, y: 0, w, h: Math.min(h * 0.6, (w * ROWS * GH) / (COLS * GW)), alignY: "start" };
+      } else {
+        area = { x: 0, y: 0, w: w - Math.max(130, 0.2 * w), h, alignX: "start" };
+      }
+    }
+    screen.fit(area);
+    if (touchKeys) {
+      const r = screen.rect;
+      const below = h > 0.75 * w;
+      keyPad.classList.toggle("below", below);
+      keyPad.classList.toggle("beside", !below);
+      keyPad.style.left = `${below ? 0 : r.x + r.w}px`;
+      keyPad.style.top = `${below ? r.y + r.h : 0}px`;
+    }
+    drawNow();
+  }
+  window.addEventListener("resize", layout);
 
   // Debug and test access to what the page shows.
   glim.screenText = () => {
@@ -526,19 +610,27 @@
     const h = r.height / ROWS;
     return { x: r.left + (col - 1) * w, y: r.top + (row - 1) * h, w, h };
   };
+  // The font's pixel (row 0..15, column 0..8) of a code, as the page draws it.
+  glim.fontPixel = (code, row, col) => (screen.rows9[code * GH + row] >> (8 - col)) & 1;
+
+  layout();
+  if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
+    glim.state = "ended";
+    glim.endMessage = "no WebAssembly";
+    showNotice("Deze browser kan het spel niet spelen: hij kent geen WebAssembly.\n\n" +
+               "Probeer een recente versie van een gangbare browser.");
+    return;
+  }
 
   createGlim({ page, print: (t) => console.log(t), printErr: (t) => console.warn(t) })
-    .then(async (m) => {
+    .then((m) => {
       mod = m;
-      try {
-        await document.fonts.load("16px GlimMono");
-      } catch (err) {
-        // The generic monospace font will do.
-      }
-      screen = new Screen(canvas, glyphText);
-      drawNow();
+      const font = mod.HEAPU8.slice(mod._glim_font(), mod._glim_font() + 256 * GH);
+      screen = new Screen(canvas, font);
+      layout();
       glim.state = "ready";
-      showNotice("Glimbortuvaks\n\nKlik of druk op een toets om te beginnen.");
+      showNotice(touchKeys ? "Glimbortuvaks\n\nTik om te beginnen."
+                           : "Glimbortuvaks\n\nKlik of druk op een toets om te beginnen.");
     })
     .catch((err) => {
       glim.state = "ended";
