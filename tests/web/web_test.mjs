@@ -1,6 +1,10 @@
-// Plays the web page in Debian's chromium: the title screen and menu, a
-// round with a stake, the race's pace, the opening tones as the page's audio
-// output records them, the instructions pager and the program's end.
+// Plays the web page in Debian's chromium: the title screen and menu drawn
+// with the PC's font, a round with a stake, the race's pace, the opening
+// tones as the page's audio output records them, the instructions pager and
+// the program's end; which keys the page keeps from the browser; a whole
+// game by touch on a phone held upright and sideways; a race whose page has
+// no sound and the timers of a hidden tab; the notices without WebAssembly;
+// what an idle page costs.
 // Usage: node web_test.mjs <folder with the built page> <tests/golden folder>
 import { chromium } from "playwright-core";
 import { execFileSync } from "node:child_process";
@@ -27,7 +31,7 @@ function check(ok, what, detail = "") {
 
 const TYPES = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
-  ".css": "text/css", ".ttf": "font/ttf",
+  ".css": "text/css", ".svg": "image/svg+xml",
 };
 function serve(root) {
   const server = http.createServer((req, res) => {
@@ -46,7 +50,9 @@ function serve(root) {
       res.end(data);
     });
   });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+  // GLIM_WEB_PORT picks the port; by default any free one.
+  const port = Number(process.env.GLIM_WEB_PORT || 0);
+  return new Promise((resolve) => server.listen(port, "127.0.0.1", () => resolve(server)));
 }
 
 // ---- Screens -------------------------------------------------------------
@@ -210,21 +216,127 @@ async function checkTitlePixels(page) {
   check(vx.length >= 2 && joined, "the frame's corner joins its side line", `${vx.length} white columns`);
 }
 
+// Every device pixel of the cells of these rows against the font's own
+// bitmap: the pixel of the 9 x 16 glyph it falls in, in the cell's colours.
+const PALETTE = ["#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+                 "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"];
+async function checkGlyphPixels(page, rows, what) {
+  const img = decodePng(await page.screenshot());
+  const scale = img.width / (await page.evaluate(() => window.innerWidth));
+  const want = await page.evaluate((rows) => rows.map((r) => {
+    const cells = [];
+    for (let c = 1; c <= 80; ++c) {
+      const { code, attr } = glim.cell(r, c);
+      const bits = [];
+      for (let y = 0; y < 16; ++y) {
+        let row = 0;
+        for (let x = 0; x < 9; ++x) row = (row << 1) | glim.fontPixel(code, y, x);
+        bits.push(row);
+      }
+      cells.push({ rect: glim.cellRect(r, c), attr, bits });
+    }
+    return cells;
+  }), rows);
+  let wrong = 0, total = 0;
+  const first = [];
+  for (const [i, cells] of want.entries()) {
+    for (const [c, cell] of cells.entries()) {
+      const x0 = Math.round(cell.rect.x * scale), y0 = Math.round(cell.rect.y * scale);
+      const w = Math.round(cell.rect.w * scale), h = Math.round(cell.rect.h * scale);
+      const fg = PALETTE[cell.attr & 15], bg = PALETTE[(cell.attr >> 4) & 7];
+      for (let y = 0; y < h; ++y) {
+        for (let x = 0; x < w; ++x) {
+          const lit = (cell.bits[Math.floor((y * 16) / h)] >> (8 - Math.floor((x * 9) / w))) & 1;
+          const got = img.at(x0 + x, y0 + y);
+          total += 1;
+          if (got !== (lit ? fg : bg)) {
+            wrong += 1;
+            if (first.length < 3) first.push(`row ${rows[i]} col ${c + 1} pixel ${x},${y}: ${got}`);
+          }
+        }
+      }
+    }
+  }
+  check(wrong === 0, `${what}: every pixel is the font's`, `${total} pixels, ${wrong} differ ${first.join("; ")}`);
+}
+
 // ---- Keys ----------------------------------------------------------------
 
 // What the page makes of key events: a character code, 256 + a scan code for
 // keys without a character, or null for keys the game never sees.
 const KEY_CASES = [
   [{ key: "a" }, 97], [{ key: "A" }, 65], [{ key: "7" }, 55], [{ key: " " }, 32],
-  [{ key: "Enter" }, 13], [{ key: "Escape" }, 27], [{ key: "Backspace" }, 8], [{ key: "Tab" }, 9],
+  [{ key: "Enter" }, 13], [{ key: "Escape" }, 27], [{ key: "Backspace" }, 8], [{ key: "Tab" }, null],
   [{ key: "PageUp" }, 256 + 73], [{ key: "PageDown" }, 256 + 81], [{ key: "Home" }, 256 + 71],
   [{ key: "End" }, 256 + 79], [{ key: "ArrowUp" }, 256 + 72], [{ key: "ArrowLeft" }, 256 + 75],
   [{ key: "ArrowRight" }, 256 + 77], [{ key: "ArrowDown" }, 256 + 80], [{ key: "Insert" }, 256 + 82],
   [{ key: "Delete" }, 256 + 83], [{ key: "F1" }, 256 + 59], [{ key: "F10" }, 256 + 68],
   [{ key: "c", ctrlKey: true }, 3], [{ key: "Z", ctrlKey: true }, 26], [{ key: "é" }, 130],
   [{ key: "ë" }, 137], [{ key: "€" }, null], [{ key: "Shift" }, null], [{ key: "Dead" }, null],
-  [{ key: "F11" }, null], [{ key: "x", altKey: true }, null], [{ key: "r", metaKey: true }, null],
+  [{ key: "F5" }, null], [{ key: "F11" }, null], [{ key: "x", altKey: true }, null],
+  [{ key: "r", metaKey: true }, null], [{ key: "r", ctrlKey: true }, null], [{ key: "s", ctrlKey: true }, 19],
 ];
+
+// Keys whose default action belongs to the browser: the page must neither
+// prevent it nor hand the key to the game.
+const BROWSER_KEYS = [
+  { key: "ArrowLeft", code: "ArrowLeft", altKey: true }, { key: "ArrowRight", code: "ArrowRight", altKey: true },
+  { key: "a", code: "KeyA", altKey: true }, { key: "Home", code: "Home", altKey: true },
+  { key: "F5", code: "F5" }, { key: "F11", code: "F11" }, { key: "F12", code: "F12" },
+  { key: "r", code: "KeyR", ctrlKey: true }, { key: "R", code: "KeyR", ctrlKey: true, shiftKey: true },
+  { key: "l", code: "KeyL", ctrlKey: true }, { key: "f", code: "KeyF", ctrlKey: true },
+  { key: "t", code: "KeyT", ctrlKey: true }, { key: "w", code: "KeyW", ctrlKey: true },
+  { key: "n", code: "KeyN", ctrlKey: true }, { key: "p", code: "KeyP", ctrlKey: true },
+  { key: "Tab", code: "Tab" }, { key: "Tab", code: "Tab", shiftKey: true },
+];
+// Keys the game takes (none of them a menu choice): the page prevents their
+// default action and hands the game exactly this key code.
+const GAME_KEYS = [
+  [{ key: "a", code: "KeyA" }, 97], [{ key: "Z", code: "KeyZ", shiftKey: true }, 90],
+  [{ key: "7", code: "Digit7" }, 55], [{ key: " ", code: "Space" }, 32], [{ key: "Enter", code: "Enter" }, 13],
+  [{ key: "Backspace", code: "Backspace" }, 8], [{ key: "PageUp", code: "PageUp" }, 256 + 73],
+  [{ key: "PageDown", code: "PageDown" }, 256 + 81], [{ key: "ArrowDown", code: "ArrowDown" }, 256 + 80],
+  [{ key: "F1", code: "F1" }, 256 + 59], [{ key: "F10", code: "F10" }, 256 + 68],
+  [{ key: "c", code: "KeyC", ctrlKey: true }, 3], [{ key: "s", code: "KeyS", ctrlKey: true }, 19],
+  [{ key: "é", code: "Digit2" }, 130],
+];
+
+// Dispatches each key press to the focused canvas and reports whether the
+// page prevented its default action and which key codes reached the game.
+async function pressSynthetic(page, cases) {
+  return page.evaluate(async (cases) => {
+    const out = [];
+    for (const fields of cases) {
+      glim.keyLog = [];
+      const e = new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...fields });
+      const notPrevented = document.getElementById("screen").dispatchEvent(e);
+      out.push({ prevented: !notPrevented, sent: glim.keyLog });
+      glim.keyLog = null;
+      await new Promise((r) => setTimeout(r, 20));
+    }
+    return out;
+  }, cases);
+}
+
+async function checkKeyTables(page) {
+  const browserKeys = await pressSynthetic(page, BROWSER_KEYS);
+  const taken = [];
+  BROWSER_KEYS.forEach((f, i) => {
+    if (browserKeys[i].prevented || browserKeys[i].sent.length > 0) taken.push(JSON.stringify(f));
+  });
+  check(taken.length === 0, `the browser keeps its ${BROWSER_KEYS.length} keys (Alt+..., F5, F11, F12, Ctrl+R/L/F/T/W/N/P, Tab)`,
+        taken.join("; "));
+  const gameKeys = await pressSynthetic(page, GAME_KEYS.map(([f]) => f));
+  const wrong = [];
+  GAME_KEYS.forEach(([f, want], i) => {
+    const got = gameKeys[i];
+    if (!got.prevented || got.sent.length !== 1 || got.sent[0] !== want) {
+      wrong.push(`${JSON.stringify(f)}: prevented ${got.prevented}, sent ${got.sent.join(",")}, want ${want}`);
+    }
+  });
+  check(wrong.length === 0, `the game takes its ${GAME_KEYS.length} keys and the browser does nothing with them`,
+        wrong.join("; "));
+}
 
 async function checkKeyTexts(page) {
   const got = await page.evaluate((cases) => cases.map(([f]) => glim.keyCodeOf(f)), KEY_CASES);
@@ -385,6 +497,54 @@ function chromiumCpuSeconds(rootPid) {
   return sum;
 }
 
+// ---- Main-thread wake-ups -------------------------------------------------
+
+// Traces the browser for `ms` and returns, for the renderer main thread of
+// the page at `url`: tasks per second, wake-ups per second (tasks closer than
+// 1 ms to the one before count as one wake-up) and the share of time busy.
+async function traceMainThread(context, page, url, ms) {
+  const cdp = await context.newCDPSession(page);
+  const events = [];
+  cdp.on("Tracing.dataCollected", (e) => events.push(...e.value));
+  await cdp.send("Tracing.start", { categories: "toplevel,disabled-by-default-devtools.timeline",
+                                    transferMode: "ReportEvents" });
+  await page.waitForTimeout(ms);
+  const complete = new Promise((resolve) => cdp.once("Tracing.tracingComplete", resolve));
+  await cdp.send("Tracing.end");
+  await complete;
+  await cdp.detach();
+  let pid = null;
+  for (const e of events) {
+    const frames = e.args && e.args.data && e.args.data.frames;
+    if (e.name === "TracingStartedInBrowser" && frames) {
+      const f = frames.find((fr) => fr.url && fr.url.startsWith(url));
+      if (f) pid = f.processId;
+    }
+  }
+  const main = events.find((e) => e.ph === "M" && e.name === "thread_name" && e.pid === pid &&
+                                  e.args.name === "CrRendererMain");
+  const tasks = events.filter((e) => main && e.pid === pid && e.tid === main.tid && e.ph === "X" &&
+                                      e.name === "ThreadControllerImpl::RunTask")
+    .sort((a, b) => a.ts - b.ts);
+  if (process.env.GLIM_TRACE_DEBUG) {
+    const by = new Map();
+    for (const t of tasks) {
+      const k = JSON.stringify(t.args && (t.args.src_func || t.args.task || t.args)).slice(0, 120);
+      by.set(k, (by.get(k) || 0) + 1);
+    }
+    console.log([...by.entries()].sort((a, b) => b[1] - a[1]).slice(0, 12));
+  }
+  if (tasks.length < 2) return { tasks: 0, wakeups: 0, share: 0 };
+  const span = Math.max(ms * 1000, tasks[tasks.length - 1].ts + tasks[tasks.length - 1].dur - tasks[0].ts);
+  let wakeups = 0, busy = 0, end = -Infinity;
+  for (const t of tasks) {
+    if (t.ts > end + 1000) wakeups += 1;
+    end = Math.max(end, t.ts + (t.dur || 0));
+    busy += t.dur || 0;
+  }
+  return { tasks: (tasks.length * 1e6) / span, wakeups: (wakeups * 1e6) / span, share: (busy / span) * 100 };
+}
+
 // ---- The run -------------------------------------------------------------
 
 async function main() {
@@ -410,8 +570,15 @@ async function main() {
       document.addEventListener("keydown", (e) => { if (!e.defaultPrevented) window.unprevented.push(e.key); });
     });
     await checkKeyTexts(page);
-    await page.keyboard.press("Enter");
+    // Esc first: browsers do not let it start sound; the click after it does.
+    await page.keyboard.press("Escape");
     check(await waitText(page, "Kies een mogelijkheid"), "a key starts the game at the title screen");
+    const afterEsc = await page.evaluate(() => (glim.audio ? glim.audio.context.state : "none"));
+    await page.mouse.click(20, 20);
+    await page.waitForFunction(() => glim.audio && glim.audio.context.state === "running", null, { timeout: 3000 })
+      .catch(() => {});
+    check((await page.evaluate(() => (glim.audio ? glim.audio.context.state : "none"))) === "running",
+          "first key Esc, then a click: the sound runs", `after Esc: ${afterEsc}`);
     const canvas = await page.evaluate(() => {
       const c = document.getElementById("screen");
       const r = c.getBoundingClientRect();
@@ -425,6 +592,7 @@ async function main() {
     await page.waitForTimeout(300);  // the page draws on the next frame
     await expectGolden(page, "title_menu");
     await checkTitlePixels(page);
+    await checkGlyphPixels(page, [1, 2, 5, 6, 15, 16, 17, 20, 24], "the title screen's rows 1, 2, 5, 6, 15-17, 20, 24");
 
     // A game: the opening tones, a stake on A, one race and its payout.
     const sound = await page.evaluate(() => (glim.audio ? glim.audio.rate : 0));
@@ -472,23 +640,22 @@ async function main() {
     check(await waitText(page, "Kies een mogelijkheid"), "Esc leaves the instructions");
     const unprevented = await page.evaluate(() => window.unprevented);
     check(unprevented.length === 0, "the page keeps every game key from the browser", unprevented.join(","));
+    await checkKeyTables(page);
     check((await page.evaluate(() => window.scrollY)) === 0, "keys never scroll the page");
 
-    // An idle tab at the menu: what it costs (reported, not judged).
-    const cdp = await browser.newCDPSession(page);
-    await cdp.send("Performance.enable");
-    const metric = async (name) => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === name).value;
+    // An idle tab at the menu: what it costs (reported, not judged). The
+    // refused keys above beep first; their sound ends before this.
+    await page.waitForTimeout(3000);
     const rootPid = Number(execFileSync("sh", ["-c", `pgrep -o -f -- '${profile}'`]).toString().trim());
     const idleMs = 5000;
-    const script0 = await metric("ScriptDuration");
-    const busy0 = await metric("TaskDuration");
     const cpu0 = chromiumCpuSeconds(rootPid);
-    await page.waitForTimeout(idleMs);
-    const busy1 = await metric("TaskDuration");
-    const script1 = await metric("ScriptDuration");
+    const idle = await traceMainThread(browser, page, url, idleMs);
     const cpu1 = chromiumCpuSeconds(rootPid);
-    console.log(`idle tab: page main thread busy ${(((busy1 - busy0) * 1000) / idleMs * 100).toFixed(2)}% ` +
-                `of the time (its scripts ${(((script1 - script0) * 1000) / idleMs * 100).toFixed(2)}%); all browser processes ${(((cpu1 - cpu0) * 1000) / idleMs * 100).toFixed(1)}% of a core`);
+    console.log(`idle tab at the menu: page main thread ${idle.wakeups.toFixed(1)} wake-ups/s ` +
+                `(${idle.tasks.toFixed(1)} tasks/s), busy ${idle.share.toFixed(3)}% of the time; ` +
+                `all browser processes ${(((cpu1 - cpu0) * 1000) / idleMs * 100).toFixed(1)}% of a core`);
+    // The same while "Druk op een toets"-style blinking runs is measured by
+    // the hidden-tab round below, which ends on a blinking row.
     if (pace) console.log(`race: ${pace.steps} steps in ${pace.total.toFixed(1)} ms`);
 
     // The end of the program.
