@@ -497,6 +497,212 @@ function chromiumCpuSeconds(rootPid) {
   return sum;
 }
 
+// ---- Touch ----------------------------------------------------------------
+
+async function touchKeys(page) {
+  return page.evaluate(() => glim.touchKeys());
+}
+
+// Taps the touch key whose label starts with `label`.
+async function tapKey(page, label) {
+  const k = (await touchKeys(page)).find((b) => b.label.startsWith(label));
+  if (!k) return check(false, `a touch key "${label}"`, (await touchKeys(page)).map((b) => b.label).join(", "));
+  await page.touchscreen.tap(k.rect.x + k.rect.width / 2, k.rect.y + k.rect.height / 2);
+  return true;
+}
+
+async function waitKeys(page, labels, what, timeout = 15000) {
+  try {
+    await page.waitForFunction((want) => JSON.stringify(glim.touchKeys().map((b) => b.label)) === JSON.stringify(want),
+                               labels, { timeout, polling: 20 });
+    return check(true, what);
+  } catch (err) {
+    return check(false, what, (await touchKeys(page)).map((b) => b.label).join(", "));
+  }
+}
+
+// The screen and the keys share the window without overlapping, every key
+// is large enough for a finger, and together they fill the window.
+async function checkTouchLayout(page, size, what) {
+  const geo = await page.evaluate(() => {
+    const r = document.getElementById("screen").getBoundingClientRect();
+    return { screen: { x: r.x, y: r.y, w: r.width, h: r.height }, keys: glim.touchKeys().map((k) => k.rect) };
+  });
+  const s = geo.screen;
+  const inside = (r) => r.x >= -0.5 && r.y >= -0.5 && r.x + r.width <= size.width + 0.5 &&
+                        r.y + r.height <= size.height + 0.5;
+  const overlaps = (r) => r.x < s.x + s.w && r.x + r.width > s.x && r.y < s.y + s.h && r.y + r.height > s.y;
+  const bad = geo.keys.filter((r) => !inside(r) || overlaps(r) || r.width < 44 || r.height < 36);
+  const portrait = size.height > size.width;
+  const fill = portrait ? s.w / size.width : s.h / size.height;
+  const keyArea = geo.keys.reduce((a, r) => a + r.width * r.height, 0);
+  check(bad.length === 0 && fill >= 0.9 && s.x >= 0 && s.y >= 0 && s.x + s.w <= size.width + 0.5 &&
+        s.y + s.h <= size.height + 0.5,
+        `${what}: the screen fills the ${portrait ? "width" : "height"} and the keys the rest, none overlapping`,
+        `screen ${s.w.toFixed(0)}x${s.h.toFixed(0)} at ${s.x.toFixed(0)},${s.y.toFixed(0)} (${(fill * 100).toFixed(0)}%), ` +
+        `${geo.keys.length} keys of ${(keyArea / (size.width * size.height) * 100).toFixed(0)}% of the window, ` +
+        `${bad.length} misplaced or small`);
+}
+
+const MENU_KEYS = ["1  Glimbortuvaks spelen", "2  Instrukties", "9  Einde programma"];
+const PAGER_KEYS = ["Esc  Hoofdmenu", "PgUp  Vorige pagina", "PgDn  Volgende pagina"];
+const PAIR_KEYS = ["A  1-2", "B  1-3", "C  1-4", "D  1-5", "E  2-3", "F  2-4", "G  2-5", "H  3-4", "I  3-5", "J  4-5",
+                   "Spatie", "Esc"];
+
+// A whole game by touch on a phone: the menu, stakes, a race, the payout
+// (and the game-over prompt when the stake is lost), the pager and 9.
+async function touchGame(url, executablePath, args, size, stakeAll) {
+  const what = `touch ${size.width}x${size.height}`;
+  const browser = await chromium.launch({ executablePath, headless: true, args });
+  try {
+    const context = await browser.newContext({ viewport: size, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
+    const page = await context.newPage();
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+    await page.goto(url);
+    await page.waitForFunction(() => window.glim && glim.state === "ready", null, { timeout: 20000 });
+    await page.touchscreen.tap(size.width / 2, size.height / 2);
+    await waitKeys(page, MENU_KEYS, `${what}: the menu's keys 1, 2 and 9 with their texts`);
+    await checkTouchLayout(page, size, `${what} menu`);
+    await page.waitForTimeout(200);
+    await checkGlyphPixels(page, [2, 6, 15, 20], `${what} at 3 device pixels per CSS pixel, rows 2, 6, 15, 20`);
+    await tapKey(page, "1");
+    await waitKeys(page, PAIR_KEYS, `${what}: A..J with their pairs, Spatie and Esc in the betting round`);
+    await checkTouchLayout(page, size, `${what} betting`);
+    const labels = (await touchKeys(page)).map((k) => k.label);
+    const pairs = [];
+    for (let r = 15; r <= 24; ++r) pairs.push((await row(page, r)).slice(1, 18).replace(/[ |]+/g, " ").trim());
+    check(pairs.every((p, i) => labels[i] === p.replace(/^(\w) (\d) - (\d)$/, "$1  $2-$3")),
+          `${what}: each pair key is named as its table row`, pairs.join(", "));
+    // The stake: one guilder on A, or all 100 on the pair that pays most
+    // (likely to lose, which ends the game with its prompt).
+    let pairRow = 15, taps = 1;
+    if (stakeAll) {
+      let best = 0;
+      for (let r = 15; r <= 24; ++r) {
+        const pay = Number((await row(page, r)).slice(27, 34).trim());
+        if (pay > best) [best, pairRow] = [pay, r];
+      }
+      taps = 100;
+    }
+    const letter = String.fromCharCode(65 + pairRow - 15);
+    for (let i = 0; i < taps; ++i) await tapKey(page, `${letter} `);
+    await page.waitForFunction(([r, n]) => glim.screenText().split("\n")[r - 1].slice(19, 26).trim() === String(n),
+                               [pairRow, taps], { timeout: 10000 }).catch(() => {});
+    check((await row(page, pairRow)).slice(19, 26).trim() === String(taps), `${what}: ${taps} tap(s) on ${letter} stake ${taps}`,
+          (await row(page, pairRow)).slice(0, 35));
+    await tapKey(page, "Spatie");
+    await waitKeys(page, ["Esc"], `${what}: only Esc during the race`);
+    await checkTouchLayout(page, size, `${what} race`);
+    // The payout, then the next round or the end of the money.
+    await page.waitForFunction(() => glim.touchKeys().length !== 1, null, { timeout: 30000 }).catch(() => {});
+    const next = (await touchKeys(page)).map((k) => k.label);
+    if (next.length === 0) {
+      await waitKeys(page, ["Druk op een toets"], `${what}: the spent capital waits for any key`, 10000);
+      await tapKey(page, "Druk op een toets");
+    } else {
+      check(JSON.stringify(next) === JSON.stringify(PAIR_KEYS), `${what}: after the payout the next round's keys`,
+            next.join(", "));
+      await tapKey(page, "Esc");
+    }
+    await waitKeys(page, MENU_KEYS, `${what}: back at the menu`);
+    await tapKey(page, "2");
+    await waitKeys(page, PAGER_KEYS, `${what}: Esc, Page Up and Page Down in the pager`);
+    await tapKey(page, "PgDn");
+    check(await waitText(page, "Pagina 2"), `${what}: PgDn turns the page`);
+    await tapKey(page, "PgUp");
+    check(await waitText(page, "Pagina 1"), `${what}: PgUp turns back`);
+    await tapKey(page, "Esc");
+    await waitKeys(page, MENU_KEYS, `${what}: Esc leaves the pager`);
+    await tapKey(page, "9");
+    await page.waitForFunction(() => glim.state === "ended", null, { timeout: 10000 }).catch(() => {});
+    check((await page.evaluate(() => glim.state)) === "ended" && (await touchKeys(page)).length === 0,
+          `${what}: 9 ends the program and the keys go`);
+    check(errors.length === 0, `${what}: no errors in the page`, errors.join("; "));
+  } finally {
+    await browser.close();
+  }
+}
+
+// ---- A hidden tab ---------------------------------------------------------
+
+// What a hidden tab does to a page: its timers wake at most once a second,
+// on the second, and it draws no frames. With no sound either, the page has
+// nothing else that keeps time.
+function hideTab() {
+  const realSetTimeout = window.setTimeout.bind(window);
+  window.setTimeout = (f, ms, ...rest) => {
+    const due = performance.now() + (ms || 0);
+    return realSetTimeout(() => f(...rest), Math.ceil(due / 1000) * 1000 - performance.now());
+  };
+  window.setInterval = (f, ms) => {
+    const tick = () => { window.setTimeout(tick, Math.max(1000, ms)); f(); };
+    return window.setTimeout(tick, Math.max(1000, ms));
+  };
+  window.requestAnimationFrame = () => 0;
+  delete window.AudioContext;
+  delete window.webkitAudioContext;
+  delete window.AudioWorkletNode;
+  Object.defineProperty(document, "visibilityState", { get: () => "hidden" });
+  Object.defineProperty(document, "hidden", { get: () => true });
+}
+
+async function hiddenRace(context, url) {
+  const page = await context.newPage();
+  try {
+    await page.addInitScript(hideTab);
+    await page.goto(url);
+    await page.waitForFunction(() => window.glim && glim.state === "ready", null, { timeout: 20000 });
+    await page.keyboard.press("Enter");
+    await waitText(page, "Kies een mogelijkheid");
+    check((await page.evaluate(() => glim.audio)) === null, "hidden tab: the page has no sound");
+    await page.keyboard.press("1");
+    await waitText(page, "Geef Uw inzet");
+    await page.keyboard.press("a");
+    await page.waitForFunction(() => glim.screenText().split("\n")[15].includes("      99"), null, { timeout: 5000 })
+      .catch(() => {});
+    await watchRace(page);
+    await page.keyboard.press(" ");
+    await page.waitForFunction(() => window.raceLog.some((f) => f.pos.filter((p) => p >= 77).length >= 2),
+                               null, { timeout: 60000 }).catch(() => {});
+    const pace = checkRacePace(await page.evaluate(() => window.raceLog));
+    if (pace) console.log(`hidden tab without sound: race of ${pace.steps} steps in ${pace.total.toFixed(1)} ms`);
+  } finally {
+    await page.close();
+  }
+}
+
+// ---- Notices ---------------------------------------------------------------
+
+async function checkNotices(context, url) {
+  const page = await context.newPage();
+  try {
+    await page.addInitScript(() => { delete window.WebAssembly; });
+    await page.goto(url);
+    await page.waitForFunction(() => window.glim && glim.state === "ended", null, { timeout: 10000 }).catch(() => {});
+    const text = await page.textContent("#notice");
+    check((await page.isVisible("#notice")) && text.includes("WebAssembly"),
+          "without WebAssembly the page says so", text);
+    const icon = await page.evaluate(async () => {
+      const link = document.querySelector("link[rel=icon]");
+      if (!link) return null;
+      const res = await fetch(link.href);
+      const img = new Image();
+      img.src = link.href;
+      await img.decode();
+      return { status: res.status, type: res.headers.get("content-type"), width: img.naturalWidth };
+    });
+    check(icon && icon.status === 200 && icon.width > 0, "the favicon loads", JSON.stringify(icon));
+    await page.setViewportSize({ width: 300, height: 200 });
+    await page.waitForTimeout(100);
+    const small = await page.textContent("#small");
+    check((await page.isVisible("#small")) && small.includes("300"), "a window 300 pixels wide gets the size notice",
+          small);
+  } finally {
+    await page.close();
+  }
+}
+
 // ---- Main-thread wake-ups -------------------------------------------------
 
 // Traces the browser for `ms` and returns, for the renderer main thread of
@@ -534,7 +740,8 @@ async function traceMainThread(context, page, url, ms) {
     }
     console.log([...by.entries()].sort((a, b) => b[1] - a[1]).slice(0, 12));
   }
-  if (tasks.length < 2) return { tasks: 0, wakeups: 0, share: 0 };
+  check(main !== undefined, "the trace holds the page's main thread", `renderer ${pid}`);
+  if (tasks.length < 2) return { tasks: tasks.length / (ms / 1000), wakeups: tasks.length / (ms / 1000), share: 0 };
   const span = Math.max(ms * 1000, tasks[tasks.length - 1].ts + tasks[tasks.length - 1].dur - tasks[0].ts);
   let wakeups = 0, busy = 0, end = -Infinity;
   for (const t of tasks) {
@@ -664,6 +871,11 @@ async function main() {
     check((await page.evaluate(() => glim.state)) === "ended", "9 ends the program");
     check(await page.isVisible("#notice"), "the page says that the program ended");
     check(errors.length === 0, "no errors in the page", errors.join("; "));
+
+    await checkNotices(browser, url);
+    await hiddenRace(browser, url);
+    await touchGame(url, executablePath, args, { width: 390, height: 844 }, true);
+    await touchGame(url, executablePath, args, { width: 844, height: 390 }, false);
   } finally {
     await browser.close();
     server.close();

@@ -69,36 +69,38 @@
 
   // ---- Cell geometry -------------------------------------------------------
 
-  // Whether n device pixels are a whole number of the page's layout units
-  // (1/64 CSS pixel), so that a canvas of that size is never resampled.
-  const exactPx = (n, dpr) => Math.abs((n * 64) / dpr - Math.round((n * 64) / dpr)) < 1e-6;
-
   // The cell size in device pixels for a screen at most devW x devH: a whole
   // multiple of 9 x 16 where one fills the space nearly as well, else the
-  // largest cell of the 9:16 shape that is exact in CSS pixels.
-  function cellSize(devW, devH, dpr) {
+  // largest whole cell of about the 9:16 shape. The canvas then has one
+  // canvas pixel per device pixel (its CSS size rounds to exactly that many:
+  // layout counts in 1/64 CSS pixel), so no pixel of it is resampled.
+  function cellSize(devW, devH) {
     const s = Math.min(devW / (COLS * GW), devH / (ROWS * GH));
     const k = Math.floor(s);
-    if (k >= 1 && k >= 0.8 * s && exactPx(COLS * GW * k, dpr) && exactPx(ROWS * GH * k, dpr)) {
-      return [GW * k, GH * k];
-    }
-    const wMax = Math.max(3, Math.floor(GW * s));
-    const hMax = Math.max(5, Math.floor(GH * s));
-    for (let w = wMax; w >= Math.max(3, Math.floor(wMax * 0.85)); --w) {
-      const h0 = Math.min(hMax, Math.floor((w * GH) / GW));
-      for (let h = h0; h >= Math.max(5, h0 - 2); --h) {
-        if (exactPx(COLS * w, dpr) && exactPx(ROWS * h, dpr)) return [w, h];
-      }
-    }
-    return [wMax, hMax];
+    if (k >= 1 && k >= 0.8 * s) return [GW * k, GH * k];
+    const w = Math.max(3, Math.floor(GW * s));
+    return [w, Math.max(5, Math.min(Math.floor(GH * s), Math.floor((w * GH) / GW)))];
   }
 
-  // A whole number of device pixels near `px` that is also exact in CSS.
+  // Whether n device pixels are a whole number of the page's layout units
+  // (1/64 CSS pixel). Only such a canvas size and place is drawn one canvas
+  // pixel to one device pixel; others are resampled.
+  const exactPx = (n, dpr) => Math.abs((n * 64) / dpr - Math.round((n * 64) / dpr)) < 1e-6;
+
+  // The nearest such number of device pixels at most `px`.
   function exactOffset(px, dpr) {
     for (let n = Math.max(0, Math.floor(px)); n >= 0; --n) {
       if (exactPx(n, dpr)) return n;
     }
     return 0;
+  }
+
+  // The nearest such number at least n (a few black pixels past the cells).
+  function exactSize(n, dpr) {
+    for (let m = n; m < n + 64; ++m) {
+      if (exactPx(m, dpr)) return m;
+    }
+    return n;
   }
 
   // ---- The screen ----------------------------------------------------------
@@ -140,21 +142,26 @@
       const dpr = window.devicePixelRatio || 1;
       const devW = Math.max(1, area.w) * dpr;
       const devH = Math.max(1, area.h) * dpr;
-      [this.W, this.H] = cellSize(devW, devH, dpr);
-      const cw = COLS * this.W;
-      const ch = ROWS * this.H;
+      [this.W, this.H] = cellSize(devW, devH);
+      const cw = exactSize(COLS * this.W, dpr);
+      const ch = exactSize(ROWS * this.H, dpr);
       this.canvas.width = cw;
       this.canvas.height = ch;
       this.canvas.style.width = `${cw / dpr}px`;
       this.canvas.style.height = `${ch / dpr}px`;
-      const left = area.x * dpr + (area.alignX === "start" ? 0 : exactOffset((devW - cw) / 2, dpr));
-      const top = area.y * dpr + (area.alignY === "start" ? 0 : exactOffset((devH - ch) / 2, dpr));
+      // Centred (or at the start) on whole device pixels.
+      const left = exactOffset(area.x * dpr + (area.alignX === "start" ? 0 : (devW - COLS * this.W) / 2), dpr);
+      const top = exactOffset(area.y * dpr + (area.alignY === "start" ? 0 : (devH - ROWS * this.H) / 2), dpr);
       this.canvas.style.left = `${left / dpr}px`;
       this.canvas.style.top = `${top / dpr}px`;
-      this.rect = { x: left / dpr, y: top / dpr, w: cw / dpr, h: ch / dpr };
+      // Where the cells are, in CSS pixels.
+      this.rect = { x: left / dpr, y: top / dpr, w: (COLS * this.W) / dpr, h: (ROWS * this.H) / dpr };
       // Which font column and row each device pixel of a cell shows.
       this.colOf = Uint8Array.from({ length: this.W }, (_, x) => Math.floor((x * GW) / this.W));
       this.rowOf = Uint8Array.from({ length: this.H }, (_, y) => Math.floor((y * GH) / this.H));
+      this.stride = cw;
+      this.ctx.fillStyle = "#000";
+      this.ctx.fillRect(0, 0, cw, ch);
       this.image = this.ctx.createImageData(cw, ch);
       this.pixels = new Uint32Array(this.image.data.buffer);
       this.drawn.fill(-1);
@@ -196,7 +203,7 @@
 
     drawCell(col, row, code, fg, bg, withCursor) {
       const { W, H, pixels, colOf, rowOf, rows9 } = this;
-      const stride = COLS * W;
+      const stride = this.stride;
       const fgc = this.colours[fg];
       const bgc = this.colours[bg];
       let at = row * H * stride + col * W;
@@ -606,8 +613,8 @@
   // Where a cell is on the page, in CSS pixels.
   glim.cellRect = (row, col) => {
     const r = canvas.getBoundingClientRect();
-    const w = r.width / COLS;
-    const h = r.height / ROWS;
+    const w = screen.rect.w / COLS;
+    const h = screen.rect.h / ROWS;
     return { x: r.left + (col - 1) * w, y: r.top + (row - 1) * h, w, h };
   };
   // The font's pixel (row 0..15, column 0..8) of a code, as the page draws it.
