@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 constexpr std::int64_t kNsPerMs = 1'000'000;
+// The least time between two looks at the display for keys.
+constexpr std::int64_t kPumpIntervalNs = 2 * kNsPerMs;
 // The PC screen's shape: 720x400 pixels shown 4:3, as 720x540.
 constexpr int kWideHeight = window::kPixelWidth * 3 / 4;
 
@@ -236,8 +238,22 @@ void Window::handle(const SDL_Event& event) {
 
 void Window::service() {
   if (!open_) return;
+  // A wait that just ended has asked the display already; looking again
+  // within a couple of milliseconds finds nothing new and costs a round of
+  // reads on the connection.
+  const std::int64_t now = now_ns();
+  if (now - last_pump_ns_ >= kPumpIntervalNs) {
+    SDL_PumpEvents();
+    last_pump_ns_ = now;
+  }
+  drain();
+}
+
+void Window::drain() {
+  // Only what the last pump brought in: SDL_PeepEvents does not ask the
+  // display again, so each wait costs one look at the connection.
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) handle(event);
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
   draw();
 }
 
@@ -246,9 +262,12 @@ std::int64_t Window::next_wake(std::int64_t t_ns) const {
   return t_ns;
 }
 
-void Window::wait_event_until(std::int64_t t_ns) {
-  const std::int64_t remaining = t_ns - now_ns();
+void Window::wait_event_until(std::int64_t t_ns, bool exact) {
+  std::int64_t remaining = t_ns - now_ns();
   if (remaining <= 0) return;
+  // A wait for keys may end a fraction of a millisecond late: one wake-up
+  // instead of two.
+  if (!exact) remaining = (remaining + kNsPerMs - 1) / kNsPerMs * kNsPerMs;
   if (remaining < kNsPerMs) {
     // SDL counts in milliseconds: the last fraction is an absolute sleep.
     const struct timespec ts = {static_cast<time_t>(t_ns / kNsPerSecond),
@@ -258,22 +277,25 @@ void Window::wait_event_until(std::int64_t t_ns) {
   }
   SDL_Event event;
   const int ms = static_cast<int>(std::min<std::int64_t>(remaining / kNsPerMs, 1'000'000));
-  if (SDL_WaitEventTimeout(&event, ms) != 0) handle(event);
+  const int got = SDL_WaitEventTimeout(&event, ms);  // pumps before it returns
+  last_pump_ns_ = now_ns();
+  if (got != 0) handle(event);
 }
 
 void Window::sleep_until(std::int64_t t_ns) {
   while (open_) {
-    service();
     if (now_ns() >= t_ns) return;
-    wait_event_until(next_wake(t_ns));
+    wait_event_until(next_wake(t_ns), true);
+    drain();
   }
 }
 
 void Window::wait_input(std::int64_t t_ns) {
-  while (open_) {
-    service();
-    if (!keys_.empty() || now_ns() >= t_ns) return;
-    wait_event_until(next_wake(t_ns));
+  // The console has just collected the keys (and pumped the events).
+  while (open_ && keys_.empty()) {
+    if (now_ns() >= t_ns) return;
+    wait_event_until(next_wake(t_ns), false);
+    drain();
   }
 }
 

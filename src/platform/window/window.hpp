@@ -40,11 +40,14 @@ class Window final : public Platform {
   [[noreturn]] void fatal(const std::string& message) override;
 
  private:
-  // Handles every event SDL has (never waits).
+  // Asks the display for events and handles them (never waits).
   void service();
+  // Handles the events SDL already holds, then draws what changed.
+  void drain();
   void handle(const SDL_Event& event);
-  // Waits for an event until `t_ns` at the latest; handles it.
-  void wait_event_until(std::int64_t t_ns);
+  // Waits for an event until `t_ns`, never later when `exact` (else up to a
+  // millisecond later); handles it.
+  void wait_event_until(std::int64_t t_ns, bool exact);
   // The earliest of `t_ns` and the next blink or cursor change, when the
   // screen shows either.
   std::int64_t next_wake(std::int64_t t_ns) const;
@@ -72,6 +75,7 @@ class Window final : public Platform {
   CursorState cursor_;
   bool have_screen_ = false;
   std::int64_t next_phase_ns_ = 0;
+  std::int64_t last_pump_ns_ = 0;
   std::deque<Text> keys_;
 };
 
