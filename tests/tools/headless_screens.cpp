@@ -18,7 +18,8 @@ constexpr std::int64_t kSecond = 1'000'000'000;
 
 bool shows(const ScreenBuffer& s, int row, int col, const Text& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (s.at(row, col + static_cast<int>(i)).ch != static_cast<unsigned char>(text[i])) return false;
+    if (s.at(row, col + static_cast<int>(i)).ch != static_cast<unsigned char>(text[i]))
+      return false;
   }
   return true;
 }

@@ -1,0 +1,209 @@
+#!/usr/bin/env bash
+# The game in a real window on a private X server (Xvfb, with openbox as the
+# window manager so that full screen works as on a desktop), typed at with
+# xdotool and read back from window captures cell by cell:
+# - the title screen is the golden screen, every cell;
+# - a round: stakes on all ten pairs (one of them wins), Space, the race
+#   moving, the payout counted into the capital;
+# - Alt+A is refused with one beep (SDL's disk sound driver records it) and
+#   stakes nothing;
+# - Alt+Enter goes full screen and back, and no key reaches the game;
+# - closing the window ends the program with status 0.
+set -u
+PROG=$(readlink -f "$1")
+TOOLS=$(dirname "$PROG")
+GOLDEN=$(cd "$(dirname "$0")/../golden" && pwd)
+WORK=$(mktemp -d)
+FAILURES=0
+PIDS=()
+
+cleanup() {
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  FAILURES=$((FAILURES + 1))
+}
+pass() { echo "ok: $*"; }
+give_up() {
+  fail "$*"
+  echo "$FAILURES check(s) failed" >&2
+  exit 1
+}
+
+for tool in Xvfb xdotool import openbox; do
+  command -v "$tool" >/dev/null || give_up "$tool is missing (bash tools/install-deps.sh --tests installs it)"
+done
+[ -x "$TOOLS/glim_x11_close" ] || give_up "glim_x11_close was not built (libx11-dev)"
+
+# The first free display of :91 to :94.
+display=""
+for n in 91 92 93 94; do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb" 2>/dev/null; then
+    PIDS+=("$xvfb")
+    display=":$n"
+    break
+  fi
+done
+[ -n "$display" ] || give_up "no free X display among :91 to :94"
+export DISPLAY=$display
+openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+PIDS+=($!)
+sleep 0.5
+
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/sound.raw" "$PROG" --window \
+  </dev/null >"$WORK/out" 2>"$WORK/err" &
+game=$!
+PIDS+=("$game")
+win=$(timeout 10 xdotool search --sync --name '^Glimbortuvaks$' | head -1)
+[ -n "$win" ] || give_up "no window appeared; stderr: $(cat "$WORK/err")"
+
+key() { xdotool key --window "$win" "$@"; }
+capture() { import -window "$win" "png:$WORK/$1.png"; }
+# text NAME ROW COL LEN: the characters the capture NAME shows there.
+text() { "$TOOLS/glim_window_check" "$WORK/$1.png" --text "$2" "$3" "$4"; }
+# wait_text ROW COL WANT: captures until the window shows WANT there (10 s).
+wait_text() {
+  for _ in $(seq 100); do
+    capture now
+    [ "$(text now "$1" "$2" "${#3}")" = "$3" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The title screen with the menu, square pixels (F12) so each cell reads back
+# exactly; the window opens in the PC's 4:3 shape.
+sleep 1
+key F12
+ok=""
+for _ in $(seq 50); do
+  capture title
+  if "$TOOLS/glim_window_check" "$WORK/title.png" --golden "$GOLDEN/title_menu.txt" >"$WORK/title.txt"; then
+    ok=1
+    break
+  fi
+  sleep 0.2
+done
+[ -n "$ok" ] && pass "title screen: all 2000 cells as the golden screen" ||
+  fail "title screen differs: $(head -5 "$WORK/title.txt")"
+
+# Sound so far: none of the refusal beep's 100 Hz.
+key 1
+wait_text 22 41 "  Geef Uw inzet" && pass "1 starts a game: the stake prompt shows" ||
+  give_up "no stake prompt after 1"
+sleep 1  # the three opening tones
+
+# Alt+A: a key of its own (0, 30), no pair key: a beep, nothing staked.
+key alt+a
+sleep 0.5
+capture alt_a
+[ "$(text alt_a 15 22 3)" = "  0" ] && [ "$(text alt_a 16 64 8)" = "     100" ] &&
+  pass "Alt+A stakes nothing" || fail "Alt+A: stake '$(text alt_a 15 22 3)', capital '$(text alt_a 16 64 8)'"
+
+# A guilder on every pair.
+for k in a b c d e f g h i j; do key "$k"; done
+wait_text 16 64 "      90" && pass "ten stakes: capital 90" || fail "capital after ten stakes: '$(text now 16 64 8)'"
+capture staked
+payouts=()
+for row in $(seq 15 24); do
+  [ "$(text staked "$row" 22 3)" = "  1" ] || fail "pair of row $row: stake '$(text staked "$row" 22 3)'"
+  payouts+=("$(text staked "$row" 30 3 | tr -d ' ')")
+done
+
+# Alt+Enter: full screen and back; the Enter never reaches the game (it would
+# start the race now that something is staked).
+size() { xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}'; }
+windowed=$(size)
+key alt+Return
+sleep 1
+full=$(size)
+[ "$full" = "1280x1024" ] && pass "Alt+Enter: full screen ($full)" || fail "Alt+Enter: window is $full"
+capture full
+[ "$(text full 21 41 16)" = "  Inzetten (A-J)" ] && pass "Alt+Enter: the game saw no Enter" ||
+  fail "Alt+Enter reached the game: message box '$(text full 21 41 17)'"
+key alt+Return
+sleep 1
+[ "$(size)" = "$windowed" ] && pass "Alt+Enter again: back to $windowed" || fail "Alt+Enter again: window is $(size)"
+
+# The race: the track changes between two looks.
+key space
+sleep 1
+capture race1
+sleep 0.5
+capture race2
+track1=$(for r in 3 5 7 9 11; do text race1 "$r" 1 80; done)
+track2=$(for r in 3 5 7 9 11; do text race2 "$r" 1 80; done)
+[ "$(text race1 22 41 17)" = "                 " ] && [ "$track1" != "$track2" ] &&
+  pass "Space starts the race: the horses move" || fail "no race moving after Space"
+
+# The payout: the winning pair's payout (stake 1) counted into the capital,
+# then the next round's stake prompt.
+if wait_text 22 41 "  Geef Uw inzet"; then
+  capital=$(text now 16 64 8 | tr -d ' ')
+  won=$((capital - 90))
+  found=""
+  for p in "${payouts[@]}"; do [ "$p" = "$won" ] && found=1; done
+  [ -n "$found" ] && pass "payout: capital $capital = 90 + a pair's payout ($won)" ||
+    fail "payout: capital $capital, payouts were ${payouts[*]}"
+else
+  fail "no next round after the race"
+fi
+
+# Closing the window (as a window manager's close button) ends the program.
+"$TOOLS/glim_x11_close" "$win"
+status=""
+for _ in $(seq 50); do
+  kill -0 "$game" 2>/dev/null || {
+    wait "$game"
+    status=$?
+    break
+  }
+  sleep 0.1
+done
+[ "$status" = 0 ] && pass "closing the window: status 0" || fail "closing the window: status '${status:-still running}'"
+[ -s "$WORK/err" ] && fail "stderr: $(head -3 "$WORK/err")"
+
+# The recorded sound (48000 Hz, 16-bit mono): exactly one stretch of 100 Hz,
+# the refusal beep of 2 ticks (about 110 ms), from Alt+A. Stretches count from
+# 30 ms: a 10 ms window across the change from one tone to the next can
+# count about 100 Hz, and the game's other tones are far from it.
+beeps=$(
+  python3 - "$WORK/sound.raw" <<'PY'
+import array, sys
+s = array.array("h", open(sys.argv[1], "rb").read())
+rate, win = 48000, 480  # 10 ms windows
+beeps, run = [], 0
+for start in range(0, len(s) - win, win):
+    w = s[start:start + win]
+    loud = max(abs(v) for v in w) > 1000
+    crossings = sum(1 for a, b in zip(w, w[1:]) if (a < 0) != (b < 0))
+    hz = crossings / 2 / (win / rate)
+    if loud and 60 <= hz <= 140:
+        run += 1
+    else:
+        if run:
+            beeps.append(run)
+        run = 0
+print(len([r for r in beeps if 8 <= r <= 13]), len([r for r in beeps if r >= 3]))
+PY
+)
+[ "$beeps" = "1 1" ] && pass "one refusal beep of about 110 ms (Alt+A)" || fail "100 Hz stretches (of the right length, all): $beeps"
+
+if [ "$FAILURES" -ne 0 ]; then
+  echo "$FAILURES check(s) failed" >&2
+  exit 1
+fi
+echo "all checks passed"
