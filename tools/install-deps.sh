@@ -11,7 +11,8 @@ for option in "$@"; do
   case "$option" in
     --tests)
       packages+=(libgtest-dev libgmock-dev libbenchmark-dev googletest tmux sox python3 valgrind
-                 clang libclang-rt-14-dev clang-format console-setup-linux) ;;
+                 clang libclang-rt-14-dev clang-format console-setup-linux
+                 libpng-dev libx11-dev libxtst-dev xvfb xdotool imagemagick openbox) ;;
     --web)
       packages+=(emscripten chromium python3)
       # Node.js may come from elsewhere with its own npm; only add Debian's when none is there.

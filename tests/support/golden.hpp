@@ -3,6 +3,7 @@
 // foreground: 0x1F is white on blue). Files live in tests/golden/.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "console/console.hpp"
@@ -10,6 +11,8 @@
 namespace test {
 
 std::string screen_to_golden(const ScreenBuffer& screen);
+// The way back: nothing when the text is no golden screen.
+std::optional<ScreenBuffer> screen_from_golden(const std::string& text);
 
 // Compares `screen` with tests/golden/<name>.txt cell by cell and fails the
 // current test with the differing cells. With GLIM_UPDATE_GOLDEN=1 in the

@@ -56,8 +56,8 @@ std::optional<Shown> decode_cell(const Picture& pic, int row, int col) {
   int pixel[vga_font::kCellHeight][vga_font::kCellWidth];
   for (int y = 0; y < vga_font::kCellHeight; ++y) {
     for (int x = 0; x < vga_font::kCellWidth; ++x) {
-      const int c = palette_index(pic.at((col - 1) * vga_font::kCellWidth + x,
-                                         (row - 1) * vga_font::kCellHeight + y));
+      const int c = palette_index(
+          pic.at((col - 1) * vga_font::kCellWidth + x, (row - 1) * vga_font::kCellHeight + y));
       if (c < 0) return std::nullopt;
       if (colours[0] < 0 || colours[0] == c) {
         colours[0] = c;
@@ -80,7 +80,8 @@ std::optional<Shown> decode_cell(const Picture& pic, int row, int col) {
         bool match = true;
         for (int y = 0; y < vga_font::kCellHeight && match; ++y)
           for (int x = 0; x < vga_font::kCellWidth && match; ++x)
-            match = vga_font::cell_pixel(static_cast<std::uint8_t>(code), y, x) == (pixel[y][x] == fg);
+            match =
+                vga_font::cell_pixel(static_cast<std::uint8_t>(code), y, x) == (pixel[y][x] == fg);
         if (match) return Shown{code, fg, colours[1 - f]};
       }
     }

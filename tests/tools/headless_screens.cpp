@@ -5,10 +5,10 @@
 #include <sstream>
 #include <vector>
 
-#include "console/cp437.hpp"
 #include "game/state.hpp"
 #include "platform/headless/headless.hpp"
 #include "shell/shell.hpp"
+#include "support/golden.hpp"
 
 namespace tools {
 
@@ -87,32 +87,9 @@ std::optional<ScreenBuffer> headless_screen(const std::string& name) {
 std::optional<ScreenBuffer> read_golden_screen(const std::string& path) {
   std::ifstream file(path);
   if (!file) return std::nullopt;
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
-  if (lines.size() < 2 * kScreenRows + 1 || lines[kScreenRows] != "--") return std::nullopt;
-  ScreenBuffer screen;
-  for (int row = 0; row < kScreenRows; ++row) {
-    const std::string& glyphs = lines[static_cast<std::size_t>(row)];
-    const std::string& attrs = lines[static_cast<std::size_t>(row + kScreenRows + 1)];
-    if (attrs.size() < 2 * kScreenCols) return std::nullopt;
-    std::size_t i = 0;
-    for (int col = 1; col <= kScreenCols; ++col) {
-      if (i >= glyphs.size()) return std::nullopt;
-      // One UTF-8 character per cell.
-      const unsigned char b = static_cast<unsigned char>(glyphs[i]);
-      const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-      char32_t c = n == 1 ? b : b & (0xFF >> (n + 1));
-      for (int k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(glyphs[i + k]) & 0x3F);
-      i += static_cast<std::size_t>(n);
-      const std::optional<std::uint8_t> code = cp437_from_unicode(c);
-      if (!code) return std::nullopt;
-      Cell& cell = screen.at(row + 1, col);
-      cell.ch = *code;
-      cell.attr = static_cast<std::uint8_t>(
-          std::stoi(attrs.substr(static_cast<std::size_t>(col - 1) * 2, 2), nullptr, 16));
-    }
-  }
-  return screen;
+  std::stringstream text;
+  text << file.rdbuf();
+  return test::screen_from_golden(text.str());
 }
 
 }  // namespace tools
