@@ -27,7 +27,9 @@ SDL_Keysym press(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
   return k;
 }
 
-Text scan(int code) { return Text{'\0', static_cast<char>(code)}; }
+Text scan(int code) {
+  return Text{'\0', static_cast<char>(code)};
+}
 
 TEST(WindowKeys, KeyPressesGiveThePcKeyTexts) {
   struct Case {
@@ -125,13 +127,13 @@ TEST(WindowKeys, TextInputGivesCodePage437Codes) {
   const std::vector<Case> cases = {
       {"a", {"a"}},
       {"aB1 ", {"a", "B", "1", " "}},
-      {"\xC3\xA9", {"\x82"}},          // é is 130
+      {"\xC3\xA9", {"\x82"}},                  // é is 130
       {"\xC3\xBC\xC3\x9F", {"\x81", "\xE1"}},  // ü 129, ß 225
-      {"\xE2\x82\xAC", {}},            // € has no code
+      {"\xE2\x82\xAC", {}},                    // € has no code
       {"x\xE2\x82\xACy", {"x", "y"}},
-      {"\x80z", {"z"}},                // a stray continuation byte
-      {"\xC3", {}},                    // cut short
-      {"\t\r", {}},                    // control characters come as presses
+      {"\x80z", {"z"}},  // a stray continuation byte
+      {"\xC3", {}},      // cut short
+      {"\t\r", {}},      // control characters come as presses
   };
   for (const Case& c : cases) EXPECT_EQ(window::decode_text_input(c.utf8), c.keys) << c.utf8;
 }

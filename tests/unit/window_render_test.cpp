@@ -33,8 +33,8 @@ std::uint32_t pc_pixel(const ScreenBuffer& s, const CursorState& cursor, Phase p
   if (under_cursor) return rgb(fg);
   if (blink && !phase.blink_on) return rgb(bg);
   const int bits = vga_font::glyph_rows(c.ch)[static_cast<std::size_t>(y)];
-  const bool lit = x < 8 ? ((bits >> (7 - x)) & 1) != 0
-                         : (c.ch >= 0xC0 && c.ch <= 0xDF && (bits & 1) != 0);
+  const bool lit =
+      x < 8 ? ((bits >> (7 - x)) & 1) != 0 : (c.ch >= 0xC0 && c.ch <= 0xDF && (bits & 1) != 0);
   return rgb(lit ? fg : bg);
 }
 
@@ -69,8 +69,8 @@ ScreenBuffer golden(const std::string& name) {
 ScreenBuffer every_code_and_attribute() {
   ScreenBuffer s;
   for (int i = 0; i < kScreenRows * kScreenCols; ++i)
-    s.cells[static_cast<std::size_t>(i)] =
-        Cell{static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>((i * 7 + i / 256) % 256)};
+    s.cells[static_cast<std::size_t>(i)] = Cell{static_cast<std::uint8_t>(i % 256),
+                                                static_cast<std::uint8_t>((i * 7 + i / 256) % 256)};
   return s;
 }
 
