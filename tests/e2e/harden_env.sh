@@ -18,7 +18,8 @@ cases=(
   "8-colour xterm|TERM=xterm|plays"
   "dumb terminal|TERM=dumb|Error: the terminal type \"dumb\" cannot place the cursor"
   "unknown terminal|TERM=glim-no-such-terminal|Error: cannot use the terminal type \"glim-no-such-terminal\""
-  "no TERM|-u TERM|Error: cannot use the terminal type"
+  "no TERM|-u TERM|Error: TERM is not set"
+  "empty TERM|TERM=|Error: TERM is not set"
 )
 
 for c in "${cases[@]}"; do

@@ -1,19 +1,44 @@
 #!/usr/bin/env bash
-# The terminal shrinks to 40x10 in the middle of a race and grows back: the
-# size notice shows, then the whole race screen comes back (every row but the
-# horses' lanes exactly as before, colours included), and the race went on
-# in time meanwhile: the leading horse moved about one column per tick.
+# The game stands still behind the size notice. At 80x24 (one row short) in
+# the middle of a race and in the middle of the payout count: the notice
+# shows, nothing moves meanwhile, keys typed there change nothing, and once
+# the window is 80x25 again the whole screen comes back and the game goes on
+# at its own pace from where it stood. Ctrl+C behind the notice ends the
+# program with the terminal given back.
 TEST_NAME=harden_resize
 source "$(dirname "$0")/harden_lib.bash"
 
 now() { date +%s.%N; }
+ticks_since() { python3 -c "print(int(($(now) - $1) * 1193182 / 65536))"; }
+resize() { "${TM[@]}" resize-window -t g -x "$1" -y "$2"; }
 lanes="3 5 7 9 11"
-# The pane's cells with their colours, horse lanes left out.
+# The pane's cells with their colours, horse lanes and the capital left out.
 static_rows() {
   capture "$1.capture"
-  "$TOOLS/glim_capture_cells" "$1.capture" | awk -v skip=" $lanes " 'index(skip, " " NR " ") == 0' >"$1"
+  "$TOOLS/glim_capture_cells" "$1.capture" | awk -v skip=" $lanes 16 " 'index(skip, " " NR " ") == 0' >"$1"
+}
+# The capital as the pane shows it (row 16, columns 64-71).
+capital() { pane_text | python3 -c 'import sys; l = sys.stdin.read().split("\n"); print(l[15][63:71].strip() if len(l) > 15 else "")'; }
+
+# shrink_and_type WHAT: 80x24 for two seconds with keys typed behind the
+# notice (Esc would end the game, 9 the program, 1 and Space nothing here).
+shrink_and_type() {
+  resize 80 24
+  if wait_text "nu 80 x 24" 5 && pane_text | tr '\n' ' ' | grep -q "Het spel wacht.*Ctrl+C"; then
+    pass "$1 at 80x24: the notice, which says the game waits"
+  else
+    fail "$1 at 80x24: no notice"
+    pane_text >&2
+  fi
+  sleep 0.5
+  keys Escape
+  keys 9 1 Space a
+  sleep 1.5
+  resize 80 25
+  wait_text "KAPITAAL" 5 || fail "$1, 80x25 again: the race screen did not come back"
 }
 
+# ---- In the middle of the race
 harden_pane 80 25 "'$PROG'"
 if ! reach_race; then
   fail "the race never started"
@@ -21,46 +46,127 @@ if ! reach_race; then
 fi
 sleep 0.3
 static_rows "$WORK/before"
-t0=$(now)
-lead0=$(leader_column)
-
-"${TM[@]}" resize-window -t g -x 40 -y 10
-if wait_text "nu 40 x 10" 5 && pane_text | tr '\n' ' ' | grep -q "Maak het venster minstens 80 x 25"; then
-  pass "40x10 mid-race: the size notice"
-else
-  fail "40x10 mid-race: no notice"
-  pane_text >&2
-fi
-sleep 1
-"${TM[@]}" resize-window -t g -x 80 -y 25
-wait_text "KAPITAAL" 5 || fail "80x25 again: the race screen did not come back"
-sleep 0.3
-t1=$(now)
-lead1=$(leader_column)
+before=$(horse_columns)
+shrink_and_type "mid-race"
+after=$(horse_columns)
 static_rows "$WORK/after"
-if cmp -s "$WORK/before" "$WORK/after"; then
-  pass "80x25 again: the whole screen is back"
+read -r -a b <<<"$before"
+read -r -a a <<<"$after"
+most=0
+for h in 0 1 2 3 4; do
+  d=$((a[h] - b[h]))
+  [ "$d" -gt "$most" ] && most=$d
+  [ "$d" -lt 0 ] && most=99
+done
+if [ "$most" -le 8 ]; then
+  pass "mid-race: the horses stood still behind the notice ($before -> $after)"
 else
-  fail "80x25 again: the screen differs from before the resize"
+  fail "mid-race: the horses ran on behind the notice ($before -> $after)"
+fi
+if cmp -s "$WORK/before" "$WORK/after"; then
+  pass "mid-race, 80x25 again: the whole screen is back"
+else
+  fail "mid-race, 80x25 again: the screen differs from before the notice"
   diff "$WORK/before" "$WORK/after" | head -20 >&2
 fi
-
-# One step per clock tick of 65536 / 1193182 s; a racing horse advances on
-# 86 to 91 of 101 draws, so the leader makes well over half the ticks.
-ticks=$(python3 -c "print(int(($t1 - $t0) * 1193182 / 65536))")
+# One step per clock tick; a racing horse advances on 86 to 91 of 101
+# draws, so the leader makes well over half the ticks, and never more.
+t0=$(now)
+lead0=$(leader_column)
+sleep 1
+lead1=$(leader_column)
+ticks=$(ticks_since "$t0")
 moved=$((lead1 - lead0))
-if [ "$moved" -ge $((ticks / 2)) ] && [ "$moved" -le $((ticks + 2)) ]; then
-  pass "the race went on: the leader moved $moved columns in $ticks ticks"
+if [ "$lead1" = 78 ] || { [ "$moved" -ge $((ticks / 2)) ] && [ "$moved" -le $((ticks + 2)) ]; }; then
+  pass "mid-race: the race goes on at its pace (the leader $lead0 -> $lead1 in $ticks ticks)"
 else
-  fail "the leader moved $moved columns in $ticks ticks (from $lead0 to $lead1)"
+  fail "mid-race: the leader moved $moved columns in $ticks ticks (from $lead0 to $lead1)"
 fi
 if wait_text "Geef Uw inzet" 30; then
-  pass "the race and the payout ended; the next round began"
+  pass "mid-race: the race and the payout ended and the next round began (Esc was dropped)"
 else
-  fail "the game did not get to the next round"
+  fail "mid-race: the game did not get to the next round"
 fi
 keys Escape
 wait_text "Kies een mogelijkheid" 10 || fail "Esc did not lead back to the menu"
 keys 9
-check_ended "after the resize" 0
+check_ended "after the notice mid-race" 0
+
+# ---- In the middle of the payout count: ten guilders on every pair, so one
+# of them wins and the count runs for some seconds.
+harden_pane 80 25 "'$PROG'"
+reach_menu || fail "payout: no menu"
+keys 1
+wait_text "Geef Uw inzet" 10 || fail "payout: no betting round"
+sleep 0.5
+for pair in a b c d e f g h i j; do
+  keys "$pair" "$pair" "$pair" "$pair" "$pair" "$pair" "$pair" "$pair" "$pair" "$pair"
+  sleep 0.2
+done
+for ((i = 0; i < 40; i++)); do
+  [ "$(capital)" = 0 ] && break
+  sleep 0.05
+done
+[ "$(capital)" = 0 ] || fail "payout: the stakes did not take the whole capital ($(capital) left)"
+keys Space
+counting=0
+for ((i = 0; i < 400; i++)); do
+  [ "$(finished_horses)" -ge 2 ] && break
+  sleep 0.05
+done
+for ((i = 0; i < 200; i++)); do
+  c=$(capital)
+  if [ -n "$c" ] && [ "$c" -gt 3 ] 2>/dev/null; then
+    counting=1
+    break
+  fi
+  sleep 0.02
+done
+if [ "$counting" = 1 ]; then
+  c0=$(capital)
+  static_rows "$WORK/before"
+  shrink_and_type "payout"
+  c1=$(capital)
+  static_rows "$WORK/after"
+  if [ "$((c1 - c0))" -ge 0 ] && [ "$((c1 - c0))" -le 5 ]; then
+    pass "payout: the count stood still behind the notice (capital $c0 -> $c1)"
+  else
+    fail "payout: the count ran on behind the notice (capital $c0 -> $c1)"
+  fi
+  if cmp -s "$WORK/before" "$WORK/after"; then
+    pass "payout, 80x25 again: the whole screen is back"
+  else
+    # The winning row flashes and blinks; only its colours may differ.
+    diff "$WORK/before" "$WORK/after" | grep -c '^[<>]' | grep -qx '[0-2]' &&
+      pass "payout, 80x25 again: the screen is back (the blinking row aside)" ||
+      { fail "payout, 80x25 again: the screen differs" && diff "$WORK/before" "$WORK/after" | head -20 >&2; }
+  fi
+  sleep 0.5
+  c2=$(capital)
+  [ "$c2" -gt "$c1" ] && pass "payout: the count goes on ($c1 -> $c2)" ||
+    fail "payout: the count did not go on ($c1 -> $c2)"
+  if wait_text "Geef Uw inzet" 60; then
+    pass "payout: the next round began (Esc was dropped)"
+  else
+    fail "payout: the game did not get to the next round"
+  fi
+else
+  fail "payout: the count never began"
+  pane_text >&2
+fi
+keys Escape
+wait_text "Kies een mogelijkheid" 10 || fail "payout: Esc did not lead back to the menu"
+keys 9
+check_ended "after the notice in the payout" 0
+
+# ---- Ctrl+C behind the notice, the one way out there
+harden_pane 80 25 "'$PROG'"
+reach_race || fail "Ctrl+C: the race never started"
+resize 80 24
+wait_text "Ctrl+C" 5 || fail "Ctrl+C: no notice"
+resize 70 20
+wait_text "nu 70 x 20" 5 || fail "Ctrl+C: the notice did not follow the size"
+keys C-c
+resize 80 25
+check_ended "Ctrl+C behind the notice" 130
 finish

@@ -25,6 +25,31 @@ for phase in menu race payout; do
   done
 done
 
+# Without an alternate screen (TERM=linux, vt100) nothing hides the game's
+# picture when it ends: a signal mid-race must clear it, so that no track
+# rows stand around the shell's prompt.
+for term in linux vt100; do
+  what="SIGTERM mid-race, TERM=$term"
+  start_pane 80 25 "$term" "'$PROG'" shell
+  if ! reach_race; then
+    fail "$what: the race never came"
+    continue
+  fi
+  kill -s TERM "$(program_pid)"
+  if wait_exit 10 && [ "$(exit_status)" = 143 ]; then
+    pass "$what: status 143"
+  else
+    fail "$what: status $(exit_status), want 143"
+  fi
+  left=$(pane_text | grep -c -e '\.\.\.\.' -e '═══' -e 'KAPITAAL' -e '│')
+  if [ "$left" = 0 ]; then
+    pass "$what: no track rows around the prompt"
+  else
+    fail "$what: $left rows of the game's picture around the prompt"
+    pane_text >&2
+  fi
+done
+
 # The terminal goes away mid-race: the program must not outlive it.
 harden_pane 80 25 "'$PROG'"
 if reach_race; then

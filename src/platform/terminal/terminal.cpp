@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -30,6 +31,9 @@ namespace platform {
 namespace {
 
 using timer::kNsPerSecond;
+// How often the size is looked at where no resize signal can come: a few
+// times a second.
+constexpr std::int64_t kSizeLookNs = 250'000'000;
 
 // ---- What the signal handlers need, set up before curses starts ----------
 
@@ -40,13 +44,32 @@ struct termios g_saved_tty;
 bool g_have_saved_tty = false;
 char g_reset[512];
 std::size_t g_reset_len = 0;
-int g_winch_pipe[2] = {-1, -1};
+// Clears the screen: the way out on a terminal without an alternate screen,
+// where the game's picture would otherwise stay around the shell's prompt.
+char g_clear[64];
+std::size_t g_clear_len = 0;
+// Woken by the signals that the game answers outside the handler: a resize
+// (kResized), a continue after any stop (kContinued), a stop request
+// (kStopAsked). Each writes its byte.
+int g_signal_pipe[2] = {-1, -1};
+constexpr char kResized = 'w';
+constexpr char kContinued = 'c';
+constexpr char kStopAsked = 't';
+
+void write_all(const char* s, std::size_t n) {
+  while (n > 0) {
+    const ssize_t k = write(STDOUT_FILENO, s, n);
+    if (k <= 0) return;
+    s += k;
+    n -= static_cast<std::size_t>(k);
+  }
+}
 
 void restore_from_signal() {
   if (!g_armed) return;
   g_armed = 0;
-  ssize_t ignored = write(STDOUT_FILENO, g_reset, g_reset_len);
-  (void)ignored;
+  write_all(g_reset, g_reset_len);
+  write_all(g_clear, g_clear_len);
   if (g_have_saved_tty) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_tty);
 }
 
@@ -68,12 +91,20 @@ void on_crash(int sig) {
   raise(sig);
 }
 
-void on_winch(int) {
+void notify(char byte) {
   const int saved = errno;
-  const char byte = 1;
-  ssize_t ignored = write(g_winch_pipe[1], &byte, 1);
+  ssize_t ignored = write(g_signal_pipe[1], &byte, 1);
   (void)ignored;
   errno = saved;
+}
+void on_winch(int) {
+  notify(kResized);
+}
+void on_cont(int) {
+  notify(kContinued);
+}
+void on_tstp(int) {
+  notify(kStopAsked);
 }
 
 void install(int sig, void (*handler)(int), int flags) {
@@ -84,13 +115,18 @@ void install(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &sa, nullptr);
 }
 
-void append_reset(const char* capability) {
-  const char* s = tigetstr(capability);
-  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
+const char* capability(const char* name) {
+  const char* s = tigetstr(name);
+  return s == nullptr || s == reinterpret_cast<const char*>(-1) ? nullptr : s;
+}
+
+void append_to(char* buf, std::size_t size, std::size_t& len, const char* name) {
+  const char* s = capability(name);
+  if (s == nullptr) return;
   const std::size_t n = std::strlen(s);
-  if (g_reset_len + n > sizeof g_reset) return;
-  std::memcpy(g_reset + g_reset_len, s, n);
-  g_reset_len += n;
+  if (len + n > size) return;
+  std::memcpy(buf + len, s, n);
+  len += n;
 }
 
 bool codeset_is_utf8() {
@@ -135,45 +171,56 @@ bool Terminal::open(std::string& error) {
     error = "no UTF-8 locale available (tried the environment's locale and C.UTF-8)";
     return false;
   }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    error = "TERM is not set: set it to the terminal's type (such as xterm-256color)";
+    return false;
+  }
   g_have_saved_tty = tcgetattr(STDIN_FILENO, &g_saved_tty) == 0;
-  if (g_winch_pipe[0] < 0 && pipe2(g_winch_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    error = std::string("cannot make the resize pipe: ") + std::strerror(errno);
+  if (g_signal_pipe[0] < 0 && pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    error = std::string("cannot make the signal pipe: ") + std::strerror(errno);
     return false;
   }
   // Ours before curses starts, so curses leaves these signals to us.
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) install(sig, on_terminate, 0);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL}) install(sig, on_crash, 0);
   install(SIGWINCH, on_winch, SA_RESTART);
+  install(SIGCONT, on_cont, SA_RESTART);
+  install(SIGTSTP, on_tstp, SA_RESTART);
+  // Where the terminal is not our controlling terminal (setsid) or we are
+  // not in its foreground, no resize signal comes: look at the size now and
+  // then instead.
+  look_for_size_ = tcgetpgrp(STDOUT_FILENO) != getpgrp();
 
+  // The size is the terminal's own, never a stale COLUMNS or LINES.
+  use_env(FALSE);
+  use_tioctl(TRUE);
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
-    const char* term = std::getenv("TERM");
-    error = std::string("cannot use the terminal type \"") + (term ? term : "") + "\"";
+    error = std::string("cannot use the terminal type \"") + term + "\"";
     return false;
   }
   set_term(screen);
   // A terminal that cannot place the cursor (dumb, a printing terminal)
   // would show nothing while the game runs unseen: refuse it.
-  const char* cup = tigetstr("cup");
-  if (cup == nullptr || cup == reinterpret_cast<const char*>(-1)) {
+  if (capability("cup") == nullptr) {
     endwin();
     delscreen(screen);
-    const char* term = std::getenv("TERM");
-    error = std::string("the terminal type \"") + (term ? term : "") + "\" cannot place the cursor";
+    error = std::string("the terminal type \"") + term + "\" cannot place the cursor";
     return false;
   }
   screen_ = screen;
 
   // The sequence a signal handler writes to give the terminal back.
   g_reset_len = 0;
-  for (const char* cap : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) append_reset(cap);
+  for (const char* cap : {"sgr0", "op", "cnorm", "rmkx", "rmcup"})
+    append_to(g_reset, sizeof g_reset, g_reset_len, cap);
+  g_clear_len = 0;
+  if (capability("rmcup") == nullptr) append_to(g_clear, sizeof g_clear, g_clear_len, "clear");
   g_armed = 1;
   open_ = true;
 
-  raw();
-  noecho();
-  nonl();
-  meta(stdscr, TRUE);
+  enter_modes();
   typeahead(-1);  // finish every update, even with keys waiting
   set_escdelay(25);
   leaveok(stdscr, TRUE);
@@ -208,9 +255,19 @@ bool Terminal::open(std::string& error) {
   // Cells the game never draws (outside 80x25) are black.
   const Style& blank = style_of(0x07);
   wbkgd(stdscr, static_cast<chtype>(' ') | blank.attrs | COLOR_PAIR(blank.pair));
-  rows_ = LINES;
-  cols_ = COLS;
+  rows_ = 0;
+  cols_ = 0;
+  check_size();
   return true;
+}
+
+void Terminal::enter_modes() {
+  // Keys one by one as typed, not echoed, Ctrl+C and Ctrl+Z as keys; Enter
+  // as typed. Each call sets the tty at once.
+  raw();
+  noecho();
+  nonl();
+  meta(stdscr, TRUE);
 }
 
 short Terminal::pair_for(int fg, int bg) {
@@ -262,7 +319,7 @@ void Terminal::present(const ScreenBuffer& screen, const CursorState& cursor) {
   last_cursor_ = cursor;
   have_screen_ = true;
   if (!open_) return;
-  service_resize();
+  service_signals();
   render();
 }
 
@@ -319,29 +376,40 @@ void Terminal::draw_cells() {
 }
 
 void Terminal::draw_notice() {
-  // In place of the screen, until the terminal is large enough again.
+  // In place of the screen, until the terminal is large enough again; the
+  // game waits meanwhile (display_available). Each sentence starts a line,
+  // words wrap to the terminal's width, and a size never breaks apart.
   werase(stdscr);
-  const std::string words = "Maak het venster minstens 80 x 25 tekens groot (nu " +
-                            std::to_string(cols_) + " x " + std::to_string(rows_) + ").";
-  // Word wrap to the terminal's width.
+  const std::wstring now =
+      L"(nu\u00A0" + std::to_wstring(cols_) + L"\u00A0x\u00A0" + std::to_wstring(rows_) + L").";
+  const std::vector<std::wstring> sentences = {
+      L"Maak het venster minstens 80\u00A0x\u00A025 tekens groot " + now,
+      L"Het spel wacht tot het venster groot genoeg is.",
+      L"Ctrl+C be\u00EBindigt het spel.",
+  };
   int row = 0;
-  std::string line;
+  std::wstring line;
   auto flush = [&] {
-    if (row < rows_) mvwaddnstr(stdscr, row, 0, line.c_str(), cols_);
+    for (wchar_t& c : line) {
+      if (c == L'\u00A0') c = L' ';
+    }
+    if (row < rows_) mvwaddnwstr(stdscr, row, 0, line.c_str(), cols_);
     ++row;
     line.clear();
   };
-  std::size_t pos = 0;
-  while (pos < words.size()) {
-    std::size_t end = words.find(' ', pos);
-    if (end == std::string::npos) end = words.size();
-    const std::string word = words.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > cols_) flush();
-    if (!line.empty()) line += ' ';
-    line += word;
+  for (const std::wstring& sentence : sentences) {
+    std::size_t pos = 0;
+    while (pos < sentence.size()) {
+      std::size_t end = sentence.find(L' ', pos);
+      if (end == std::wstring::npos) end = sentence.size();
+      const std::wstring word = sentence.substr(pos, end - pos);
+      pos = end + 1;
+      if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > cols_) flush();
+      if (!line.empty()) line += L' ';
+      line += word;
+    }
+    flush();
   }
-  if (!line.empty()) flush();
   leaveok(stdscr, TRUE);
   if (cursor_shown_ != 0) {
     curs_set(0);
@@ -378,20 +446,40 @@ void Terminal::check_size() {
   }
 }
 
-void Terminal::service_resize() {
+void Terminal::service_signals() {
   char buf[64];
   bool resized = false;
-  while (read(g_winch_pipe[0], buf, sizeof buf) > 0) resized = true;
-  if (resized) check_size();
+  bool continued = false;
+  bool stop = false;
+  ssize_t n = 0;
+  while ((n = read(g_signal_pipe[0], buf, sizeof buf)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      resized |= buf[i] == kResized;
+      continued |= buf[i] == kContinued;
+      stop |= buf[i] == kStopAsked;
+    }
+  }
+  if (stop) {
+    suspend();
+    continued = true;
+  }
+  if (continued) {
+    resume();
+  } else if (resized) {
+    check_size();
+  } else if (look_for_size_ && now_ns() >= next_size_look_ns_) {
+    next_size_look_ns_ = now_ns() + kSizeLookNs;
+    check_size();
+  }
 }
 
 void Terminal::service() {
   if (!open_) return;
-  // One look at both descriptors; curses keeps nothing buffered between
-  // calls (every read below runs until curses has no key left).
-  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_winch_pipe[0], POLLIN, 0}};
-  if (poll(fds, 2, 0) <= 0) return;
-  if (fds[1].revents & POLLIN) service_resize();
+  service_signals();
+  // One look at the keyboard; curses keeps nothing buffered between calls
+  // (every read below runs until curses has no key left).
+  struct pollfd fds[1] = {{STDIN_FILENO, POLLIN, 0}};
+  if (poll(fds, 1, 0) <= 0) return;
   if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return;
   WINDOW* input = as_window(input_);
   for (;;) {
@@ -409,13 +497,20 @@ void Terminal::service() {
 }
 
 bool Terminal::poll_until(std::int64_t t_ns) {
-  const std::int64_t remaining = t_ns - now_ns();
+  std::int64_t remaining = t_ns - now_ns();
   if (remaining <= 0) return false;
-  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_winch_pipe[0], POLLIN, 0}};
+  // With no resize signal to wake it, the wait ends in time for the next
+  // look at the size (the caller looks again after an early end).
+  bool early = false;
+  if (look_for_size_ && remaining > kSizeLookNs) {
+    remaining = kSizeLookNs;
+    early = true;
+  }
+  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
   const struct timespec ts = {static_cast<time_t>(remaining / kNsPerSecond),
                               static_cast<long>(remaining % kNsPerSecond)};
   const int n = ppoll(fds, 2, &ts, nullptr);
-  if (n == 0) return false;
+  if (n == 0) return early;
   if (n < 0) return true;  // a signal: let the caller look again
   if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) hang_up();
   if (fds[0].revents & POLLIN) {
@@ -450,7 +545,7 @@ void Terminal::sleep_until(std::int64_t t_ns) {
   // absolute sleep, so the wait never ends early and never spins.
   while (open_) {
     service();
-    if (now_ns() >= t_ns) return;
+    if (now_ns() >= t_ns || !display_available()) return;
     if (!poll_until(t_ns)) break;
   }
   const struct timespec ts = {static_cast<time_t>(t_ns / kNsPerSecond),
@@ -464,6 +559,52 @@ void Terminal::wait_input(std::int64_t t_ns) {
   service();
   if (!keys_.empty() || !open_) return;
   if (poll_until(t_ns)) service();
+}
+
+bool Terminal::display_available() {
+  return !open_ || (rows_ >= kScreenRows && cols_ >= kScreenCols);
+}
+
+void Terminal::suspend() {
+  // As a stopped program should: the terminal as the shell had it.
+  endwin();
+  clear_if_no_alternate_screen();
+  struct sigaction dfl {};
+  struct sigaction ours {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &ours);
+  raise(SIGTSTP);  // stops here until continued
+  sigaction(SIGTSTP, &ours, nullptr);
+}
+
+void Terminal::resume() {
+  // Stopped by any means (SIGSTOP gives no warning), the shell had the
+  // terminal meanwhile: its modes, its text on the screen. Curses is told
+  // it was away, so that its next update enters the game's screen again
+  // (alternate screen, keypad, cursor) with the game's modes.
+  endwin();
+  enter_modes();
+  look_for_size_ = tcgetpgrp(STDOUT_FILENO) != getpgrp();
+  rows_ = 0;  // whatever the size is now, everything is drawn again
+  cols_ = 0;
+  check_size();
+  if (!have_screen_ && display_available()) {
+    clearok(curscr, TRUE);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+}
+
+void Terminal::clear_if_no_alternate_screen() {
+  if (g_clear_len == 0) return;
+  std::fflush(stdout);
+  write_all(g_clear, g_clear_len);
+}
+
+void Terminal::interrupt() {
+  shutdown();
+  std::_Exit(128 + SIGINT);
 }
 
 std::int64_t Terminal::time_of_day_ns() {
@@ -481,6 +622,9 @@ void Terminal::shutdown() {
   curs_set(1);
   endwin();
   g_armed = 0;
+  // Key 9 has cleared the screen already; every other way out (a fault,
+  // Ctrl+C behind the notice, a lost terminal) has not.
+  clear_if_no_alternate_screen();
   if (input_ != nullptr) delwin(as_window(input_));
   input_ = nullptr;
   delscreen(as_screen(screen_));

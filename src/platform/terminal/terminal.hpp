@@ -32,6 +32,9 @@ class Terminal final : public Platform {
   void sleep_until(std::int64_t t_ns) override;
   void wait_input(std::int64_t t_ns) override;
   std::int64_t time_of_day_ns() override;
+  // False while the window is too small for 80 x 25 and shows the notice.
+  bool display_available() override;
+  [[noreturn]] void interrupt() override;
   void shutdown() override;
   [[noreturn]] void fatal(const std::string& message) override;
 
@@ -41,12 +44,26 @@ class Terminal final : public Platform {
     short pair = 0;
   };
 
+  // The terminal modes the game plays in, set at start and again after every
+  // stop (the shell sets its own meanwhile): whatever mode the backend
+  // switches on for the game belongs here, so that a resumed game has it too.
+  void enter_modes();
+  // A stop asked for (SIGTSTP): the terminal back as the shell had it, then
+  // stopped until continued.
+  void suspend();
+  // After any stop: the game's modes again and the whole screen redrawn.
+  void resume();
+  // The screen cleared, on a terminal without an alternate screen, where a
+  // way out would otherwise leave the game's picture around the prompt.
+  void clear_if_no_alternate_screen();
+
   const Style& style_of(std::uint8_t attr);
   short pair_for(int fg, int bg);
   // Reads every key curses has (never waits) and every pending resize.
   void service();
-  // Acts on a resize signalled since the last look.
-  void service_resize();
+  // Acts on the signals that came since the last look: a stop asked for, a
+  // continue, a resize; and looks at the size where no signal tells of it.
+  void service_signals();
   // Waits in poll() until input, a resize or `t_ns`; true when woken early.
   bool poll_until(std::int64_t t_ns);
   void check_size();
@@ -72,7 +89,9 @@ class Terminal final : public Platform {
   bool notice_shown_ = false;
   int rows_ = 0;
   int cols_ = 0;
-  int cursor_shown_ = -1;  // curs_set state last set, -1 unknown
+  int cursor_shown_ = -1;       // curs_set state last set, -1 unknown
+  bool look_for_size_ = false;  // no resize signal can come: look now and then
+  std::int64_t next_size_look_ns_ = 0;
 };
 
 }  // namespace platform

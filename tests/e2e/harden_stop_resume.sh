@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Stopped and resumed from a real shell's job control: SIGSTOP (no warning to
+# the program) and SIGTSTP, each followed by the shell's fg. Afterwards the
+# game's terminal modes are back (a key acts at once, no Enter needed, nothing
+# echoed) and the screen is the one before the stop, colours included.
+TEST_NAME=harden_stop_resume
+source "$(dirname "$0")/harden_lib.bash"
+
+for sig in STOP TSTP; do
+  what="SIG$sig, then fg"
+  start_pane 80 25 xterm-256color "PS1='shell> ' bash --norc --noprofile -i"
+  wait_text "shell>" 5 || fail "$what: no shell prompt"
+  keys -l "'$PROG'"
+  keys Enter
+  if ! reach_menu; then
+    fail "$what: no menu"
+    continue
+  fi
+  sleep 0.3
+  capture "$WORK/before"
+  pid=$(pgrep -f -- "^$PROG" | head -1)
+  kill -s "$sig" "$pid"
+  if wait_text "Stopped" 5; then
+    pass "$what: the shell has the job stopped"
+  else
+    fail "$what: the shell did not report the stop"
+    pane_text >&2
+  fi
+  keys -l fg
+  keys Enter
+  sleep 0.8
+  capture "$WORK/after"
+  if cmp -s "$WORK/before" "$WORK/after"; then
+    pass "$what: the screen is the one before"
+  else
+    fail "$what: the screen differs from before the stop"
+    diff <("$TOOLS/glim_capture_cells" "$WORK/before") <("$TOOLS/glim_capture_cells" "$WORK/after") | head -10 >&2
+  fi
+  keys 1
+  if wait_text "Geef Uw inzet" 2; then
+    pass "$what: a key acts at once"
+  else
+    fail "$what: the key did not act (the terminal is not in the game's modes)"
+    pane_text >&2
+  fi
+  keys Escape
+  wait_text "Kies een mogelijkheid" 5 || fail "$what: Esc did not lead back to the menu"
+  keys 9
+  for ((i = 0; i < 100; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "$what: 9 did not end the game"
+    kill -9 "$pid"
+  else
+    pass "$what: 9 ended the game"
+  fi
+  keys -l exit
+  keys Enter
+  if wait_exit 5; then
+    check_restored "$what"
+  else
+    fail "$what: the shell did not exit"
+  fi
+done
+finish
