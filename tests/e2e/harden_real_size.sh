@@ -45,7 +45,8 @@ else
 fi
 "${TM[@]}" resize-window -t g -x 80 -y 25
 reach_menu && pass "setsid, grown to 80x25: the menu" || fail "setsid, grown to 80x25: no menu"
-pid=$(pgrep -f -- "^$PROG" | head -1)
+pid=$(program_pid)
+[ "$(ps -o comm= -p "$pid")" = setsid ] && pid=$(pgrep -P "$pid" | head -1)
 if [ -n "$pid" ]; then
   # A waiting game looks a few times a second, no more: well under 1% CPU.
   cpu0=$(awk '{print $14 + $15}' "/proc/$pid/stat")

@@ -10,6 +10,12 @@ source "$(dirname "$0")/harden_lib.bash"
 
 now() { date +%s.%N; }
 ticks_since() { python3 -c "print(int(($(now) - $1) * 1193182 / 65536))"; }
+# The clock ticks in which the game could be seen between the reading before
+# the shrink (begun at $1) and the one after the grow (ended at $2): only
+# then may it have moved on. One more for each end.
+visible_ticks() {
+  python3 -c "print(int(($shrunk_at - $1 + $2 - $grown_at) * 1193182 / 65536) + 2)"
+}
 resize() { "${TM[@]}" resize-window -t g -x "$1" -y "$2"; }
 lanes="3 5 7 9 11"
 # The pane's cells with their colours, horse lanes and the capital left out.
@@ -22,8 +28,11 @@ capital() { pane_text | python3 -c 'import sys; l = sys.stdin.read().split("\n")
 
 # shrink_and_type WHAT: 80x24 for two seconds with keys typed behind the
 # notice (Esc would end the game, 9 the program, 1 and Space nothing here).
+# Notes when the shrink was done and when the grow began, in shrunk_at and
+# grown_at.
 shrink_and_type() {
   resize 80 24
+  shrunk_at=$(now)
   if wait_text "nu 80 x 24" 5 && pane_text | tr '\n' ' ' | grep -q "Het spel wacht.*Ctrl+C"; then
     pass "$1 at 80x24: the notice, which says the game waits"
   else
@@ -34,6 +43,7 @@ shrink_and_type() {
   keys Escape
   keys 9 1 Space a
   sleep 1.5
+  grown_at=$(now)
   resize 80 25
   wait_text "KAPITAAL" 5 || fail "$1, 80x25 again: the race screen did not come back"
 }
@@ -46,9 +56,11 @@ if ! reach_race; then
 fi
 sleep 0.3
 static_rows "$WORK/before"
+read_at=$(now)
 before=$(horse_columns)
 shrink_and_type "mid-race"
 after=$(horse_columns)
+allowed=$(visible_ticks "$read_at" "$(now)")
 static_rows "$WORK/after"
 read -r -a b <<<"$before"
 read -r -a a <<<"$after"
@@ -58,10 +70,10 @@ for h in 0 1 2 3 4; do
   [ "$d" -gt "$most" ] && most=$d
   [ "$d" -lt 0 ] && most=99
 done
-if [ "$most" -le 8 ]; then
-  pass "mid-race: the horses stood still behind the notice ($before -> $after)"
+if [ "$most" -le "$allowed" ]; then
+  pass "mid-race: the horses stood still behind the notice ($before -> $after; $allowed ticks in view)"
 else
-  fail "mid-race: the horses ran on behind the notice ($before -> $after)"
+  fail "mid-race: the horses ran on behind the notice ($before -> $after; $allowed ticks in view)"
 fi
 if cmp -s "$WORK/before" "$WORK/after"; then
   pass "mid-race, 80x25 again: the whole screen is back"
@@ -123,15 +135,18 @@ for ((i = 0; i < 200; i++)); do
   sleep 0.02
 done
 if [ "$counting" = 1 ]; then
-  c0=$(capital)
   static_rows "$WORK/before"
+  read_at=$(now)
+  c0=$(capital)
   shrink_and_type "payout"
   c1=$(capital)
+  # One guilder every two ticks.
+  allowed=$(($(visible_ticks "$read_at" "$(now)") / 2 + 1))
   static_rows "$WORK/after"
-  if [ "$((c1 - c0))" -ge 0 ] && [ "$((c1 - c0))" -le 5 ]; then
-    pass "payout: the count stood still behind the notice (capital $c0 -> $c1)"
+  if [ "$((c1 - c0))" -ge 0 ] && [ "$((c1 - c0))" -le "$allowed" ]; then
+    pass "payout: the count stood still behind the notice (capital $c0 -> $c1; $allowed steps in view)"
   else
-    fail "payout: the count ran on behind the notice (capital $c0 -> $c1)"
+    fail "payout: the count ran on behind the notice (capital $c0 -> $c1; $allowed steps in view)"
   fi
   if cmp -s "$WORK/before" "$WORK/after"; then
     pass "payout, 80x25 again: the whole screen is back"

@@ -18,7 +18,8 @@ for sig in STOP TSTP; do
   fi
   sleep 0.3
   capture "$WORK/before"
-  pid=$(pgrep -f -- "^$PROG" | head -1)
+  # The game, child of the shell that the pane's sh runs.
+  pid=$(pgrep -P "$(pgrep -P "$(cat "$WORK/shpid")" | head -1)" | head -1)
   kill -s "$sig" "$pid"
   if wait_text "Stopped" 5; then
     pass "$what: the shell has the job stopped"
