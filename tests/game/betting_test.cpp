@@ -1,8 +1,11 @@
 // The betting round: forms, payouts and their cells, the opening tones, and
 // staking with its refusals and messages.
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game_support.hpp"
@@ -79,6 +82,42 @@ TEST_F(Betting, FormsAndPayoutsForScriptedDraws) {
       std::snprintf(cell, sizeof cell, "  %3d  ", c.payout[p.number]);
       EXPECT_EQ(row_text(14 + p.number, 28, 34), cell) << "pair " << p.key;
       EXPECT_EQ(attr_at(14 + p.number, 31), attr_of(14, 4));
+    }
+  }
+}
+
+// The payout range of every combined form 80..120, through pair A (horses 1
+// and 2, so its combined form is the sum of the two drawn forms): the lowest
+// payout draw gives the range's minimum, the highest its maximum.
+struct RangeRow {
+  int form, min, max;
+};
+const RangeRow kPayoutRanges[] = {
+    {80, 200, 200}, {81, 200, 200}, {82, 100, 200}, {83, 100, 200}, {84, 50, 150}, {85, 50, 150},
+    {86, 40, 100},  {87, 40, 100},  {88, 40, 100},  {89, 30, 80},   {90, 30, 80},  {91, 20, 50},
+    {92, 20, 50},   {93, 20, 50},   {94, 15, 30},   {95, 15, 30},   {96, 15, 30},  {97, 10, 15},
+    {98, 10, 15},   {99, 8, 12},    {100, 8, 12},   {101, 8, 9},    {102, 7, 8},   {103, 6, 7},
+    {104, 6, 7},    {105, 5, 6},    {106, 4, 5},    {107, 4, 5},    {108, 4, 5},   {109, 4, 5},
+    {110, 4, 5},    {111, 3, 4},    {112, 3, 4},    {113, 3, 4},    {114, 3, 4},   {115, 3, 4},
+    {116, 2, 3},    {117, 2, 3},    {118, 2, 3},    {119, 2, 3},    {120, 2, 3},
+};
+static_assert(std::size(kPayoutRanges) == 41);
+
+TEST_F(Betting, PairAPaysTheRangeOfItsCombinedForm) {
+  for (const RangeRow& r : kPayoutRanges) {
+    // Horse 1 as strong as the form allows, horse 2 the rest.
+    const int form1 = std::min(60, r.form - 40);
+    const int form2 = r.form - form1;
+    for (const auto& [draw, want] : {std::pair{0.0, r.min}, std::pair{0.999999, r.max}}) {
+      SCOPED_TRACE(testing::Message() << "combined form " << r.form << ", draw " << draw);
+      script_round(form1, form2, draw);
+      platform.type_at(now() + kSecond, {kEsc});
+      betting_round();
+      ASSERT_EQ(game.horse[1].horse_form + game.horse[2].horse_form, r.form);
+      EXPECT_EQ(game.pair_payout[6], want);
+      char cell[16];
+      std::snprintf(cell, sizeof cell, "  %3d  ", want);
+      EXPECT_EQ(row_text(15, 28, 34), cell);
     }
   }
 }

@@ -220,6 +220,40 @@ TEST_F(Payout, EscAmongWaitingKeysEndsTheGameWithoutGameOver) {
   EXPECT_EQ(key_poll(), "y");  // it returned at once
 }
 
+// Esc pressed while the winning row flashes waits in the buffer: the call
+// still counts the winnings, blinks and holds the row, and returns only after
+// the hold with the row standing still.
+TEST_F(Payout, EscDuringTheFlashReturnsAfterTheHoldWithTheRowStill) {
+  set_round(8, 1, 8);
+  game.capital = 0;
+  const int row = 22;
+  const std::vector<Cell> before = row_cells(row);
+  std::int64_t esc_at = 0;
+  platform.type_when(
+      [&](const ScreenBuffer& s) {
+        if (s.at(row, 4).ch != ' ') return false;  // the flash's blank cells
+        esc_at = platform.now_ns();
+        return true;
+      },
+      {kEsc});
+  const std::int64_t start = now();
+  settle_race();
+  const std::int64_t end = now();
+
+  ASSERT_NE(esc_at, 0);
+  EXPECT_EQ(game.quit_flag, 1);
+  EXPECT_EQ(game.capital, 8);  // counted in full
+  // 15 flashes of two 0.07 s pauses (1 tick each), 0.3 s of blinking
+  // (5 ticks), 8 steps of the count (2 ticks each) and the 3 s hold (55 ticks).
+  EXPECT_GE(ticks_between(start, end), 30 + 5 + 8 * 2 + 55);
+  EXPECT_LT(ticks_between(start, esc_at), 30);  // the Esc came during the flash
+  for (int col = 1; col <= 35; ++col) {
+    EXPECT_FALSE(attr_blink(console_screen().at(row, col).attr)) << "column " << col;
+  }
+  EXPECT_EQ(row_cells(row), before);
+  EXPECT_EQ(row_text(25), Text(80, ' '));  // no game over
+}
+
 class GameOver : public Payout {
  protected:
   void SetUp() override {

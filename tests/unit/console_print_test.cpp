@@ -162,6 +162,52 @@ TEST_F(ConsolePrint, PrintingAFullRowAtRow24Scrolls) {
   EXPECT_EQ(row_text(25, 1, 79), Text(79, marker(25)));
 }
 
+// Texts that do not fit or run on at the bottom: a new line from row 24 or
+// 25 scrolls rows 1-24 and leaves the cursor on row 24; row 25 keeps what is
+// not printed over.
+struct BottomCase {
+  int row, col, length;
+  int scrolls;  // how often rows 1-24 move up
+  struct Segment {
+    int row, col, from, count;  // text[from, from + count) shows at row, col
+  };
+  std::vector<Segment> segments;
+  int end_row, end_col;
+};
+
+TEST_F(ConsolePrint, TextsThatDoNotFitOrRunOnAtTheBottom) {
+  const std::vector<BottomCase> cases = {
+      {25, 79, 3, 1, {{24, 1, 0, 3}}, 24, 4},                      // "abc" at 25,79
+      {25, 31, 50, 1, {{25, 31, 0, 50}}, 24, 1},                   // fits, ends in column 80
+      {24, 1, 100, 2, {{23, 1, 0, 80}, {24, 1, 80, 20}}, 24, 21},  // new line, then wraps
+      {25, 1, 100, 2, {{23, 1, 0, 80}, {24, 1, 80, 20}}, 24, 21},
+      {24, 60, 130, 2, {{23, 1, 0, 80}, {24, 1, 80, 50}}, 24, 51},
+      {25, 70, 200, 3, {{22, 1, 0, 80}, {23, 1, 80, 80}, {24, 1, 160, 40}}, 24, 41},
+  };
+  for (const BottomCase& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "row " << c.row << " col " << c.col << " length " << c.length);
+    fill_rows();
+    std::vector<Text> want(kScreenRows + 1);
+    for (int row = 1; row <= kScreenRows; ++row) want[row] = Text(79, marker(row)) + " ";
+    for (int i = 0; i < c.scrolls; ++i) {
+      for (int row = 1; row < 24; ++row) want[row] = want[row + 1];
+      want[24] = Text(80, ' ');
+    }
+    const Text text = letters(c.length);
+    for (const auto& seg : c.segments) {
+      want[seg.row].replace(seg.col - 1, seg.count, text.substr(seg.from, seg.count));
+    }
+
+    console_locate(c.row, c.col);
+    console_print(text);
+    for (int row = 1; row <= kScreenRows; ++row)
+      EXPECT_EQ(row_text(row), want[row]) << "row " << row;
+    EXPECT_EQ(console_cursor().row, c.end_row);
+    EXPECT_EQ(console_cursor().col, c.end_col);
+  }
+}
+
 TEST_F(ConsolePrint, ClearFillsAll25RowsInTheCurrentColour) {
   fill_rows();
   console_locate(17, 33);
