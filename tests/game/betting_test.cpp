@@ -44,6 +44,12 @@ class Betting : public test::RaceScreenGame {
   }
   static Text padded(const Text& s) { return s + Text(17 - s.size(), ' '); }
   static std::vector<Text> blank_box() { return {padded(""), padded(""), padded("")}; }
+  // A payout as its UITBET. cell shows it: two blanks, three digits, two blanks.
+  static Text payout_cell(int payout) {
+    char cell[16];
+    std::snprintf(cell, sizeof cell, "  %3d  ", payout);
+    return cell;
+  }
 };
 
 struct PayoutCase {
@@ -78,9 +84,8 @@ TEST_F(Betting, FormsAndPayoutsForScriptedDraws) {
     for (int h = 1; h <= 5; ++h) EXPECT_EQ(game.horse[h].horse_form, forms[h]) << "horse " << h;
     for (const Pair& p : PairTable) {
       EXPECT_EQ(game.pair_payout[p.pair_mask], c.payout[p.number]) << "pair " << p.key;
-      char cell[16];
-      std::snprintf(cell, sizeof cell, "  %3d  ", c.payout[p.number]);
-      EXPECT_EQ(row_text(14 + p.number, 28, 34), cell) << "pair " << p.key;
+      EXPECT_EQ(row_text(14 + p.number, 28, 34), payout_cell(c.payout[p.number]))
+          << "pair " << p.key;
       EXPECT_EQ(attr_at(14 + p.number, 31), attr_of(14, 4));
     }
   }
@@ -115,9 +120,7 @@ TEST_F(Betting, PairAPaysTheRangeOfItsCombinedForm) {
       betting_round();
       ASSERT_EQ(game.horse[1].horse_form + game.horse[2].horse_form, r.form);
       EXPECT_EQ(game.pair_payout[6], want);
-      char cell[16];
-      std::snprintf(cell, sizeof cell, "  %3d  ", want);
-      EXPECT_EQ(row_text(15, 28, 34), cell);
+      EXPECT_EQ(row_text(15, 28, 34), payout_cell(want));
     }
   }
 }
