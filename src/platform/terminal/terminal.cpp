@@ -263,7 +263,9 @@ bool Terminal::open(std::string& error) {
 
 void Terminal::enter_modes() {
   // Keys one by one as typed, not echoed, Ctrl+C and Ctrl+Z as keys; Enter
-  // as typed. Each call sets the tty at once.
+  // as typed. Each call sets the tty at once. Called with the game's screen
+  // entered (at start, and on resume after curses is back); a mode that
+  // endwin does not undo must also be undone by suspend and shutdown.
   raw();
   noecho();
   nonl();
@@ -580,13 +582,16 @@ void Terminal::suspend() {
 
 void Terminal::resume() {
   // Stopped by any means (SIGSTOP gives no warning), the shell had the
-  // terminal meanwhile: its modes, its text on the screen. Curses is told
-  // it was away, so that its next update enters the game's screen again
-  // (alternate screen, keypad, cursor) with the game's modes.
+  // terminal meanwhile: its modes, its text on the screen. Curses is told it
+  // was away, so that its next update enters the game's screen again
+  // (alternate screen, keypad, cursor); the game's modes follow on that
+  // screen, then everything is drawn again at whatever size it is now.
   endwin();
+  wnoutrefresh(stdscr);
+  doupdate();
   enter_modes();
   look_for_size_ = tcgetpgrp(STDOUT_FILENO) != getpgrp();
-  rows_ = 0;  // whatever the size is now, everything is drawn again
+  rows_ = 0;
   cols_ = 0;
   check_size();
   if (!have_screen_ && display_available()) {
