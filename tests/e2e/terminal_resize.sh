@@ -33,6 +33,10 @@ check_notice() {
 
 start_pane 80 24 xterm-256color "'$PROG'"
 check_notice "started at 80x24" "80 x 24"
+# Keys typed behind the notice are dropped: 9 does not end the program, 1
+# does not start a game.
+"${TM[@]}" send-keys -t g 9 1
+sleep 0.5
 resize 80 25
 wait_text "Kies een mogelijkheid" 5 || fail "80x25: the menu did not come back"
 check_menu "grown to 80x25"
@@ -45,7 +49,7 @@ resize 100 30
 wait_text "Kies een mogelijkheid" 5 || fail "100x30: the menu did not come back"
 check_menu "grown to 100x30" --outside
 
-# The game went on meanwhile: the menu still takes its keys.
+# The game goes on afterwards: the menu takes its keys.
 "${TM[@]}" send-keys -t g 9
 if wait_exit; then
   [ "$(exit_status)" = 0 ] && pass "9 after the resizes exits with 0" ||
