@@ -130,6 +130,7 @@ void Headless::sleep_until(std::int64_t t_ns) {
 }
 
 void Headless::wait_input(std::int64_t t_ns) {
+  sleeps_while_hidden_ = 0;  // a console that waits for the display to come back
   if (!ready_.empty()) return;
   if (!timed_.empty() && timed_.front().t_ns < t_ns) t_ns = timed_.front().t_ns;
   advance_to(std::min(t_ns, next_display_change()));
