@@ -30,6 +30,9 @@ targets=(glimbortuvaks glim_sound_bench)
 if [[ "$(cmake --build "$build" --target help 2>/dev/null)" == *glim_headless_bench* ]]; then
   targets+=(glim_headless_bench)
 fi
+if [[ "$(cmake --build "$build" --target help 2>/dev/null)" == *glim_window_latency* ]]; then
+  targets+=(glim_window_latency)
+fi
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 rm -rf "$out"
 mkdir -p "$out"
@@ -57,8 +60,16 @@ python3 bench/terminal_bench.py "$build/glimbortuvaks" "${smoke_arg[@]}" \
 echo "== sound, as the program's sound device recorded it"
 "$build/glim_sound_bench" --recording "$out/recording.raw" | tee "$out/sound-recorded.txt"
 
+echo "== the program in a window (Xvfb, openbox)"
+if command -v Xvfb >/dev/null && command -v openbox >/dev/null && command -v xdotool >/dev/null; then
+  bash bench/window_bench.sh "$build" "${smoke_arg[@]}" | tee "$out/window.txt"
+else
+  echo "window benchmark skipped: Xvfb, openbox or xdotool missing (tools/install-deps.sh --tests)" |
+    tee "$out/window.txt"
+fi
+
 echo "== goals"
-cat "$out"/sound-rendered.txt "$out"/terminal.txt "$out"/sound-recorded.txt |
+cat "$out"/sound-rendered.txt "$out"/terminal.txt "$out"/sound-recorded.txt "$out"/window.txt |
   grep '^goal ' | tee "$out/goals.txt"
 met=$(grep -c ': met' "$out/goals.txt" || true)
 missed=$(grep -c ': MISSED' "$out/goals.txt" || true)

@@ -254,7 +254,9 @@ void Window::drain() {
   // display again, so each wait costs one look at the connection.
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
-  draw();
+  // The cells change only in present; here only the blink or the window can.
+  const bool blink_due = have_screen_ && cells_.depends_on_phase() && now_ns() >= next_phase_ns_;
+  if (frame_needed_ || blink_due) draw();
 }
 
 std::int64_t Window::next_wake(std::int64_t t_ns) const {
