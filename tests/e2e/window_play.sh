@@ -2,9 +2,10 @@
 # The game in a real window on a private X server (Xvfb, with openbox as the
 # window manager so that full screen works as on a desktop), typed at with
 # xdotool and read back from window captures cell by cell:
-# - the title screen is the golden screen, every cell;
+# - the title screen is the golden screen, every cell, at scale 1 and, in a
+#   larger window, at scale 2;
 # - a round: stakes on all ten pairs (one of them wins), Space, the race
-#   moving, the payout counted into the capital;
+#   moving, the winning row blinking, the payout counted into the capital;
 # - Alt+A is refused with one beep (SDL's disk sound driver records it) and
 #   stakes nothing;
 # - Alt+Enter goes full screen and back, and no key reaches the game;
@@ -44,7 +45,7 @@ done
 display=""
 for n in 91 92 93 94; do
   [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  Xvfb ":$n" -screen 0 1920x1200x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
   xvfb=$!
   for _ in $(seq 50); do
     [ -e "/tmp/.X11-unix/X$n" ] && break
@@ -100,6 +101,20 @@ done
 [ -n "$ok" ] && pass "title screen: all 2000 cells as the golden screen" ||
   fail "title screen differs: $(head -5 "$WORK/title.txt")"
 
+# A larger window shows the picture twice the size, still crisp: every pixel
+# a 2 x 2 block, every cell as before.
+xdotool windowsize "$win" 1500 850
+sleep 1
+capture big
+if "$TOOLS/glim_window_check" "$WORK/big.png" --golden "$GOLDEN/title_menu.txt" >"$WORK/big.txt" &&
+  grep -q "scale 2" "$WORK/big.txt"; then
+  pass "a 1500x850 window: the title screen at scale 2, every cell"
+else
+  fail "a 1500x850 window: $(head -3 "$WORK/big.txt")"
+fi
+xdotool windowsize "$win" 720 540
+sleep 0.5
+
 # Sound so far: none of the refusal beep's 100 Hz.
 key 1
 wait_text 22 41 "  Geef Uw inzet" && pass "1 starts a game: the stake prompt shows" ||
@@ -130,7 +145,7 @@ windowed=$(size)
 key alt+Return
 sleep 1
 full=$(size)
-[ "$full" = "1280x1024" ] && pass "Alt+Enter: full screen ($full)" || fail "Alt+Enter: window is $full"
+[ "$full" = "1920x1200" ] && pass "Alt+Enter: full screen ($full)" || fail "Alt+Enter: window is $full"
 capture full
 [ "$(text full 21 41 16)" = "  Inzetten (A-J)" ] && pass "Alt+Enter: the game saw no Enter" ||
   fail "Alt+Enter reached the game: message box '$(text full 21 41 17)'"
@@ -149,9 +164,28 @@ track2=$(for r in 3 5 7 9 11; do text race2 "$r" 1 80; done)
 [ "$(text race1 22 41 17)" = "                 " ] && [ "$track1" != "$track2" ] &&
   pass "Space starts the race: the horses move" || fail "no race moving after Space"
 
-# The payout: the winning pair's payout (stake 1) counted into the capital,
-# then the next round's stake prompt.
-if wait_text 22 41 "  Geef Uw inzet"; then
+# The payout: the winning pair's row blinks (its letter gone in half the
+# looks once the counting has begun), the winnings are counted into the
+# capital, then the next round's stake prompt shows; with a guilder on every
+# pair the capital is 90 plus one pair's payout.
+hidden=0
+next_round=""
+for _ in $(seq 200); do
+  capture now
+  if [ "$(text now 22 41 15)" = "  Geef Uw inzet" ]; then
+    next_round=1
+    break
+  fi
+  if [ "$(text now 16 64 8)" != "      90" ]; then
+    for row in $(seq 15 24); do
+      [ "$(text now "$row" 1 4)" = "|   " ] && hidden=$((hidden + 1))
+    done
+  fi
+  sleep 0.05
+done
+[ "$hidden" -gt 0 ] && pass "payout: the winning row blinks ($hidden looks with its letter hidden)" ||
+  fail "payout: no blinking row seen"
+if [ -n "$next_round" ]; then
   capital=$(text now 16 64 8 | tr -d ' ')
   won=$((capital - 90))
   found=""
