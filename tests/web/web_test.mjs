@@ -599,6 +599,10 @@ async function touchGame(url, executablePath, args, size, stakeAll) {
     const next = (await touchKeys(page)).map((k) => k.label);
     if (next.length === 0) {
       await waitKeys(page, ["Druk op een toets"], `${what}: the spent capital waits for any key`, 10000);
+      await page.waitForTimeout(1500);  // the falling tune ends first
+      const blink = await traceMainThread(context, page, url, 3000);
+      console.log(`while "Druk op een toets" blinks: page main thread ${blink.wakeups.toFixed(1)} wake-ups/s, ` +
+                  `busy ${blink.share.toFixed(3)}% of the time`);
       await tapKey(page, "Druk op een toets");
     } else {
       check(JSON.stringify(next) === JSON.stringify(PAIR_KEYS), `${what}: after the payout the next round's keys`,
@@ -616,8 +620,10 @@ async function touchGame(url, executablePath, args, size, stakeAll) {
     await waitKeys(page, MENU_KEYS, `${what}: Esc leaves the pager`);
     await tapKey(page, "9");
     await page.waitForFunction(() => glim.state === "ended", null, { timeout: 10000 }).catch(() => {});
-    check((await page.evaluate(() => glim.state)) === "ended" && (await touchKeys(page)).length === 0,
-          `${what}: 9 ends the program and the keys go`);
+    const endState = await page.evaluate(() => glim.state);
+    const endKeys = (await touchKeys(page)).map((k) => k.label);
+    check(endState === "ended" && endKeys.length === 0, `${what}: 9 ends the program and the keys go`,
+          `${endState}, keys ${endKeys.join(", ")}`);
     check(errors.length === 0, `${what}: no errors in the page`, errors.join("; "));
   } finally {
     await browser.close();
@@ -762,8 +768,10 @@ async function main() {
   const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync"];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  // Sound only after a gesture, as browsers do for a page one visits.
   const browser = await chromium.launchPersistentContext(profile, {
-    executablePath, headless: true, args, viewport: { width: 1440, height: 800 },
+    executablePath, headless: true, args: [...args, "--autoplay-policy=user-gesture-required"],
+    viewport: { width: 1440, height: 800 },
   });
   const page = browser.pages()[0] || (await browser.newPage());
   const errors = [];
@@ -778,14 +786,17 @@ async function main() {
     });
     await checkKeyTexts(page);
     // Esc first: browsers do not let it start sound; the click after it does.
+    const activeBeforeEsc = await page.evaluate(() => navigator.userActivation.hasBeenActive);
     await page.keyboard.press("Escape");
     check(await waitText(page, "Kies een mogelijkheid"), "a key starts the game at the title screen");
     const afterEsc = await page.evaluate(() => (glim.audio ? glim.audio.context.state : "none"));
     await page.mouse.click(20, 20);
     await page.waitForFunction(() => glim.audio && glim.audio.context.state === "running", null, { timeout: 3000 })
       .catch(() => {});
+    if (!activeBeforeEsc) check(afterEsc === "suspended", "first key Esc: the browser holds the sound back", afterEsc);
+    else console.log(`the test's own calls counted as a gesture before Esc; sound after Esc: ${afterEsc}`);
     check((await page.evaluate(() => (glim.audio ? glim.audio.context.state : "none"))) === "running",
-          "first key Esc, then a click: the sound runs", `after Esc: ${afterEsc}`);
+          "first key Esc, then a click: the sound runs");
     const canvas = await page.evaluate(() => {
       const c = document.getElementById("screen");
       const r = c.getBoundingClientRect();
@@ -864,6 +875,18 @@ async function main() {
     // The same while "Druk op een toets"-style blinking runs is measured by
     // the hidden-tab round below, which ends on a blinking row.
     if (pace) console.log(`race: ${pace.steps} steps in ${pace.total.toFixed(1)} ms`);
+
+    // Too narrow a window: the size notice, the game stands still and drops
+    // what is typed; wide again, the menu is back as it was.
+    await page.setViewportSize({ width: 300, height: 200 });
+    await page.waitForTimeout(200);
+    check(await page.isVisible("#small"), "a window 300 pixels wide shows the size notice");
+    await page.keyboard.press("1");
+    await page.waitForTimeout(300);
+    await page.setViewportSize({ width: 1440, height: 800 });
+    await page.waitForTimeout(500);
+    check(!(await page.isVisible("#small")) && (await page.evaluate(() => glim.screenText())).includes("Kies een"),
+          "wide again, the menu is back and the key typed behind the notice was dropped");
 
     // The end of the program.
     await page.keyboard.press("9");

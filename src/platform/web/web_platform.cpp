@@ -28,6 +28,9 @@ EM_JS(int, glim_js_take_key, (), { return Module.page.takeKey(); });
 
 EM_JS(int, glim_js_keys_waiting, (), { return Module.page.keysWaiting(); });
 
+// Whether the window is large enough to show the screen.
+EM_JS(int, glim_js_display_available, (), { return Module.page.displayAvailable() ? 1 : 0; });
+
 // The cells at glim_cells() and the cursor at glim_cursor() changed.
 EM_JS(void, glim_js_presented, (), { Module.page.presented(); });
 
@@ -113,11 +116,13 @@ void Web::sleep_until(std::int64_t t_ns) {
   }
 }
 
-// The console waits here only inside a loop that polls for a key and does
+// The console waits here inside a loop that polls for a key and does
 // nothing else until one comes (its deadline merely bounds how long the
-// loop sleeps at a time). With no sound to pass on, nothing can change
-// before a key, so the wait lasts until one: an idle page is not woken at
-// all. The page draws, blinks and follows resizes by itself.
+// loop sleeps at a time), or behind the size notice, where it looks again
+// when the window changes. With no sound to pass on, nothing can change
+// before a key or a resize (the page wakes the wait for both), so the wait
+// lasts until one: an idle page is not woken at all. The page draws, blinks
+// and follows resizes by itself.
 void Web::wait_input(std::int64_t t_ns) {
   const std::int64_t now = now_ns();
   if (now >= t_ns || glim_js_keys_waiting() != 0) return;
@@ -129,6 +134,17 @@ void Web::wait_input(std::int64_t t_ns) {
 
 std::int64_t Web::time_of_day_ns() {
   return static_cast<std::int64_t>(glim_js_time_of_day_ms()) * 1'000'000;
+}
+
+bool Web::display_available() {
+  return glim_js_display_available() != 0;
+}
+
+// Ctrl+C behind the size notice ends the game as leaving it does.
+void Web::interrupt() {
+  glim_js_ended();
+  emscripten_force_exit(130);
+  std::abort();
 }
 
 void Web::shutdown() {

@@ -22,6 +22,8 @@ class Web final : public Platform {
   void sleep_until(std::int64_t t_ns) override;
   void wait_input(std::int64_t t_ns) override;
   std::int64_t time_of_day_ns() override;
+  bool display_available() override;
+  [[noreturn]] void interrupt() override;
   void shutdown() override;
   [[noreturn]] void fatal(const std::string& message) override;
 };

@@ -347,6 +347,11 @@
     keysWaiting() {
       return keys.length;
     },
+    // Too narrow a window shows the size notice, and the game stands still
+    // behind it (keys typed meanwhile are dropped) until it fits again.
+    displayAvailable() {
+      return window.innerWidth >= MIN_WIDTH;
+    },
     presented() {
       scheduleDraw();
       if (glim.onPresent) glim.onPresent(performance.now());
@@ -454,7 +459,9 @@
   }, true);
 
   // A touch as the first input brings the touch keys.
+  let downAfterEnd = false;
   window.addEventListener("pointerdown", (e) => {
+    downAfterEnd = glim.state === "ended";
     if (firstInput && e.pointerType === "touch" && !touchKeys) {
       touchKeys = true;
       layout();
@@ -463,10 +470,11 @@
   }, true);
   for (const type of ["pointerup", "click", "touchend"]) window.addEventListener(type, retryAudio, true);
 
-  // A click or tap anywhere starts the game, and after its end starts it anew.
+  // A click or tap anywhere starts the game, and after its end starts it
+  // anew (not the tap on 9 itself, whose click comes after the end).
   window.addEventListener("click", () => {
     if (glim.state === "ready") start();
-    else if (glim.state === "ended" && mod) location.reload();
+    else if (glim.state === "ended" && mod && downAfterEnd) location.reload();
     canvas.focus();
   });
 
@@ -586,7 +594,10 @@
     }
     drawNow();
   }
-  window.addEventListener("resize", layout);
+  window.addEventListener("resize", () => {
+    layout();
+    if (keyWaker) keyWaker();  // a game held behind the size notice looks again
+  });
 
   // Debug and test access to what the page shows.
   glim.screenText = () => {
