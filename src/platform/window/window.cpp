@@ -217,6 +217,8 @@ void Window::handle(const SDL_Event& event) {
       const window::KeyPress press = window::decode_key_press(event.key.keysym);
       swallow_text_ = press.swallow_text;
       if (press.key) keys_.push_back(*press.key);
+      // A held F11 or F12 switches once.
+      if (event.key.repeat != 0) break;
       if (press.command == window::WindowCommand::kToggleFullscreen) toggle_fullscreen();
       if (press.command == window::WindowCommand::kToggleAspect) {
         aspect_4_3_ = !aspect_4_3_;
