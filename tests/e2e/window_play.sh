@@ -104,14 +104,18 @@ done
 # A larger window shows the picture twice the size, still crisp: every pixel
 # a 2 x 2 block, every cell as before.
 xdotool windowsize "$win" 1500 850
-sleep 1
-capture big
-if "$TOOLS/glim_window_check" "$WORK/big.png" --golden "$GOLDEN/title_menu.txt" >"$WORK/big.txt" &&
-  grep -q "scale 2" "$WORK/big.txt"; then
-  pass "a 1500x850 window: the title screen at scale 2, every cell"
-else
+ok=""
+for _ in $(seq 50); do
+  capture big
+  if "$TOOLS/glim_window_check" "$WORK/big.png" --golden "$GOLDEN/title_menu.txt" >"$WORK/big.txt" &&
+    grep -q "scale 2" "$WORK/big.txt"; then
+    ok=1
+    break
+  fi
+  sleep 0.2
+done
+[ -n "$ok" ] && pass "a 1500x850 window: the title screen at scale 2, every cell" ||
   fail "a 1500x850 window: $(head -3 "$WORK/big.txt")"
-fi
 xdotool windowsize "$win" 720 540
 sleep 0.5
 
@@ -141,17 +145,23 @@ done
 # Alt+Enter: full screen and back; the Enter never reaches the game (it would
 # start the race now that something is staked).
 size() { xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}'; }
+# wait_size WANT: until the window is WANT (5 s).
+wait_size() {
+  for _ in $(seq 50); do
+    [ "$(size)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 windowed=$(size)
 key alt+Return
-sleep 1
-full=$(size)
-[ "$full" = "1920x1200" ] && pass "Alt+Enter: full screen ($full)" || fail "Alt+Enter: window is $full"
+wait_size 1920x1200 && pass "Alt+Enter: full screen (1920x1200)" || fail "Alt+Enter: window is $(size)"
+sleep 0.5
 capture full
 [ "$(text full 21 41 16)" = "  Inzetten (A-J)" ] && pass "Alt+Enter: the game saw no Enter" ||
   fail "Alt+Enter reached the game: message box '$(text full 21 41 17)'"
 key alt+Return
-sleep 1
-[ "$(size)" = "$windowed" ] && pass "Alt+Enter again: back to $windowed" || fail "Alt+Enter again: window is $(size)"
+wait_size "$windowed" && pass "Alt+Enter again: back to $windowed" || fail "Alt+Enter again: window is $(size)"
 
 # The race: the track changes between two looks.
 key space
