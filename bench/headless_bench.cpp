@@ -10,6 +10,7 @@
 #include "console/tones.hpp"
 #include "game/game.hpp"
 #include "game/state.hpp"
+#include "platform/audio/device_feed.hpp"
 #include "platform/audio/tone_render.hpp"
 #include "platform/headless/headless.hpp"
 #include "shell/shell.hpp"
@@ -23,7 +24,7 @@ constexpr std::int64_t kSecond = 1'000'000'000;
 void fresh_run(platform::Headless& p, std::int64_t seed_time) {
   p.set_time_of_day(seed_time);
   game = GameState{};
-  console_attach(p, false);
+  console_attach(p);
 }
 
 // One round from the track reset to the end of the payout: ten guilders on
@@ -112,27 +113,29 @@ BENCHMARK(BM_WholeProgram)->Unit(benchmark::kMillisecond);
 
 // One 256-sample device buffer (5.3 ms of sound at 48000 Hz) rendered from
 // the tone queue, as the sound device's callback does it.
+platform::Headless* virtual_platform = nullptr;
+std::int64_t virtual_now() {
+  return virtual_platform->now_ns();
+}
+
 void render_buffers(benchmark::State& state, int freq) {
   platform::Headless p;
-  console_attach(p, true);
-  tones::queue().reset(0);
-  platform::ToneRenderer renderer(platform::kAudioRate, 0);
+  virtual_platform = &p;
+  platform::DeviceFeed feed(platform::kAudioRate, 256, &virtual_now, false);
+  console_attach(p, feed);
   std::vector<std::int16_t> buffer(256);
   const std::uint16_t divisor = freq > 0 ? static_cast<std::uint16_t>(1193182 / freq) : 0;
   for (auto _ : state) {
     if (freq > 0) {
       const bool low =
           tones::queue().locked([](tones::TonePlayer& pl) { return pl.waiting() < 2; });
-      if (low) {
-        tones::queue().locked([divisor](tones::TonePlayer& pl) {
-          pl.push({divisor, 100000, 0});
-          return 0;
-        });
-      }
+      if (low) tones::enqueue({divisor, 100000, 0});
     }
-    platform::render_from_queue(renderer, tones::queue(), buffer.data(), buffer.size());
+    feed.fill(buffer.data(), buffer.size());
+    p.sleep_until(p.now_ns() + 256 * 1'000'000'000LL / platform::kAudioRate);
     benchmark::DoNotOptimize(buffer.data());
   }
+  console_attach(p);
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(buffer.size()));
   // Seconds of sound rendered per second of one core.
   state.counters["x_realtime"] = benchmark::Counter(

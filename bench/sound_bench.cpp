@@ -1,6 +1,6 @@
 // Sound measurements: every tone the game plays, rendered the way the sound
-// device renders it (the tone queue played by the device's callback into
-// 256-sample buffers), or read from a recording of the real program made by
+// device renders it (the tone queue played by the device's feed into
+// 256-sample buffers, on virtual time), or read from a recording of the real program made by
 // SDL's disk driver; each tone's length in samples against the unit grid,
 // the hand-overs between back-to-back tones, and the purity of the 3000 Hz
 // tone.
@@ -10,6 +10,7 @@
 //
 // Prints the figures, then "goal ...: met" or "MISSED" lines. Exits non-zero
 // only when the measurement itself fails (no tones found, unreadable file).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -19,6 +20,7 @@
 
 #include "console/console.hpp"
 #include "console/tones.hpp"
+#include "platform/audio/device_feed.hpp"
 #include "platform/audio/tone_render.hpp"
 #include "platform/headless/headless.hpp"
 #include "sound_analysis.hpp"
@@ -28,16 +30,27 @@ namespace {
 constexpr std::int64_t kRate = platform::kAudioRate;
 constexpr std::size_t kBuffer = 256;
 
+// The device's clock: the headless platform's virtual time, which each
+// buffer moves on by its length.
+platform::Headless* virtual_platform = nullptr;
+std::int64_t virtual_now() {
+  return virtual_platform->now_ns();
+}
+
 // Renders device buffers until the player is idle and `silence_ms` of
 // silence has followed.
-void render_until_idle(platform::ToneRenderer& r, std::vector<std::int16_t>& out, int silence_ms) {
+void render_until_idle(platform::DeviceFeed& feed, std::vector<std::int16_t>& out, int silence_ms) {
   std::int16_t buf[kBuffer];
   std::size_t quiet = 0;
   const std::size_t want = static_cast<std::size_t>(silence_ms) * kRate / 1000;
   while (quiet < want) {
-    const bool idle = platform::render_from_queue(r, tones::queue(), buf, kBuffer);
+    feed.fill(buf, kBuffer);
+    virtual_platform->sleep_until(virtual_platform->now_ns() +
+                                  static_cast<std::int64_t>(kBuffer) * 1'000'000'000 / kRate);
+    const bool idle = tones::queue().locked([](tones::TonePlayer& p) { return p.idle(); });
+    const bool silent = std::all_of(buf, buf + kBuffer, [](std::int16_t v) { return v == 0; });
     out.insert(out.end(), buf, buf + kBuffer);
-    quiet = idle ? quiet + kBuffer : 0;
+    quiet = idle && silent ? quiet + kBuffer : 0;
   }
 }
 
@@ -63,10 +76,11 @@ bool report(const char* title, const std::vector<std::int16_t>& samples, int exp
 
 int render_mode() {
   platform::Headless p;
-  console_attach(p, true);
-  platform::ToneRenderer renderer(kRate, 0);
+  virtual_platform = &p;
+  platform::DeviceFeed feed(kRate, kBuffer, &virtual_now, false);
+  console_attach(p, feed);
   std::vector<std::int16_t> samples;
-  render_until_idle(renderer, samples, 20);
+  render_until_idle(feed, samples, 20);
 
   // Each group as the game queues it, with silence after it.
   const std::vector<std::function<void()>> groups = {
@@ -94,7 +108,7 @@ int render_mode() {
   int silence_ms = 37;  // varies, so the groups start at different units
   for (const auto& g : groups) {
     g();
-    render_until_idle(renderer, samples, silence_ms);
+    render_until_idle(feed, samples, silence_ms);
     silence_ms += 13;
   }
   const int expected = 1 + 3 + 1 + 1 + 2 + 2 + 1 + 1 + 1 + 5;
@@ -104,7 +118,7 @@ int render_mode() {
   // harmonics, over a steady stretch away from the ramps.
   std::vector<std::int16_t> long_tone;
   sound_tone(3000, 40);
-  render_until_idle(renderer, long_tone, 10);
+  render_until_idle(feed, long_tone, 10);
   const double f0 = 1193182.0 / (1193182 / 3000);
   const bench::Spur s = bench::strongest_spur(long_tone, kRate, f0);
   std::printf(

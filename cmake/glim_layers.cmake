@@ -31,7 +31,7 @@ set(glim_game_sources
     game/race_screen.cpp game/state.cpp)
 set(glim_instructions_sources instructions/instructions.cpp instructions/pages.cpp)
 set(glim_shell_sources shell/shell.cpp shell/title.cpp)
-set(glim_tone_render_sources platform/audio/tone_render.cpp)
+set(glim_tone_render_sources platform/audio/device_feed.cpp platform/audio/tone_render.cpp)
 set(glim_sdl_audio_sources platform/audio/sdl_audio.cpp)
 set(glim_terminal_sources
     platform/terminal/colours.cpp platform/terminal/keys.cpp platform/terminal/terminal.cpp)
@@ -134,7 +134,8 @@ endfunction()
 # The tone player's samples: no SDL, shared by the sound device and the web page.
 function(glim_add_tone_render)
   glim_layer(tone_render SOURCES ${glim_tone_render_sources}
-             EXPOSES platform/audio/tone_render.hpp LINKS glim_console)
+             EXPOSES platform/audio/device_feed.hpp platform/audio/tone_render.hpp
+             LINKS glim_console)
 endfunction()
 
 function(glim_add_sdl_audio)

@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static platform::Headless* headless = nullptr;
   delete headless;
   headless = new platform::Headless();
-  console_attach(*headless, false);
+  console_attach(*headless);
 
   Bytes in(data, size);
   const long long n = number_of(in);

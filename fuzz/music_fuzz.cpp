@@ -137,7 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   delete headless;
   headless = new platform::Headless();
   headless->set_time_limit(std::numeric_limits<std::int64_t>::max() / 2);
-  console_attach(*headless, false);
+  // The checks below read what was queued.
+  console_detail::set_tone_recording(true);
+  console_attach(*headless);
 
   // A first byte of 0xFF..0xF0 splits the rest in two calls at that point.
   std::string text(reinterpret_cast<const char*>(data), size);

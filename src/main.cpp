@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "console/console.hpp"
-#include "console/internal.hpp"
+#include "console/sound_driver.hpp"
 #include "platform/audio/sdl_audio.hpp"
 #include "platform/terminal/terminal.hpp"
 #include "platform/window/window.hpp"
@@ -36,12 +36,10 @@ int print_and_exit(const std::string& text) {
 int play(platform::Platform& screen, const program::Options& options) {
   try {
     platform::SdlAudio audio;
-    // Without a device (or with --no-sound) the console keeps the tones'
-    // timing on its clock: the game plays the same, silently.
+    // Without a device (or with --no-sound) the tones keep their timing on
+    // the console's clock: the game plays the same, silently.
     const bool dev = options.sound && audio.open();
-    // Nothing reads the tone records in a real game; keep them from growing.
-    console_detail::set_tone_recording(false);
-    console_attach(screen, dev);
+    console_attach(screen, dev ? audio.driver() : sound::no_device());
     audio.start();
     run_program();
     audio.close();

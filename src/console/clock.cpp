@@ -124,6 +124,7 @@ void delay_seconds(double s) {
     const std::int64_t tick = tick_of(clock_now_ns());
     const std::int64_t next = tick_start_ns(tick + 1);
     while (tick_of(clock_now_ns()) == tick) clock_sleep_until(next);
+    if (i + 1 == n) sound_paced_to(next);
   }
   console_detail::sound_catch_up();
   console_detail::note_wait();

@@ -11,6 +11,9 @@
 namespace platform {
 class Platform;
 }
+namespace sound {
+class Driver;
+}
 
 // A text is a byte string of code page 437 codes.
 using Text = std::string;
@@ -100,10 +103,10 @@ void random_seed_from_clock();
 
 // Connects the console to the world outside and resets every console state
 // (screen, cursor, colours, key queue, tone queue, music settings, random
-// state) to the state at program start. `device_drives_player` is true when a
-// sound device steps the tone player from its own thread; otherwise the
-// console advances the player on the platform's clock.
-void console_attach(platform::Platform& platform, bool device_drives_player);
+// state) to the state at program start. The tones go to `sound`
+// (console/sound_driver.hpp); without one they keep their time silently.
+void console_attach(platform::Platform& platform, sound::Driver& sound);
+void console_attach(platform::Platform& platform);
 
 // The screen and cursor as the console holds them (what the next present shows).
 const ScreenBuffer& console_screen();

@@ -7,6 +7,9 @@
 namespace platform {
 class Platform;
 }
+namespace sound {
+class Driver;
+}
 
 namespace console_detail {
 
@@ -22,18 +25,17 @@ struct ToneEntry {
   bool operator==(const ToneEntry&) const = default;
 };
 
-// Whether queued and played entries are kept for tone_log and tone_timeline
-// (on at start). A long-running program that never reads them turns this off,
-// so the records do not grow for the whole session.
+// Whether queued and played entries are kept for tone_log and tone_timeline.
+// Off at start, and nothing in the program reads them: tests turn it on.
 void set_tone_recording(bool on);
 
 // Every entry queued since the console was attached, in order (for tests).
 const std::vector<ToneEntry>& tone_log();
 
 // One entry as the player played it: the tone unit it started in (units of
-// 2048 / 1193182 s on the platform clock when the console drives the player,
-// counted from the device's start when a sound device does), its divisor
-// (0 for a rest) and how long it sounded and kept silent.
+// 2048 / 1193182 s on the sound clock, whatever the driver; a device sounds
+// it a fixed latency later), its divisor (0 for a rest) and how long it
+// sounded and kept silent.
 struct PlayedEntry {
   std::uint64_t start_unit = 0;
   std::uint16_t divisor = 0;
@@ -43,15 +45,26 @@ struct PlayedEntry {
 };
 
 // Every entry the player has taken since the console was attached, in order.
-// Read it only while no device thread drives the player.
+// Read it only while no device thread plays the queue.
 const std::vector<PlayedEntry>& tone_timeline();
 
 // Tone side, implemented with the tone queue and player.
-void sound_reset(bool device_drives_player);
-// Brings a clock-driven player up to the platform's present time.
+void sound_reset(sound::Driver& driver);
+// Plays the player up to the present.
 void sound_catch_up();
 // Waits until every queued tone has been played.
 void sound_wait_idle();
+// A delay ended on the tick boundary at `t_ns` (console clock): a tone queued
+// right after it belongs to that moment, even when the thread woke a little
+// late, so tones paced by delays keep their spacing to the unit.
+void sound_paced_to(std::int64_t t_ns);
+// Waits until every queued tone has been played and has left the device.
+void sound_play_out();
+// Holds the tone player where it stands, or lets it go on from there. While
+// held nothing sounds and the sound clock stands still, so the tones go on
+// where they were: the held entry keeps what was left of it, and those
+// waiting follow it as before. Called by the game thread.
+void sound_hold(bool held);
 
 // Clock ticks (65536 / 1193182 s) of a monotonic time, and the first
 // nanosecond of a tick; exact integer arithmetic, never early.
@@ -74,9 +87,6 @@ bool hold_while_hidden();
 void clock_reset();
 // How long the game has been held since the console was attached.
 std::int64_t held_ns();
-
-// The tone player holds (keeps its place, sounds nothing) and resumes.
-void sound_hold(bool held);
 
 void random_reset();
 

@@ -5,6 +5,7 @@
 
 #include "console/console.hpp"
 #include "console/internal.hpp"
+#include "console/sound_driver.hpp"
 #include "platform/platform.hpp"
 
 namespace {
@@ -88,13 +89,17 @@ void note_wait() {
 }
 }  // namespace console_detail
 
-void console_attach(platform::Platform& platform, bool device_drives_player) {
+void console_attach(platform::Platform& platform, sound::Driver& sound) {
   ConsoleState& c = con();
   c = ConsoleState{};
   c.platform = &platform;
   console_detail::clock_reset();
-  console_detail::sound_reset(device_drives_player);
+  console_detail::sound_reset(sound);
   console_detail::random_reset();
+}
+
+void console_attach(platform::Platform& platform) {
+  console_attach(platform, sound::no_device());
 }
 
 const ScreenBuffer& console_screen() {
@@ -127,6 +132,10 @@ void console_fault(const std::string& what) {
   }
   c.dirty = true;
   console_present();
+  // The display goes back first, so the player reads the Error line while
+  // the tones already queued (33 at most) play out; then the program ends.
+  c.platform->report_fault(message);
+  console_detail::sound_play_out();
   c.platform->fatal(message);
   std::abort();  // fatal never returns
 }
@@ -222,7 +231,7 @@ bool key_waiting() {
 }
 
 void console_shutdown() {
-  console_detail::sound_wait_idle();
+  console_detail::sound_play_out();
   ConsoleState& c = con();
   c.cursor.visible = true;
   c.dirty = true;

@@ -1,27 +1,31 @@
-// Tones: sound_tone, key_beep, and the two ways the player is driven. With a
-// sound device its callback thread plays the units as it renders them; with
-// none (the headless platform, or a terminal without sound) the console plays
-// them on the platform clock whenever it looks at the queue, and its waits
-// sleep until the computed end of what is playing.
-#include <chrono>
+// Tones: sound_tone, key_beep, and the player on the sound clock. The console
+// plays the queue up to the present whenever it looks at it and hands every
+// stretch to the sound driver; its waits sleep until the computed moment on
+// the platform clock, so they never depend on a device.
 #include <cmath>
 #include <string>
 
 #include "console/console.hpp"
 #include "console/internal.hpp"
+#include "console/sound_driver.hpp"
 #include "console/tones.hpp"
 #include "platform/platform.hpp"
 
 namespace {
 
-// A device that has not played a unit for this long has stopped: waits on
-// it give up, and tones go to the log only, so the game never hangs on a
-// lost device.
-constexpr std::chrono::milliseconds kDeviceStall{500};
+class NoDevice final : public sound::Driver {
+ public:
+  void played(const tones::ToneSegment&) override {}
+};
+
+// A tone queued this soon after a delay ended belongs to the delay's tick
+// boundary: a thread that woke late does not move it to a later unit.
+constexpr std::int64_t kPacedNs = 5'000'000;
 
 struct SoundState {
-  bool device_drives_player = false;
-  bool device_stalled = false;
+  sound::Driver* driver = &sound::no_device();
+  bool paced = false;
+  std::int64_t paced_ns = 0;
   std::vector<console_detail::ToneEntry> log;
 };
 
@@ -30,42 +34,55 @@ SoundState& snd() {
   return state;
 }
 
-// Clock-driven: every unit that has started by now has been played.
-void catch_up_to_clock() {
-  const std::uint64_t target = tones::unit_of_ns(console_detail::clock_now_ns()) + 1;
-  tones::queue().locked([target](tones::TonePlayer& p) {
-    if (target > p.pos()) p.advance(target - p.pos(), [](const tones::ToneSegment&) {});
-    return 0;
-  });
+// The unit the player plays next once every unit begun by now is played.
+std::uint64_t present_unit() {
+  return tones::unit_of_ns(tones::queue().sound_time(console_detail::platform().now_ns())) + 1;
+}
+
+// The stamp of a tone that reaches an idle player now: the next unit
+// boundary after the present, or after the delay that ended just before.
+std::uint64_t stamp_unit() {
+  const std::int64_t now = tones::queue().sound_time(console_detail::platform().now_ns());
+  const SoundState& s = snd();
+  const bool paced = s.paced && s.paced_ns <= now && now - s.paced_ns < kPacedNs;
+  return tones::unit_of_ns(paced ? s.paced_ns : now) + 1;
 }
 
 // Waits until the player's state satisfies a condition. `need(player)`
 // gives 0 once it holds, else a number of units the player must play at
-// least before it can hold. Clock-driven, it sleeps until the start of the
-// last of those units; device-driven, the device thread wakes it. Returns
-// false only when the device has stopped.
+// least before it can hold; the wait sleeps until the start of the last of
+// those units and looks again.
 template <class Need>
-bool wait_for_player(Need&& need) {
-  SoundState& s = snd();
-  if (s.device_drives_player) {
-    auto holds = [&](const tones::TonePlayer& p) { return need(p) == 0; };
-    if (s.device_stalled) return tones::queue().locked(holds);
-    if (!tones::queue().wait(holds, kDeviceStall)) s.device_stalled = true;
-    return !s.device_stalled;
-  }
+void wait_for_player(Need&& need) {
+  platform::Platform& platform = console_detail::platform();
   for (;;) {
-    catch_up_to_clock();
+    bool held = false;
     std::uint64_t pos = 0;
     const std::uint64_t n = tones::queue().locked([&](tones::TonePlayer& p) {
+      p.play_until(present_unit());
+      held = p.held();
       pos = p.pos();
       return need(p);
     });
-    if (n == 0) return true;
+    if (n == 0) return;
+    if (held) {
+      // Only the platform lets a held player go on; give it time to.
+      platform.wait_input(platform.now_ns() + 25'000'000);
+      continue;
+    }
+    // The sound clock is the console's clock (both leave out the time held).
     console_detail::clock_sleep_until(tones::unit_start_ns(pos + n - 1));
   }
 }
 
 }  // namespace
+
+namespace sound {
+Driver& no_device() {
+  static NoDevice driver;
+  return driver;
+}
+}  // namespace sound
 
 namespace tones {
 
@@ -73,10 +90,16 @@ void enqueue(const ToneEntry& e) {
   // Room comes when the sounding entry ends and the player takes the next.
   wait_for_player(
       [](const TonePlayer& p) -> std::uint64_t { return p.full() ? p.current_left() + 1 : 0; });
-  queue().locked([&e](TonePlayer& p) {
-    if (!p.full()) p.push(e);  // full only when the device has stopped
-    return 0;
+  const bool was_idle = queue().locked([&e](TonePlayer& p) {
+    // Every unit begun by the stamp is played, so an idle player takes the
+    // entry at the stamp's unit (or at once, when a device thread has
+    // already played past it).
+    p.play_until(stamp_unit());
+    const bool idle = p.idle();
+    p.push(e);
+    return idle;
   });
+  if (was_idle) snd().driver->wake();
   if (recording()) snd().log.push_back(e);
 }
 
@@ -103,27 +126,20 @@ const std::vector<PlayedEntry>& tone_timeline() {
       [](tones::TonePlayer& p) -> const std::vector<PlayedEntry>& { return p.timeline(); });
 }
 
-void sound_reset(bool device_drives_player) {
+void sound_reset(sound::Driver& driver) {
   SoundState& s = snd();
-  s.device_drives_player = device_drives_player;
-  s.device_stalled = false;
+  s.driver = &driver;
+  s.paced = false;
   s.log.clear();
   tones::music_reset();
-  // A device counts its units from its own start; the clock from boot.
-  tones::queue().reset(device_drives_player ? 0 : tones::unit_of_ns(clock_now_ns()) + 1);
-}
-
-void sound_hold(bool held) {
-  // A clock-driven player stands still with the console's clock anyway; a
-  // device goes on asking for samples and gets silence meanwhile.
-  tones::queue().locked([held](tones::TonePlayer& p) {
-    p.set_held(held);
-    return 0;
-  });
+  tones::queue().reset(0, nullptr);
+  const std::uint64_t first = present_unit();
+  tones::queue().reset(first, &driver);
+  driver.attached(first);
 }
 
 void sound_catch_up() {
-  if (!snd().device_drives_player) catch_up_to_clock();
+  tones::queue().locked([](tones::TonePlayer& p) { return p.play_until(present_unit()); });
 }
 
 void sound_wait_idle() {
@@ -131,6 +147,27 @@ void sound_wait_idle() {
   wait_for_player([](const tones::TonePlayer& p) -> std::uint64_t {
     return p.idle() ? 0 : p.total_left() + 1;
   });
+}
+
+void sound_paced_to(std::int64_t t_ns) {
+  snd().paced = true;
+  snd().paced_ns = t_ns;
+}
+
+void sound_play_out() {
+  sound_wait_idle();
+  snd().driver->drain();
+}
+
+void sound_hold(bool held) {
+  const bool resumed_with_sound = tones::queue().locked([held](tones::TonePlayer& p) {
+    if (held) p.play_until(present_unit());
+    // On resume the console's clock has left out the time held: so does
+    // the sound clock, for the game thread and a device's thread alike.
+    tones::queue().hold(p, held, held_ns());
+    return !held && !p.idle();
+  });
+  if (resumed_with_sound) snd().driver->wake();
 }
 
 }  // namespace console_detail
@@ -146,7 +183,6 @@ void sound_tone(int freq, double ticks) {
   // nearbyint rounds an exact half to the even neighbour.
   auto units = static_cast<std::uint32_t>(std::nearbyint(ticks * 32));
   if (units == 0) units = 1;
-  console_detail::sound_catch_up();
   tones::enqueue({static_cast<std::uint16_t>(divisor), units, 0});
 }
 

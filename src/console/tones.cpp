@@ -5,7 +5,9 @@
 namespace tones {
 
 namespace {
-std::atomic<bool> recording_on{true};
+// Off unless a test turns it on: a real game never reads the records, and
+// they would grow for the whole session.
+std::atomic<bool> recording_on{false};
 }  // namespace
 
 bool recording() {
@@ -44,12 +46,22 @@ bool TonePlayer::take() {
   return true;
 }
 
-void ToneQueue::reset(std::uint64_t first_unit) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    player_ = TonePlayer(first_unit);
-  }
-  cv_.notify_all();
+bool TonePlayer::play_until(std::uint64_t unit) {
+  if (held_ || unit <= pos_) return false;
+  return advance(unit - pos_, [this](const ToneSegment& s) {
+    if (out_ != nullptr) out_->played(s);
+  });
+}
+
+void ToneQueue::reset(std::uint64_t first_unit, sound::Driver* out) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  player_ = TonePlayer(first_unit, out);
+  held_ns_.store(0, std::memory_order_release);
+}
+
+void ToneQueue::hold(TonePlayer& p, bool held, std::int64_t held_ns) {
+  held_ns_.store(held_ns, std::memory_order_release);
+  p.set_held(held);
 }
 
 ToneQueue& queue() {

@@ -1,17 +1,22 @@
 // The tone queue and its player. The player works in tone units of
 // 2048 / 1193182 s: it sounds an entry for its sounding time, keeps silent for
 // its silent time, then takes the next entry in the same unit, so entries
-// queued back to back have no gap. The queue and the player sit behind one
-// lock: it is the only state the game thread shares with a sound device.
+// queued back to back have no gap. It runs on the sound clock (the platform
+// clock less the time the sound was held): unit u is the time
+// [u, u + 1) * 2048 / 1193182 s, whoever plays it. The game thread plays it up
+// to the present whenever it looks at the queue, a sound device's thread up
+// to what its next buffer needs, never past the present; every stretch goes
+// to the sound driver. The queue and the player sit behind one lock: it is
+// the only state the game thread shares with a sound device.
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
 #include "console/internal.hpp"
+#include "console/sound_driver.hpp"
 #include "console/timer.hpp"
 
 namespace tones {
@@ -36,8 +41,10 @@ struct ToneSegment {
 // (ToneQueue holds the lock).
 class TonePlayer {
  public:
-  // Idle, nothing waiting, the next unit to play is `first_unit`.
-  explicit TonePlayer(std::uint64_t first_unit = 0) : pos_(first_unit) {}
+  // Idle, nothing waiting, the next unit to play is `first_unit`; the
+  // stretches it plays go to `out` (none when null).
+  explicit TonePlayer(std::uint64_t first_unit = 0, sound::Driver* out = nullptr)
+      : pos_(first_unit), out_(out) {}
 
   bool full() const { return count_ == kWaitingCapacity; }
   int waiting() const { return count_; }
@@ -61,13 +68,18 @@ class TonePlayer {
   template <class Sink>
   bool advance(std::uint64_t n, Sink&& sink);
 
+  // Plays every unit before `unit` that is not played yet, handing the
+  // stretches to the driver; nothing while held. Returns true when an entry
+  // was taken or the player went idle.
+  bool play_until(std::uint64_t unit);
+
+  // Held, the player keeps its place and plays nothing; the sound clock
+  // stands still meanwhile (ToneQueue::hold), so it resumes where it was.
+  bool held() const { return held_; }
+  void set_held(bool held) { held_ = held; }
+
   // Every entry taken, with the unit it started in.
   const std::vector<PlayedEntry>& timeline() const { return timeline_; }
-
-  // Held, the player plays silence and keeps its place: the sounding entry
-  // and the waiting ones go on where they were once it resumes.
-  void set_held(bool held) { held_ = held; }
-  bool held() const { return held_; }
 
  private:
   bool take();
@@ -82,17 +94,13 @@ class TonePlayer {
   std::uint64_t left_sound_ = 0;
   std::uint64_t left_silent_ = 0;
   bool held_ = false;
+  sound::Driver* out_ = nullptr;
   std::vector<PlayedEntry> timeline_;
 };
 
 template <class Sink>
 bool TonePlayer::advance(std::uint64_t n, Sink&& sink) {
   bool changed = false;
-  if (held_ && n > 0) {
-    sink(ToneSegment{pos_, 0, n});
-    pos_ += n;
-    return false;
-  }
   while (n > 0) {
     if (active_ && left_sound_ == 0 && left_silent_ == 0) {
       // The entry ended with the previous unit; this unit takes the next.
@@ -117,8 +125,8 @@ bool TonePlayer::advance(std::uint64_t n, Sink&& sink) {
   return changed;
 }
 
-// The queue as both threads see it: the player behind a mutex, and a
-// condition variable for waits when a device thread drives the player.
+// The queue as both threads see it: the player behind a mutex, and the
+// sound clock.
 class ToneQueue {
  public:
   // Runs f(TonePlayer&) under the lock and returns its result.
@@ -127,46 +135,23 @@ class ToneQueue {
     std::lock_guard<std::mutex> lock(mutex_);
     return f(player_);
   }
-  // Waits until pred(const TonePlayer&) holds; woken by advance(). Gives up
-  // and returns false when the player has not moved for `stall` (a device
-  // that stopped calling back).
-  template <class Pred>
-  bool wait(Pred&& pred, std::chrono::milliseconds stall) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    std::uint64_t last_pos = player_.pos();
-    auto last_move = std::chrono::steady_clock::now();
-    while (!pred(static_cast<const TonePlayer&>(player_))) {
-      cv_.wait_for(lock, std::chrono::milliseconds(50));
-      const auto now = std::chrono::steady_clock::now();
-      if (player_.pos() != last_pos) {
-        last_pos = player_.pos();
-        last_move = now;
-      } else if (now - last_move >= stall) {
-        return false;
-      }
-    }
-    return true;
+  // A fresh idle player at `first_unit` that hands its stretches to `out`.
+  void reset(std::uint64_t first_unit, sound::Driver* out);
+
+  // The sound clock of a platform time: the time the sound was held is left
+  // out. Any thread.
+  std::int64_t sound_time(std::int64_t platform_ns) const {
+    return platform_ns - held_ns_.load(std::memory_order_acquire);
   }
-  // Plays n units under the lock and wakes the waiters when an entry was
-  // taken or the player went idle. Returns whether the player is idle now.
-  template <class Sink>
-  bool advance(std::uint64_t n, Sink&& sink) {
-    bool changed;
-    bool idle;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      changed = player_.advance(n, sink);
-      idle = player_.idle();
-    }
-    if (changed) cv_.notify_all();
-    return idle;
-  }
-  void reset(std::uint64_t first_unit);
+  // Holds the player where it stands, or lets it go on; `held_ns` is all
+  // the time held so far, left out of the sound clock from now on. Caller
+  // holds the lock (inside locked()).
+  void hold(TonePlayer& p, bool held, std::int64_t held_ns);
 
  private:
   std::mutex mutex_;
-  std::condition_variable cv_;
   TonePlayer player_;
+  std::atomic<std::int64_t> held_ns_{0};
 };
 
 // The program's one tone queue.
@@ -191,6 +176,8 @@ std::uint64_t units_before_sample(std::uint64_t s, std::int64_t rate);
 namespace tones {
 
 // Appends one entry to the queue, waiting while 32 entries wait, and logs it.
+// An entry that reaches an idle player starts at the next unit boundary of
+// the sound clock.
 void enqueue(const ToneEntry& e);
 // Waits until nothing waits and the sounding entry has at most `units` left.
 void wait_until_left_at_most(std::uint64_t units);

@@ -61,8 +61,13 @@ class Platform {
 
   // The end of the program: give the display and keyboard back as found.
   virtual void shutdown() = 0;
-  // A console fault: restore like shutdown, report "Error: <message>" and end
-  // the program (or throw Fault where the process must go on).
+  // A console fault, in two steps. report_fault gives the display and
+  // keyboard back as shutdown does and shows "Error: <message>"; the console
+  // then lets the queued tones play out and calls fatal, which ends the
+  // program (or throws Fault where the process must go on). fatal alone
+  // (a fault outside the console) does both steps; a platform that leaves
+  // report_fault out reports in fatal, after the tones.
+  virtual void report_fault(const std::string& message) { (void)message; }
   [[noreturn]] virtual void fatal(const std::string& message) = 0;
 };
 

@@ -4,6 +4,7 @@
 // from where it stood.
 #include <vector>
 
+#include "console/sound_driver.hpp"
 #include "console/tones.hpp"
 #include "game_support.hpp"
 
@@ -129,22 +130,29 @@ TEST_F(HeldGame, TheSoundHoldsAndResumesWhereItWas) {
   EXPECT_LT(timeline[0].start_unit, tones::unit_of_ns(queued) + 3);
 }
 
-TEST(TonePlayerHeld, PlaysSilenceAndKeepsItsPlace) {
-  tones::TonePlayer p(100);
+// Keeps every stretch the player hands over.
+class Stretches final : public sound::Driver {
+ public:
+  void played(const tones::ToneSegment& s) override { got.push_back(s); }
+  std::vector<tones::ToneSegment> got;
+};
+
+TEST(TonePlayerHeld, PlaysNothingAndKeepsItsPlace) {
+  Stretches out;
+  tones::TonePlayer p(100, &out);
   p.push({1000, 50, 0});
   p.push({2000, 20, 0});
-  std::vector<tones::ToneSegment> segments;
-  auto sink = [&segments](const tones::ToneSegment& s) { segments.push_back(s); };
-  p.advance(30, sink);
+  p.play_until(130);
   p.set_held(true);
-  p.advance(500, sink);
+  p.play_until(630);
+  EXPECT_EQ(p.pos(), 130u);
   EXPECT_EQ(p.current_left(), 20u);
   EXPECT_EQ(p.waiting(), 1);
+  // The sound clock stood still meanwhile: the player goes on from there.
   p.set_held(false);
-  p.advance(40, sink);
-  const std::vector<tones::ToneSegment> want = {
-      {100, 1000, 30}, {130, 0, 500}, {630, 1000, 20}, {650, 2000, 20}};
-  EXPECT_EQ(segments, want);
+  p.play_until(170);
+  const std::vector<tones::ToneSegment> want = {{100, 1000, 30}, {130, 1000, 20}, {150, 2000, 20}};
+  EXPECT_EQ(out.got, want);
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(Pager, PagesMatchTheirTextsAndGoldenScreens) {
   for (int page = 1; page <= 3; ++page) {
     SCOPED_TRACE("page " + std::to_string(page));
     platform::Headless p;
-    console_attach(p, false);
+    console_attach(p);
     std::vector<Text> keys(page - 1, kPageDown);
     keys.push_back(kEsc);
     std::int64_t t = p.now_ns();
@@ -189,7 +189,7 @@ TEST_F(Pager, PagesAndBeepsForKeySequences) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     platform::Headless p;
-    console_attach(p, false);
+    console_attach(p);
     std::int64_t t = p.now_ns();
     for (const Text& key : c.keys) p.type_at(t += 100 * test::kMs, {key});
     p.type_at(t + 100 * test::kMs, {kEsc});
@@ -218,7 +218,7 @@ TEST_F(Pager, EscReturnsAtOnceFromEveryPage) {
   for (int page = 1; page <= 3; ++page) {
     SCOPED_TRACE("Esc on page " + std::to_string(page));
     platform::Headless p;
-    console_attach(p, false);
+    console_attach(p);
     pages_shown.clear();
     p.on_present = platform.on_present;
     std::int64_t t = p.now_ns();

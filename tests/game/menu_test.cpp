@@ -68,7 +68,7 @@ TEST_F(Menu, AcceptsOneTwoAndNineWithoutABeep) {
   for (const auto& c : cases) {
     SCOPED_TRACE("key " + c.key);
     platform::Headless p;
-    console_attach(p, false);
+    console_attach(p);
     game = GameState{};
     run_menu(p, {c.key});
     EXPECT_EQ(game.menu_choice, c.choice);
@@ -96,7 +96,7 @@ TEST_F(Menu, EachRefusedKeyBeepsOnceAndLeavesTheScreen) {
     SCOPED_TRACE("key text of " + std::to_string(key.size()) + " characters, last code " +
                  std::to_string(static_cast<unsigned char>(key.back())));
     platform::Headless p;
-    console_attach(p, false);
+    console_attach(p);
     game = GameState{};
     run_menu(p, {key, "9"});
     EXPECT_EQ(test::beep_count(), 1);
@@ -106,7 +106,7 @@ TEST_F(Menu, EachRefusedKeyBeepsOnceAndLeavesTheScreen) {
 
   // All of them in a row: one beep each, and the menu still takes its key.
   platform::Headless p;
-  console_attach(p, false);
+  console_attach(p);
   std::vector<Text> all = refused;
   all.push_back("1");
   run_menu(p, all);

@@ -41,7 +41,7 @@ class HeadlessGame : public ::testing::Test {
   void SetUp() override {
     game = GameState{};
     console_detail::set_tone_recording(true);
-    console_attach(platform, false);
+    console_attach(platform);
   }
 
   // Draws that random_unit returns next, in order.

@@ -12,7 +12,7 @@
 int main(int argc, char** argv) {
   platform::Headless headless;
   game = GameState{};
-  console_attach(headless, false);
+  console_attach(headless);
   ScreenBuffer menu;
   bool seen = false;
   const Text prompt = "Kies een mogelijkheid";

@@ -44,7 +44,7 @@ struct Appearance {
 int main() {
   platform::Headless headless;
   game = GameState{};
-  console_attach(headless, false);
+  console_attach(headless);
 
   const Text page_down("\0\x51", 2);
   const Text page_up("\0\x49", 2);

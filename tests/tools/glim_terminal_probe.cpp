@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (argc >= 2 && std::strcmp(argv[1], "--fault") == 0) {
-    console_attach(term, false);
+    console_attach(term);
     console_set_colour(14, 1);
     console_clear();
     console_present();

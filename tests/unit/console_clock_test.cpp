@@ -98,7 +98,7 @@ TEST_F(ConsoleClock, DelayWaitsWholeTicksEndingOnATickBoundary) {
     for (std::int64_t offset : {std::int64_t{0}, 27 * kMs, std::int64_t{54925400}}) {
       SCOPED_TRACE(testing::Message() << "delay " << c.s << " s, " << offset << " ns into a tick");
       platform::Headless p;
-      console_attach(p, false);
+      console_attach(p);
       const std::int64_t tick = tick_of(p.now_ns()) + 1;
       p.sleep_until(tick_start_ns(tick) + offset);
       ASSERT_EQ(tick_of(p.now_ns()), tick);
@@ -116,7 +116,7 @@ TEST_F(ConsoleClock, DelayWaitsWholeTicksEndingOnATickBoundary) {
       EXPECT_LE(static_cast<double>(end - start), c.ticks * tick_ns + 1);
     }
   }
-  console_attach(platform, false);
+  console_attach(platform);
 }
 
 TEST_F(ConsoleClock, ShortDelayRightAfterATickWaitsAlmostATick) {
@@ -172,7 +172,7 @@ TEST_F(ConsoleClock, RandomUnitIsOnTheGridOfSteps2ToTheMinus31) {
 
 // Seeds at the given time of day and returns the next draws.
 std::vector<double> draws_seeded_at(platform::Headless& p, std::int64_t time_of_day_ns, int n) {
-  console_attach(p, false);
+  console_attach(p);
   p.set_time_of_day(time_of_day_ns - p.now_ns());
   random_seed_from_clock();
   std::vector<double> out;
@@ -195,7 +195,7 @@ TEST_F(ConsoleClock, ScriptedDrawsComeFirstThenTheGenerator) {
   const std::int64_t tod = 9LL * 3600 * kSecond;
   const std::vector<double> plain = draws_seeded_at(platform, tod, 3);
 
-  console_attach(platform, false);
+  console_attach(platform);
   platform.set_time_of_day(tod - platform.now_ns());
   script_draws({0.25, 0.999});
   random_seed_from_clock();  // seeding keeps the script

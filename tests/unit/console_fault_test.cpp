@@ -74,7 +74,7 @@ std::vector<FaultCase> fault_cases() {
 // "abc" in yellow on blue; returns the fault's message.
 std::string fault_message(platform::Headless& p, const std::function<void()>& call, int row,
                           int col) {
-  console_attach(p, false);
+  console_attach(p);
   console_set_colour(14, 1);
   console_clear();
   console_locate(row, col);
@@ -109,7 +109,7 @@ TEST_F(ConsoleFault, EveryArgumentOutOfRangeEndsWithAnErrorMessage) {
     EXPECT_EQ(p.row_text(5, 10, 12), "abc");
     expect_message_on_row(p, message, 6);
   }
-  console_attach(platform, false);
+  console_attach(platform);
 }
 
 TEST_F(ConsoleFault, MessageAtTheBottomScrollsIntoView) {
@@ -118,7 +118,7 @@ TEST_F(ConsoleFault, MessageAtTheBottomScrollsIntoView) {
       p, [] { console_locate(0, 0); }, 25, 5);
   EXPECT_EQ(p.row_text(25, 5, 7), "abc");  // row 25 never scrolls
   expect_message_on_row(p, message, 24);
-  console_attach(platform, false);
+  console_attach(platform);
 }
 
 TEST_F(ConsoleFault, ArgumentsAtTheEdgesOfTheirRangesAreAccepted) {

@@ -55,7 +55,7 @@ TEST_F(ConsolePrint, FitTestAndWrapAtColumn80) {
   for (const PrintCase& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << "row " << c.row << " col " << c.col << " length " << c.length);
-    console_attach(platform, false);
+    console_attach(platform);
     console_set_colour(7, 0);
     console_clear();
     console_locate(c.row, c.col);

@@ -1,80 +1,140 @@
-// The player driven by a device thread: the game's waits on a full queue, on
-// a tune in the foreground and at the end are woken by the device, and a
-// device that stops calling back never hangs the game.
+// The tone player heard through a sound device: a thread asks a DeviceFeed
+// for buffers in real time, as a device does, and keeps the samples. Tones
+// start where their time on the clock plus the fixed latency says, to the
+// sample; foreground notes join; a fault lets the last tone play out; a
+// device that stalled is waited for again once it is back.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <thread>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
+#include "console/console.hpp"
+#include "console/internal.hpp"
 #include "console/tones.hpp"
-#include "platform/audio/tone_render.hpp"
-#include "support/headless_game.hpp"
+#include "support/device_thread.hpp"
 
 namespace {
 
 using console_detail::PlayedEntry;
 
-class DeviceDriven : public test::HeadlessGame {
+constexpr double kSamplesPerUnit = 2048.0 * 48000 / 1193182;
+
+class DeviceDriven : public ::testing::TestWithParam<std::size_t> {
  protected:
+  DeviceDriven() : device(GetParam()) {}
   void SetUp() override {
-    test::HeadlessGame::SetUp();
-    console_attach(platform, true);
+    console_detail::set_tone_recording(true);
+    console_attach(clock, device.feed);
+    device.start();
   }
-  void TearDown() override { stop_device(); }
-
-  // A device thread that fills 256-sample buffers, faster than real time.
-  void start_device() {
-    device_ = std::thread([this] {
-      platform::ToneRenderer renderer;
-      std::vector<std::int16_t> buffer(256);
-      while (!stop_) {
-        platform::render_from_queue(renderer, tones::queue(), buffer.data(), buffer.size());
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      }
-    });
+  void TearDown() override {
+    device.stop();
+    console_attach(clock);
   }
-  void stop_device() {
-    stop_ = true;
-    if (device_.joinable()) device_.join();
+  // The samples once everything queued has left the device.
+  std::vector<std::int16_t> heard() {
+    console_detail::sound_play_out();
+    return device.samples();
   }
 
-  std::atomic<bool> stop_{false};
-  std::thread device_;
+  test::RealClock clock;
+  test::DeviceThread device;
 };
 
-TEST_F(DeviceDriven, WaitsAreWokenByTheDeviceAndEverythingPlaysInOrder) {
-  start_device();
-  for (int i = 0; i < 40; ++i) sound_tone(1000 + 10 * i, 1.0 / 32);  // 8 wait for room
-  music_play("ML O4 C");                                             // in the foreground
-  EXPECT_LT(tones::queue().locked([](tones::TonePlayer& p) { return p.total_left(); }), 10u);
-  console_detail::sound_wait_idle();
-  EXPECT_TRUE(tones::queue().locked([](tones::TonePlayer& p) { return p.idle(); }));
-  stop_device();
-  const std::vector<PlayedEntry>& tl = console_detail::tone_timeline();
-  ASSERT_EQ(tl.size(), 41u);
-  for (int i = 0; i < 40; ++i) {
-    EXPECT_EQ(tl[i].divisor, 1193182 / (1000 + 10 * i)) << i;
-    if (i > 0) {
-      EXPECT_EQ(tl[i].start_unit, tl[i - 1].start_unit + 1) << i;
-    }
+TEST_P(DeviceDriven, TonesQueuedTwoTicksApartSoundTwoTicksApartToTheSample) {
+  // The payout's flash: a short tone every 2 ticks.
+  constexpr int kTones = 8;
+  for (int i = 0; i < kTones; ++i) {
+    sound_tone(i % 2 == 0 ? 3000 : 2000, 0.2);
+    delay_seconds(0.1);
   }
-  EXPECT_EQ(tl[40], (PlayedEntry{tl[39].start_unit + 1, 1129, 291, 0}));
+  const std::vector<std::int16_t> s = heard();
+  const std::vector<PlayedEntry> tl = console_detail::tone_timeline();
+  const std::vector<test::Stretch> st = test::stretches(s);
+  ASSERT_EQ(tl.size(), static_cast<std::size_t>(kTones));
+  ASSERT_EQ(st.size(), static_cast<std::size_t>(kTones));
+  int two_ticks = 0;
+  for (int i = 1; i < kTones; ++i) {
+    // Where the clock put each tone, to the sample: its start unit's distance.
+    const double want = static_cast<double>(tl[i].start_unit - tl[0].start_unit) * kSamplesPerUnit;
+    const double got = static_cast<double>(st[i].begin - st[0].begin);
+    EXPECT_LE(std::abs(got - want), 1.0) << "tone " << i;
+    if (tl[i].start_unit - tl[i - 1].start_unit == 64) ++two_ticks;
+  }
+  // The delays end on tick boundaries: the tones were queued 64 units apart.
+  EXPECT_GE(two_ticks, kTones - 2);
+  EXPECT_EQ(device.feed.stats().late_starts, 0);
 }
 
-TEST_F(DeviceDriven, AStoppedDeviceNeverHangsTheGame) {
-  // No device thread at all: nothing is ever taken.
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < 40; ++i) sound_tone(500, 5);
-  music_play("O4 C");
-  console_shutdown();
-  const auto waited = std::chrono::steady_clock::now() - t0;
-  EXPECT_LT(waited, std::chrono::seconds(3));
-  EXPECT_TRUE(platform.ended());
-  EXPECT_EQ(console_detail::tone_log().size(), 41u);
-  EXPECT_EQ(tones::queue().locked([](tones::TonePlayer& p) { return p.waiting(); }),
-            tones::kWaitingCapacity);
+TEST_P(DeviceDriven, TwoForegroundNotesJoinWithoutAGap) {
+  music_play("ML O3 C");
+  music_play("D");
+  const std::vector<test::Stretch> st = test::stretches(heard(), 2);
+  ASSERT_EQ(st.size(), 1u) << "a gap between the notes";
+  EXPECT_NEAR(static_cast<double>(st[0].end - st[0].begin), 2 * 291 * kSamplesPerUnit, 2.0);
+  const std::vector<PlayedEntry> tl = console_detail::tone_timeline();
+  ASSERT_EQ(tl.size(), 2u);
+  EXPECT_EQ(tl[1].start_unit, tl[0].start_unit + 291);
 }
+
+TEST_P(DeviceDriven, AFaultLetsTheQueuedToneSoundToItsEnd) {
+  sound_tone(500, 8);  // 256 units, about 0.44 s
+  const std::int64_t queued = clock.now_ns();
+  EXPECT_THROW(sound_tone(10, 1), platform::Fault);
+  // The fault was shown before the tone ended, and the tone was heard whole.
+  EXPECT_GT(clock.fault_reported_ns, 0);
+  EXPECT_LT(clock.fault_reported_ns - queued, 100'000'000);
+  const std::vector<test::Stretch> st = test::stretches(device.samples());
+  ASSERT_EQ(st.size(), 1u);
+  EXPECT_NEAR(static_cast<double>(st[0].end - st[0].begin), 256 * kSamplesPerUnit, 2.0);
+}
+
+TEST_P(DeviceDriven, ADeviceThatStalledIsWaitedForAgainOnceItIsBack) {
+  sound_tone(500, 2);
+  device.stall(true);
+  const auto t0 = std::chrono::steady_clock::now();
+  console_detail::sound_play_out();  // gives up on the stalled device
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+  device.stall(false);
+
+  sound_tone(700, 3);  // 96 units
+  console_detail::sound_play_out();
+  const std::vector<test::Stretch> st = test::stretches(device.samples());
+  ASSERT_FALSE(st.empty());
+  EXPECT_NEAR(static_cast<double>(st.back().end - st.back().begin), 96 * kSamplesPerUnit, 2.0)
+      << "the device was not waited for";
+}
+
+TEST_P(DeviceDriven, AnIdleDeviceRestsAndTheNextToneStillSounds) {
+  sound_tone(1000, 1);
+  clock.sleep_until(clock.now_ns() + 700'000'000);
+  EXPECT_GE(device.feed.stats().rests, 1);
+  const std::size_t before = device.samples().size();
+  clock.sleep_until(clock.now_ns() + 200'000'000);
+  EXPECT_EQ(device.samples().size(), before) << "a resting device asks for nothing";
+  sound_tone(1500, 1);
+  const std::vector<test::Stretch> st = test::stretches(heard());
+  ASSERT_EQ(st.size(), 2u);
+  EXPECT_NEAR(static_cast<double>(st[1].end - st[1].begin), 32 * kSamplesPerUnit, 2.0);
+}
+
+TEST_P(DeviceDriven, AHeldPlayerGoesOnWhereItStood) {
+  sound_tone(600, 4);  // 128 units
+  clock.sleep_until(clock.now_ns() + 100'000'000);
+  // The window is too small for 300 ms: the next look at the keys holds.
+  clock.hidden_until_ns = clock.now_ns() + 300'000'000;
+  key_poll();
+  const std::vector<test::Stretch> st = test::stretches(heard());
+  ASSERT_EQ(st.size(), 2u);
+  // The two parts make the whole tone, and the hold lies between them.
+  EXPECT_NEAR(static_cast<double>((st[0].end - st[0].begin) + (st[1].end - st[1].begin)),
+              128 * kSamplesPerUnit, 4.0);
+  EXPECT_GT(st[1].begin - st[0].end, 48000 * 250 / 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buffers, DeviceDriven, ::testing::Values(256, 1024),
+                         [](const auto& info) { return std::to_string(info.param) + "_samples"; });
 
 }  // namespace

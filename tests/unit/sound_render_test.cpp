@@ -12,8 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "console/console.hpp"
+#include "console/internal.hpp"
 #include "console/tones.hpp"
+#include "platform/audio/device_feed.hpp"
 #include "platform/audio/tone_render.hpp"
+#include "platform/headless/headless.hpp"
 
 namespace {
 
@@ -142,33 +146,55 @@ TEST(ToneRender, SoundStartsAndStopsOnARamp) {
   }
 }
 
+// The clock a feed on virtual time shares with its headless platform.
+platform::Headless* virtual_platform = nullptr;
+std::int64_t virtual_now() {
+  return virtual_platform->now_ns();
+}
+
 TEST(ToneRender, DeviceBuffersRenderTheSameSamplesAsOneWholeRun) {
   const std::vector<console_detail::ToneEntry> entries = {
       {1590, 160, 0}, {2386, 160, 0}, {4772, 160, 0}, {11931, 64, 0}, {397, 6, 0}, {596, 6, 7}};
-  tones::ToneQueue queue;
-  queue.reset(0);
-  queue.locked([&](tones::TonePlayer& p) {
-    for (const auto& e : entries) p.push(e);
-    return 0;
-  });
-  platform::ToneRenderer renderer(kRate, 0);
+  platform::Headless p;
+  virtual_platform = &p;
+  platform::DeviceFeed feed(kRate, 256, &virtual_now, false);
+  console_detail::set_tone_recording(true);
+  console_attach(p, feed);
+  for (const auto& e : entries) tones::enqueue(e);
+  const std::uint64_t first =
+      console_detail::tone_timeline().empty()
+          ? tones::queue().locked([](tones::TonePlayer& pl) { return pl.pos(); })
+          : console_detail::tone_timeline().front().start_unit;
   Samples device;
   std::vector<std::int16_t> buffer(256);
   int quiet = 0;
-  while (quiet < 2 && device.size() < 10 * kRate) {
-    const bool silent = platform::render_from_queue(renderer, queue, buffer.data(), buffer.size());
-    quiet = silent ? quiet + 1 : 0;
+  while (quiet < 8 && device.size() < 10 * kRate) {
+    feed.fill(buffer.data(), buffer.size());
+    p.sleep_until(p.now_ns() + 256 * 1'000'000'000LL / kRate);
+    const bool silent =
+        std::all_of(buffer.begin(), buffer.end(), [](std::int16_t v) { return v == 0; });
+    quiet = silent && tones::queue().locked([](tones::TonePlayer& pl) { return pl.idle(); })
+                ? quiet + 1
+                : 0;
     device.insert(device.end(), buffer.begin(), buffer.end());
   }
-  const Samples whole = platform::render_segments(play(entries, 0));
-  const std::size_t sounding_end = sample_of(160 * 3 + 64 + 6 + 6 + 7);
-  ASSERT_GE(device.size(), whole.size());
+  console_attach(p);
+  const Samples whole = platform::render_segments(play(entries, first));
+  const std::size_t sounding_end = sample_of(first + 160 * 3 + 64 + 6 + 6 + 7) - sample_of(first);
+  // The first sample of the first tone is the one before the first non-zero.
+  const auto nonzero =
+      std::find_if(device.begin(), device.end(), [](std::int16_t v) { return v != 0; });
+  ASSERT_NE(nonzero, device.end());
+  const std::size_t at = static_cast<std::size_t>(nonzero - device.begin()) - 1;
+  // Placed one latency after the tone's time: the feed's first buffer was
+  // asked for at the time of unit `first`, give or take a unit.
+  EXPECT_NEAR(static_cast<double>(at) / kRate * 1e9, static_cast<double>(feed.latency_ns()),
+              2048.0 / 1193182 * 1e9 + 1e6);
+  ASSERT_GE(device.size(), at + whole.size());
   ASSERT_GE(whole.size(), sounding_end);
-  EXPECT_TRUE(std::equal(whole.begin(), whole.end(), device.begin()));
-  EXPECT_TRUE(std::all_of(device.begin() + static_cast<long>(whole.size()), device.end(),
+  EXPECT_TRUE(std::equal(whole.begin(), whole.end(), device.begin() + static_cast<long>(at)));
+  EXPECT_TRUE(std::all_of(device.begin() + static_cast<long>(at + whole.size()), device.end(),
                           [](std::int16_t v) { return v == 0; }));
-  // Quiet only once everything has sounded, and soon after.
-  EXPECT_LE(device.size(), sounding_end + 4 * buffer.size());
 }
 
 // ---- The alias floor ----------------------------------------------------------

@@ -198,7 +198,7 @@ TEST_F(SoundTimeline, KeyPollingLetsQueuedTonesPlayOn) {
 
 TEST_F(SoundTimeline, AttachingAgainEmptiesTheQueueAndResetsTheMusic) {
   music_play("MB O1 ML C C C");
-  console_attach(platform, false);
+  console_attach(platform);
   EXPECT_TRUE(console_detail::tone_log().empty());
   EXPECT_TRUE(tone_timeline().empty());
   const std::int64_t t0 = now();

@@ -99,7 +99,10 @@ std::vector<ToneSegment> play(tones::TonePlayer& p, std::uint64_t n, std::uint64
   return out;
 }
 
-class PlayerSteps : public ::testing::TestWithParam<std::uint64_t> {};
+class PlayerSteps : public ::testing::TestWithParam<std::uint64_t> {
+ protected:
+  void SetUp() override { console_detail::set_tone_recording(true); }
+};
 
 TEST_P(PlayerSteps, SoundsThenKeepsSilentThenTakesTheNextInTheSameUnit) {
   tones::TonePlayer p(100);
@@ -120,6 +123,7 @@ TEST_P(PlayerSteps, SoundsThenKeepsSilentThenTakesTheNextInTheSameUnit) {
 INSTANTIATE_TEST_SUITE_P(AnyStepSize, PlayerSteps, ::testing::Values(1, 2, 3, 7, 20));
 
 TEST(TonePlayer, CountsWaitingAndLeftUnits) {
+  console_detail::set_tone_recording(true);
   tones::TonePlayer p(0);
   for (int i = 0; i < tones::kWaitingCapacity; ++i) p.push({1000, 10, 0});
   EXPECT_TRUE(p.full());

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <thread>
 
-#include "console/tones.hpp"
+#include "platform/audio/device_feed.hpp"
 #include "platform/audio/tone_render.hpp"
 
 namespace platform {
@@ -19,12 +19,12 @@ namespace platform {
 namespace {
 
 // 256 samples, 5.3 ms a buffer, for a device someone listens to: a tone
-// starts within about two buffers of being queued.
+// sounds about 11.3 ms after its time (DeviceFeed::latency_ns).
 constexpr int kBufferSamples = 256;
 // The disk and dummy drivers have no listener to keep waiting, and every
 // buffer wakes their thread twice (the driver's own wait of a whole number of
 // milliseconds, then the callback's pacing, see Impl::pace): a larger buffer
-// keeps a waiting game cheap.
+// costs fewer wakeups while sound plays.
 constexpr int kSelfPacedBufferSamples = 1024;
 
 bool self_paced_driver(const char* driver) {
@@ -61,26 +61,26 @@ class QuietStderr {
 struct SdlAudio::Impl {
   SDL_AudioDeviceID device = 0;
   bool started = false;
-  ToneRenderer renderer{kAudioRate, 0};
-  // Callbacks in a row that rendered only silence with the player idle.
-  std::atomic<int> quiet_callbacks{0};
+  std::unique_ptr<DeviceFeed> feed;
   // Drivers without a sound card behind them, which the callback paces.
   bool self_paced = false;
   bool paced_started = false;
+  std::uint64_t paced_samples = 0;
   std::chrono::steady_clock::time_point paced_origin;
 
   // Holds a buffer back until the time its first sample is due, counted
-  // from the first buffer, so that the player runs at real time.
+  // from the first buffer (or from the first after the feed rested), so
+  // that the player runs at real time.
   void pace() {
     const auto now = std::chrono::steady_clock::now();
-    if (!paced_started) {
+    if (!paced_started || feed->rested_before_last_fill()) {
       paced_started = true;
       paced_origin = now - std::chrono::nanoseconds(static_cast<std::int64_t>(
-                               renderer.sample_pos() * 1'000'000'000 / kAudioRate));
+                               paced_samples * 1'000'000'000 / kAudioRate));
       return;
     }
     const auto due = paced_origin + std::chrono::nanoseconds(static_cast<std::int64_t>(
-                                        renderer.sample_pos() * 1'000'000'000 / kAudioRate));
+                                        paced_samples * 1'000'000'000 / kAudioRate));
     if (due > now) std::this_thread::sleep_until(due);
   }
 
@@ -91,11 +91,8 @@ struct SdlAudio::Impl {
 
   void fill(std::int16_t* out, std::size_t n) {
     if (self_paced) pace();
-    if (render_from_queue(renderer, tones::queue(), out, n)) {
-      quiet_callbacks.fetch_add(1, std::memory_order_relaxed);
-    } else {
-      quiet_callbacks.store(0, std::memory_order_relaxed);
-    }
+    feed->fill(out, n);
+    paced_samples += n;
   }
 };
 
@@ -105,7 +102,7 @@ SdlAudio::~SdlAudio() {
   close();
 }
 
-bool SdlAudio::open() {
+bool SdlAudio::open(std::size_t buffer_samples) {
   if (impl_->device != 0) return true;
   // SDL must leave SIGINT and SIGTERM to the program.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -117,17 +114,30 @@ bool SdlAudio::open() {
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   impl_->self_paced = self_paced_driver(SDL_GetCurrentAudioDriver());
-  want.samples = impl_->self_paced ? kSelfPacedBufferSamples : kBufferSamples;
+  if (buffer_samples == 0) {
+    buffer_samples = impl_->self_paced ? kSelfPacedBufferSamples : kBufferSamples;
+  }
+  want.samples = static_cast<Uint16>(buffer_samples);
   want.callback = &Impl::callback;
   want.userdata = impl_.get();
   SDL_AudioSpec have{};
-  // No changes allowed: SDL converts to whatever the hardware takes.
-  impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  // Only the buffer size may change: SDL converts to whatever the hardware
+  // takes, and the latency follows the buffer the device really asks for.
+  impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   if (impl_->device == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
+  impl_->feed = std::make_unique<DeviceFeed>(kAudioRate, have.samples);
   return true;
+}
+
+sound::Driver& SdlAudio::driver() {
+  return *impl_->feed;
+}
+
+DeviceFeed& SdlAudio::feed() {
+  return *impl_->feed;
 }
 
 void SdlAudio::start() {
@@ -138,15 +148,8 @@ void SdlAudio::start() {
 
 void SdlAudio::close() {
   if (impl_->device == 0) return;
-  if (impl_->started) {
-    // The player is idle by now; two quiet callbacks mean its last samples
-    // have left the buffer. Give up after a quarter of a second.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-    while (impl_->quiet_callbacks.load(std::memory_order_relaxed) < 2 &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
+  // A callback resting for the next tone returns now; SDL waits for it.
+  impl_->feed->stop();
   QuietStderr quiet;
   SDL_CloseAudioDevice(impl_->device);
   impl_->device = 0;

@@ -1,11 +1,16 @@
-// The sound device: SDL2 audio that renders the tone player into samples.
-// With no usable device open() returns false and the console keeps the tone
-// timing on the clock instead (silent).
+// The sound device: SDL2 audio that renders the tone player into samples
+// (platform::DeviceFeed). With no usable device open() returns false and the
+// game plays silently (sound::no_device()).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
+#include "console/sound_driver.hpp"
+
 namespace platform {
+
+class DeviceFeed;
 
 class SdlAudio {
  public:
@@ -14,13 +19,18 @@ class SdlAudio {
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
-  // True when a real device will play; then the caller attaches the console
-  // with device_drives_player = true. Opens the device paused.
-  bool open();
+  // True when a real device will play; then the console is attached with
+  // driver(). Opens the device paused. `buffer_samples` 0 takes the
+  // device's default (256 samples, 1024 for the disk and dummy drivers).
+  bool open(std::size_t buffer_samples = 0);
+  // The driver to attach the console with; only after open() returned true.
+  sound::Driver& driver();
+  // The feed behind driver(), for measurements.
+  DeviceFeed& feed();
   // Unpauses the device; called after console_attach.
   void start();
-  // Lets the last samples leave the device, then stops it and SDL audio;
-  // called after console_shutdown.
+  // Stops the device and SDL audio; called after console_shutdown, which
+  // has let the last tones leave the device.
   void close();
 
   struct Impl;

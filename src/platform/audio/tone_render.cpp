@@ -38,6 +38,23 @@ void ToneRenderer::push(const tones::ToneSegment& s) {
   segments_.push_back(Pending{s.divisor, begin, end});
 }
 
+void ToneRenderer::push_span(std::uint16_t divisor, std::uint64_t begin, std::uint64_t end) {
+  if (begin < covered_end_) begin = covered_end_;
+  if (begin < pos_) begin = pos_;
+  if (end <= begin) return;
+  covered_end_ = end;
+  if (!segments_.empty() && segments_.back().divisor == divisor && segments_.back().end == begin) {
+    segments_.back().end = end;
+    return;
+  }
+  segments_.push_back(Pending{divisor, begin, end});
+}
+
+bool ToneRenderer::sound_pending() const {
+  return std::any_of(segments_.begin(), segments_.end(),
+                     [this](const Pending& p) { return p.divisor != 0 && p.end > pos_; });
+}
+
 void ToneRenderer::set_pitch(std::uint16_t divisor) {
   if (divisor == divisor_) return;
   divisor_ = divisor;
@@ -119,21 +136,6 @@ void ToneRenderer::render(std::int16_t* out, std::size_t n) {
     out += k;
     n -= k;
   }
-}
-
-bool render_from_queue(ToneRenderer& renderer, tones::ToneQueue& queue, std::int16_t* out,
-                       std::size_t n) {
-  const std::uint64_t want = renderer.sample_pos() + n + renderer.ramp_samples();
-  const std::uint64_t units = tones::units_before_sample(want, renderer.rate());
-  bool idle = false;
-  if (units > renderer.unit_end()) {
-    idle = queue.advance(units - renderer.unit_end(),
-                         [&renderer](const tones::ToneSegment& s) { renderer.push(s); });
-  } else {
-    idle = queue.locked([](tones::TonePlayer& p) { return p.idle(); });
-  }
-  renderer.render(out, n);
-  return idle && std::all_of(out, out + n, [](std::int16_t v) { return v == 0; });
 }
 
 std::vector<std::int16_t> render_segments(const std::vector<tones::ToneSegment>& segments,

@@ -24,6 +24,12 @@ class ToneRenderer {
 
   // Appends the next segment; each starts where the one before ended.
   void push(const tones::ToneSegment& s);
+  // Appends a stretch by its samples, [begin, end) at one pitch (divisor 0
+  // for silence), at or after covered_end(); the samples between are silent.
+  // What lies before sample_pos() has been rendered and is left out.
+  void push_span(std::uint16_t divisor, std::uint64_t begin, std::uint64_t end);
+  // True while pushed sound is still to be rendered.
+  bool sound_pending() const;
   // The next sample to render, counted from unit 0.
   std::uint64_t sample_pos() const { return pos_; }
   // The sample where the pushed segments end.
@@ -61,12 +67,6 @@ class ToneRenderer {
   double phase_step_ = 0;
   std::vector<double> harmonic_weight_;  // 1/k for k = 1, 3, 5, ...
 };
-
-// Fills a device buffer: plays every unit of `queue` that starts before the
-// end of the buffer plus the ramp lookahead, then renders n samples. Returns
-// true when the player is idle and the buffer is all silence.
-bool render_from_queue(ToneRenderer& renderer, tones::ToneQueue& queue, std::int16_t* out,
-                       std::size_t n);
 
 // The samples of a whole run of segments, from the first one's start, with
 // silence after the last (for tests and measurements).

@@ -136,6 +136,11 @@ void Headless::wait_input(std::int64_t t_ns) {
   advance_to(std::min(t_ns, next_display_change()));
 }
 
+void Headless::report_fault(const std::string& message) {
+  ended_ = true;
+  reported_fault_ = message;
+}
+
 void Headless::fatal(const std::string& message) {
   ended_ = true;
   throw Fault(message);

@@ -43,6 +43,8 @@ class Headless final : public Platform {
   void set_time_limit(std::int64_t limit_ns) { limit_ = limit_ns; }
   void set_time_of_day(std::int64_t ns) { time_of_day_ = ns; }
   bool ended() const { return ended_; }
+  // The message of the last fault reported, empty before one.
+  const std::string& reported_fault() const { return reported_fault_; }
   // Keys scripted but not yet delivered.
   std::size_t pending_keys() const;
 
@@ -65,6 +67,7 @@ class Headless final : public Platform {
   // Ends like fatal, with Interrupted.
   [[noreturn]] void interrupt() override;
   void shutdown() override { ended_ = true; }
+  void report_fault(const std::string& message) override;
   [[noreturn]] void fatal(const std::string& message) override;
 
  private:
@@ -104,6 +107,7 @@ class Headless final : public Platform {
   int sleeps_while_hidden_ = 0;
   std::vector<Hidden> hidden_;
   std::vector<HiddenWhen> hidden_when_;
+  std::string reported_fault_;
 };
 
 }  // namespace platform

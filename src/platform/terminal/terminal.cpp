@@ -636,11 +636,17 @@ void Terminal::shutdown() {
   screen_ = nullptr;
 }
 
-void Terminal::fatal(const std::string& message) {
+void Terminal::report_fault(const std::string& message) {
   shutdown();
+  if (fault_reported_) return;
+  fault_reported_ = true;
   const std::string line = (message.rfind("Error", 0) == 0 ? message : "Error: " + message) + "\n";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
+}
+
+void Terminal::fatal(const std::string& message) {
+  report_fault(message);
   std::_Exit(1);
 }
 

@@ -36,6 +36,7 @@ class Terminal final : public Platform {
   bool display_available() override;
   [[noreturn]] void interrupt() override;
   void shutdown() override;
+  void report_fault(const std::string& message) override;
   [[noreturn]] void fatal(const std::string& message) override;
 
  private:
@@ -73,6 +74,7 @@ class Terminal final : public Platform {
   void hang_up();
 
   bool open_ = false;
+  bool fault_reported_ = false;
   void* screen_ = nullptr;  // the curses SCREEN
   void* input_ = nullptr;   // a 1x1 pad read for keys (no implicit refreshes)
   enum class ColourMode { kNone, kAnsi, kXterm256 } colour_mode_ = ColourMode::kNone;

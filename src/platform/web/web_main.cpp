@@ -8,6 +8,7 @@
 #include "console/console.hpp"
 #include "console/cp437.hpp"
 #include "platform/font/vga_font.hpp"
+#include "platform/web/web_audio.hpp"
 #include "platform/web/web_exports.hpp"
 #include "platform/web/web_platform.hpp"
 #include "shell/shell.hpp"
@@ -47,7 +48,7 @@ EMSCRIPTEN_KEEPALIVE int glim_cp437_from_unicode(std::uint32_t c) {
 
 int main() {
   static platform::Web web;
-  console_attach(web, false);
+  console_attach(web, web::audio_driver());
   run_program();
   return 0;
 }

@@ -87,11 +87,11 @@ void Web::present(const ScreenBuffer& screen, const CursorState& cursor) {
   s.cursor[2] = cursor.visible ? 1 : 0;
   ++s.presents;
   glim_js_presented();
-  web::audio_pump(now_ns());
+  web::audio_pump();
 }
 
 void Web::collect_keys(std::deque<Text>& out) {
-  web::audio_pump(now_ns());
+  web::audio_pump();
   for (int k = glim_js_take_key(); k >= 0; k = glim_js_take_key()) {
     if (k < 256) {
       out.push_back(Text(1, static_cast<char>(k)));
@@ -112,7 +112,7 @@ void Web::sleep_until(std::int64_t t_ns) {
   for (std::int64_t now = now_ns(); now < t_ns; now = now_ns()) {
     const std::int64_t span = sound_pending(now) ? std::min(t_ns - now, kSliceNs) : t_ns - now;
     glim_js_sleep(static_cast<double>(span) / 1e6);
-    web::audio_pump(now_ns());
+    web::audio_pump();
   }
 }
 
@@ -129,7 +129,7 @@ void Web::wait_input(std::int64_t t_ns) {
   const double ms =
       sound_pending(now) ? static_cast<double>(std::min(t_ns - now, kSliceNs)) / 1e6 : -1.0;
   glim_js_wait_key(ms);
-  web::audio_pump(now_ns());
+  web::audio_pump();
 }
 
 std::int64_t Web::time_of_day_ns() {
@@ -151,8 +151,14 @@ void Web::shutdown() {
   glim_js_ended();
 }
 
-void Web::fatal(const std::string& message) {
+void Web::report_fault(const std::string& message) {
+  if (fault_reported_) return;
+  fault_reported_ = true;
   glim_js_fatal(message.c_str());
+}
+
+void Web::fatal(const std::string& message) {
+  report_fault(message);
   emscripten_force_exit(1);
   std::abort();
 }

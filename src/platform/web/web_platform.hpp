@@ -25,7 +25,11 @@ class Web final : public Platform {
   bool display_available() override;
   [[noreturn]] void interrupt() override;
   void shutdown() override;
+  void report_fault(const std::string& message) override;
   [[noreturn]] void fatal(const std::string& message) override;
+
+ private:
+  bool fault_reported_ = false;
 };
 
 }  // namespace platform

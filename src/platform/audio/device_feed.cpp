@@ -1,0 +1,278 @@
+#include "platform/audio/device_feed.hpp"
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+__extension__ using Wide = __int128;
+constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+
+// The latency beyond one buffer: the renderer's look-ahead for its ramps
+// (1 ms), and 5 ms that the device thread keeps behind the present, so a
+// tone stamped with the tick boundary of a delay that the game thread left
+// late still finds the player there.
+constexpr std::int64_t kLatencyMarginNs = 6'000'000;
+// A sound after silence keeps the unit grid when it lies this close to
+// where the clock puts it.
+constexpr std::int64_t kGridToleranceNs = 500'000;
+// The earliest-callback estimate creeps later by this much per second of
+// samples, so a device clock a little slower than ours is followed.
+constexpr std::int64_t kCreepPpm = 20;
+// Callbacks later than the estimate by more than this, this many times in a
+// row: the device runs slower than the creep follows, or it stalled.
+constexpr std::int64_t kLateNs = 2'000'000;
+constexpr int kLateCallbacks = 8;
+// A sound this late after a stall keeps its time: only the rest of it sounds.
+constexpr std::int64_t kStaleNs = 50'000'000;
+// Silence with nothing to play before the device thread rests.
+constexpr std::int64_t kRestAfterNs = 300'000'000;
+// drain() gives up on a device that renders nothing for this long.
+constexpr std::int64_t kStallNs = 500'000'000;
+
+std::int64_t ns_of_samples(std::uint64_t samples, std::int64_t rate) {
+  return static_cast<std::int64_t>(static_cast<Wide>(samples) * kNsPerSecond / rate);
+}
+
+bool has_sound(const std::vector<tones::ToneSegment>& segments) {
+  return std::any_of(segments.begin(), segments.end(),
+                     [](const tones::ToneSegment& s) { return s.divisor != 0; });
+}
+
+}  // namespace
+
+std::int64_t DeviceFeed::monotonic_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * kNsPerSecond + ts.tv_nsec;
+}
+
+DeviceFeed::DeviceFeed(std::int64_t rate, std::size_t buffer_samples, Clock clock, bool may_rest)
+    : rate_(rate),
+      buffer_(buffer_samples),
+      clock_(clock),
+      latency_ns_(ns_of_samples(buffer_samples, rate) + kLatencyMarginNs),
+      may_rest_(may_rest),
+      renderer_(rate, 0) {}
+
+void DeviceFeed::attached(std::uint64_t) {
+  tones::queue().locked([this](tones::TonePlayer&) {
+    pending_.clear();
+    restart_ = true;
+    return 0;
+  });
+}
+
+void DeviceFeed::played(const tones::ToneSegment& s) {
+  if (!pending_.empty()) {
+    tones::ToneSegment& last = pending_.back();
+    if (last.divisor == s.divisor && last.start_unit + last.units == s.start_unit) {
+      last.units += s.units;
+      return;
+    }
+  }
+  pending_.push_back(s);
+}
+
+void DeviceFeed::wake() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++wakes_;
+  wake_time_ns_ = clock_();
+  cv_.notify_all();
+}
+
+void DeviceFeed::stop() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  stopping_ = true;
+  cv_.notify_all();
+}
+
+DeviceFeed::Stats DeviceFeed::stats() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Stats s = stats_;
+  s.samples = rendered_.load();
+  s.late_starts = late_starts_.load();
+  return s;
+}
+
+void DeviceFeed::drain() {
+  std::uint64_t last = rendered_.load();
+  std::int64_t last_move = clock_();
+  for (;;) {
+    std::uint64_t end = 0;
+    const bool waiting = tones::queue().locked([&](tones::TonePlayer&) {
+      end = sound_end_;
+      return has_sound(pending_);
+    });
+    const std::uint64_t rendered = rendered_.load();
+    // Two buffers after the last sound: it has left the callback and the
+    // device has taken it.
+    if (!waiting && (resting_.load() || rendered >= end + 2 * buffer_)) return;
+    const std::int64_t now = clock_();
+    if (rendered != last) {
+      last = rendered;
+      last_move = now;
+    } else if (now - last_move >= kStallNs) {
+      return;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (stopping_) return;
+    cv_.wait_for(lock, std::chrono::milliseconds(20));
+  }
+}
+
+std::int64_t DeviceFeed::sample_at(std::int64_t sound_ns) const {
+  const Wide num = static_cast<Wide>(sound_ns - offset_ns_) * rate_;
+  // Rounded down, below zero too.
+  return static_cast<std::int64_t>(num >= 0 ? num / kNsPerSecond
+                                            : -((-num + kNsPerSecond - 1) / kNsPerSecond));
+}
+
+void DeviceFeed::tie_to_clock(std::int64_t sound_now, std::size_t n) {
+  const std::int64_t asked = sound_now - ns_of_samples(renderer_.sample_pos(), rate_);
+  if (!have_offset_) {
+    have_offset_ = true;
+    offset_ns_ = asked;
+    late_callbacks_ = 0;
+    return;
+  }
+  offset_ns_ += static_cast<std::int64_t>(n) * kCreepPpm * 1000 / rate_;
+  if (asked <= offset_ns_) {
+    offset_ns_ = asked;
+    late_callbacks_ = 0;
+    return;
+  }
+  const std::int64_t late = asked - offset_ns_;
+  if (late > latency_ns_) {
+    // Later than the latency covers: the device stalled. Tie afresh.
+    offset_ns_ = asked;
+    late_callbacks_ = 0;
+    return;
+  }
+  if (late <= kLateNs) {
+    late_callbacks_ = 0;
+    return;
+  }
+  late_min_ns_ = late_callbacks_ == 0 ? late : std::min(late_min_ns_, late);
+  if (++late_callbacks_ >= kLateCallbacks) {
+    offset_ns_ += late_min_ns_;
+    late_callbacks_ = 0;
+  }
+}
+
+std::uint64_t DeviceFeed::units_needed(std::size_t n) const {
+  // Everything up to the buffer's end plus the ramps' look-ahead.
+  const std::uint64_t end = renderer_.sample_pos() + n + renderer_.ramp_samples();
+  const std::int64_t t = offset_ns_ + ns_of_samples(end, rate_) - latency_ns_;
+  std::uint64_t units = tones::unit_of_ns(t) + 1;
+  if (have_grid_ && in_sound_) {
+    const std::int64_t on_grid = static_cast<std::int64_t>(end) - grid_base_;
+    if (on_grid > 0) {
+      units =
+          std::max(units, tones::units_before_sample(static_cast<std::uint64_t>(on_grid), rate_));
+    }
+  }
+  return units;
+}
+
+void DeviceFeed::place(const tones::ToneSegment& s) {
+  if (s.divisor == 0) {
+    in_sound_ = false;
+    return;
+  }
+  const auto grid = [this](std::uint64_t unit) {
+    return grid_base_ + static_cast<std::int64_t>(tones::unit_start_sample(unit, rate_));
+  };
+  if (!in_sound_) {
+    // Sound after silence: where its time plus the latency falls, or on
+    // the grid when that is close enough.
+    const auto earliest =
+        static_cast<std::int64_t>(std::max(renderer_.sample_pos(), renderer_.covered_end()));
+    const std::int64_t want = sample_at(tones::unit_start_ns(s.start_unit) + latency_ns_);
+    const std::int64_t tolerance = kGridToleranceNs * rate_ / kNsPerSecond;
+    if (!have_grid_ || std::abs(grid(s.start_unit) - want) > tolerance ||
+        grid(s.start_unit) < earliest) {
+      std::int64_t at = want;
+      if (at < earliest) {
+        // Late: a little, and the sound starts as soon as it can; by more
+        // than a stale sound is worth, it keeps its time and only what is
+        // still due sounds (after a stall).
+        if (earliest - at <= kStaleNs * rate_ / kNsPerSecond) at = earliest;
+        late_starts_.fetch_add(1, std::memory_order_relaxed);
+      }
+      grid_base_ = at - static_cast<std::int64_t>(tones::unit_start_sample(s.start_unit, rate_));
+      have_grid_ = true;
+    }
+    in_sound_ = true;
+  }
+  const std::int64_t begin = grid(s.start_unit);
+  const std::int64_t end = grid(s.start_unit + s.units);
+  if (end <= 0) return;
+  renderer_.push_span(s.divisor, static_cast<std::uint64_t>(std::max<std::int64_t>(begin, 0)),
+                      static_cast<std::uint64_t>(end));
+  sound_end_ = std::max(sound_end_, static_cast<std::uint64_t>(end));
+}
+
+void DeviceFeed::fill(std::int16_t* out, std::size_t n) {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    rested_last_ = false;
+    if (rest_next_ && !stopping_ && wakes_ == wakes_seen_) {
+      ++stats_.rests;
+      resting_.store(true);
+      cv_.notify_all();
+      cv_.wait(lock, [this] { return stopping_ || wakes_ != wakes_seen_; });
+      resting_.store(false);
+      rested_last_ = true;
+      if (!stopping_) {
+        stats_.last_wake_ns = clock_() - wake_time_ns_;
+        stats_.worst_wake_ns = std::max(stats_.worst_wake_ns, stats_.last_wake_ns);
+      }
+    }
+    rest_next_ = false;
+    wakes_seen_ = wakes_;
+    if (stopping_) {
+      std::fill(out, out + n, std::int16_t{0});
+      return;
+    }
+  }
+  if (rested_last_) {
+    // The device played silence on its own meanwhile: tie afresh.
+    have_offset_ = false;
+    quiet_samples_ = 0;
+  }
+  const std::int64_t now = tones::queue().sound_time(clock_());
+  tie_to_clock(now, n);
+  bool player_quiet = false;
+  taken_.clear();
+  tones::queue().locked([&](tones::TonePlayer& p) {
+    if (restart_) {
+      restart_ = false;
+      have_grid_ = false;
+      in_sound_ = false;
+    }
+    // Never past the present: a tone queued now must still find the player
+    // where the clock says.
+    p.play_until(std::min(units_needed(n), tones::unit_of_ns(now) + 1));
+    taken_.swap(pending_);
+    for (const tones::ToneSegment& s : taken_) place(s);
+    // A hold ends the sound: what follows it is placed afresh.
+    if (p.held()) in_sound_ = false;
+    player_quiet = p.idle() || p.held();
+    return 0;
+  });
+  renderer_.render(out, n);
+  const bool silent = std::all_of(out, out + n, [](std::int16_t v) { return v == 0; });
+  quiet_samples_ = player_quiet && silent && !renderer_.sound_pending() ? quiet_samples_ + n : 0;
+  rendered_.store(renderer_.sample_pos());
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (may_rest_ && ns_of_samples(quiet_samples_, rate_) >= kRestAfterNs) rest_next_ = true;
+  cv_.notify_all();
+}
+
+}  // namespace platform

@@ -1,0 +1,127 @@
+// A sound device's side of the tone player, without the device itself: the
+// device thread calls fill() for every buffer, the console hands over the
+// stretches it plays (sound::Driver). No SDL here, so tests drive it from a
+// thread of their own.
+//
+// Time placement. The device's samples are tied to the sound clock by its
+// callbacks: buffer k starts at sample p_k and is asked for at time t_k, and
+// the feed keeps the earliest t_k - p_k / rate it has seen (a device never
+// asks early; it may ask late). A stretch of sound that follows silence and
+// starts at tone unit u is placed at the sample where the time of unit u plus
+// one fixed latency falls: a little more than one buffer, enough for the
+// buffer that holds it to be asked for after the tone was queued. Every
+// stretch after it, up to the next silence, follows on the unit grid from
+// there (unit u + k starts floor(k * 2048 * rate / 1193182) samples on), so
+// back-to-back tones are exact to the sample; the next sound after a silence
+// keeps that grid too, as long as it lies within half a millisecond of where
+// the clock says, so tones queued at even times sound at even times.
+//
+// Rest. After a short silence with nothing to play, fill() waits inside the
+// device's callback until a tone comes (wake): the device thread sleeps, and
+// the device plays silence on its own. The first buffer after a rest ties the
+// samples to the clock afresh, so a tone is placed as always as long as the
+// device thread wakes within the latency; stats() holds how long it took.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "console/sound_driver.hpp"
+#include "console/tones.hpp"
+#include "platform/audio/tone_render.hpp"
+
+namespace platform {
+
+class DeviceFeed final : public sound::Driver {
+ public:
+  // Monotonic nanoseconds, callable from any thread.
+  using Clock = std::int64_t (*)();
+  // CLOCK_MONOTONIC: the terminal's clock.
+  static std::int64_t monotonic_ns();
+
+  // A device of `rate` samples per second asking for `buffer_samples` at a
+  // time. `clock` must be the platform clock the console runs on. Without
+  // `may_rest` fill never waits (a caller that fills from the game's own
+  // thread, on virtual time).
+  DeviceFeed(std::int64_t rate, std::size_t buffer_samples, Clock clock = &monotonic_ns,
+             bool may_rest = true);
+
+  // From a tone's time on the sound clock to its first sample's due time.
+  std::int64_t latency_ns() const { return latency_ns_; }
+  std::int64_t rate() const { return rate_; }
+
+  // sound::Driver, from the game thread (played: from either thread, under
+  // the queue's lock).
+  void attached(std::uint64_t first_unit) override;
+  void played(const tones::ToneSegment& s) override;
+  void wake() override;
+  void drain() override;
+
+  // The device thread: renders the next n samples. After a silence it may
+  // wait for the next tone (or for stop) before it returns.
+  void fill(std::int16_t* out, std::size_t n);
+  // Whether the last fill waited: a device that keeps its own pace starts
+  // it afresh.
+  bool rested_before_last_fill() const { return rested_last_; }
+  // Ends any wait in fill, for good: the device is closing.
+  void stop();
+
+  struct Stats {
+    std::uint64_t samples = 0;      // rendered
+    int rests = 0;                  // times the device thread waited for a tone
+    int late_starts = 0;            // sounds placed later than the latency says
+    std::int64_t last_wake_ns = 0;  // from wake() to the device thread running
+    std::int64_t worst_wake_ns = 0;
+  };
+  Stats stats() const;
+
+ private:
+  std::int64_t sample_at(std::int64_t sound_ns) const;
+  std::uint64_t units_needed(std::size_t n) const;
+  void place(const tones::ToneSegment& s);
+  void tie_to_clock(std::int64_t sound_now, std::size_t n);
+
+  const std::int64_t rate_;
+  const std::size_t buffer_;
+  const Clock clock_;
+  const std::int64_t latency_ns_;
+  const bool may_rest_;
+
+  // Device thread only.
+  ToneRenderer renderer_;
+  bool have_offset_ = false;
+  std::int64_t offset_ns_ = 0;  // sound time at which sample 0 would be asked for
+  int late_callbacks_ = 0;
+  std::int64_t late_min_ns_ = 0;
+  bool have_grid_ = false;
+  std::int64_t grid_base_ = 0;  // sample of unit u: grid_base_ + unit_start_sample(u)
+  bool in_sound_ = false;
+  std::uint64_t quiet_samples_ = 0;
+  bool rest_next_ = false;
+  bool rested_last_ = false;
+  std::uint64_t wakes_seen_ = 0;
+  std::vector<tones::ToneSegment> taken_;
+
+  // Under the tone queue's lock.
+  std::vector<tones::ToneSegment> pending_;
+  bool restart_ = true;
+  std::uint64_t sound_end_ = 0;  // one past the last sample of sound placed
+
+  std::atomic<std::uint64_t> rendered_{0};  // samples rendered so far
+  std::atomic<bool> resting_{false};
+  std::atomic<int> late_starts_{0};
+
+  // Under mutex_.
+  mutable std::mutex mutex_;
+  std::condition_variable cv_;
+  std::uint64_t wakes_ = 0;
+  std::int64_t wake_time_ns_ = 0;
+  bool stopping_ = false;
+  Stats stats_;
+};
+
+}  // namespace platform

@@ -1,0 +1,132 @@
+// A sound device for tests: a thread that asks a DeviceFeed for buffers at
+// the pace a real device would (one buffer of n samples every n / 48000 s on
+// the monotonic clock) and keeps every sample; and a platform on the same
+// clock with no screen or keyboard, whose faults throw.
+#pragma once
+
+#include <time.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/device_feed.hpp"
+#include "platform/platform.hpp"
+
+namespace test {
+
+class RealClock final : public platform::Platform {
+ public:
+  void present(const ScreenBuffer&, const CursorState&) override {}
+  void collect_keys(std::deque<Text>&) override {}
+  std::int64_t now_ns() override { return platform::DeviceFeed::monotonic_ns(); }
+  void sleep_until(std::int64_t t_ns) override {
+    const timespec ts{static_cast<time_t>(t_ns / 1'000'000'000),
+                      static_cast<long>(t_ns % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
+    }
+  }
+  void wait_input(std::int64_t t_ns) override { sleep_until(t_ns); }
+  std::int64_t time_of_day_ns() override { return now_ns(); }
+  // Hidden until this time: the console holds the game meanwhile.
+  bool display_available() override { return now_ns() >= hidden_until_ns; }
+  void shutdown() override { ended = true; }
+  void report_fault(const std::string&) override { fault_reported_ns = now_ns(); }
+  [[noreturn]] void fatal(const std::string& message) override { throw platform::Fault(message); }
+
+  bool ended = false;
+  std::int64_t fault_reported_ns = 0;
+  std::int64_t hidden_until_ns = 0;
+};
+
+class DeviceThread {
+ public:
+  explicit DeviceThread(std::size_t buffer_samples)
+      : feed(platform::kAudioRate, buffer_samples), buffer_(buffer_samples) {}
+  ~DeviceThread() { stop(); }
+
+  void start() {
+    thread_ = std::thread([this] { run(); });
+  }
+  void stop() {
+    stop_ = true;
+    feed.stop();
+    if (thread_.joinable()) thread_.join();
+  }
+  // While stalled the thread asks for nothing; afterwards it goes on at its
+  // pace from then on.
+  void stall(bool on) { stalled_ = on; }
+
+  // Every sample so far.
+  std::vector<std::int16_t> samples() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return samples_;
+  }
+
+  platform::DeviceFeed feed;
+
+ private:
+  void run() {
+    std::vector<std::int16_t> buf(buffer_);
+    const std::int64_t period =
+        static_cast<std::int64_t>(buffer_) * 1'000'000'000 / platform::kAudioRate;
+    std::int64_t due = platform::DeviceFeed::monotonic_ns();
+    RealClock clock;
+    while (!stop_) {
+      if (stalled_) {
+        clock.sleep_until(clock.now_ns() + 1'000'000);
+        due = clock.now_ns();
+        continue;
+      }
+      clock.sleep_until(due);
+      feed.fill(buf.data(), buf.size());
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        samples_.insert(samples_.end(), buf.begin(), buf.end());
+      }
+      // A rest inside fill restarts the pace from its end.
+      due = feed.rested_before_last_fill() ? clock.now_ns() + period : due + period;
+    }
+  }
+
+  std::size_t buffer_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> stalled_{false};
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<std::int16_t> samples_;
+};
+
+// Stretches of sound in a recording: [begin, end) from the first sample of a
+// tone (phase 0, the sample before the first non-zero one) to one past its
+// last non-zero sample; runs of fewer than `gap` zeros lie inside a stretch.
+struct Stretch {
+  std::size_t begin;
+  std::size_t end;
+};
+inline std::vector<Stretch> stretches(const std::vector<std::int16_t>& s, std::size_t gap = 4) {
+  std::vector<Stretch> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && s[i] == 0) ++i;
+    if (i == s.size()) break;
+    Stretch st{i > 0 ? i - 1 : 0, i};
+    std::size_t zeros = 0;
+    for (; i < s.size(); ++i) {
+      if (s[i] != 0) {
+        zeros = 0;
+        st.end = i + 1;
+      } else if (++zeros >= gap) {
+        break;
+      }
+    }
+    out.push_back(st);
+  }
+  return out;
+}
+
+}  // namespace test
