@@ -18,9 +18,11 @@ class NoDevice final : public sound::Driver {
   void played(const tones::ToneSegment&) override {}
 };
 
-// A tone queued this soon after a delay ended belongs to the delay's tick
-// boundary: a thread that woke late does not move it to a later unit.
-constexpr std::int64_t kPacedNs = 5'000'000;
+// A tone queued within the tick a delay ended on belongs to the start of
+// that tick: a game thread that woke late, or was held up on its way to the
+// tone, does not move it to a later unit. (A device thread that has already
+// played past the stamp starts it at once instead.)
+constexpr std::int64_t kPacedNs = 54'925'000;
 
 struct SoundState {
   sound::Driver* driver = &sound::no_device();
@@ -58,7 +60,10 @@ void wait_for_player(Need&& need) {
   for (;;) {
     bool held = false;
     std::uint64_t pos = 0;
-    const std::uint64_t n = tones::queue().locked([&](tones::TonePlayer& p) {
+    const std::uint64_t n = tones::queue().locked([&](tones::TonePlayer& p) -> std::uint64_t {
+      // Nothing is played ahead when the condition holds already: a tone
+      // queued next keeps its stamp.
+      if (need(static_cast<const tones::TonePlayer&>(p)) == 0) return 0;
       p.play_until(present_unit());
       held = p.held();
       pos = p.pos();
@@ -139,7 +144,8 @@ void sound_reset(sound::Driver& driver) {
 }
 
 void sound_catch_up() {
-  tones::queue().locked([](tones::TonePlayer& p) { return p.play_until(present_unit()); });
+  // Up to the stamp a tone queued now would get, no further.
+  tones::queue().locked([](tones::TonePlayer& p) { return p.play_until(stamp_unit()); });
 }
 
 void sound_wait_idle() {

@@ -149,9 +149,13 @@ void DeviceFeed::tie_to_clock(std::int64_t sound_now, std::size_t n) {
   }
   const std::int64_t late = asked - offset_ns_;
   if (late > latency_ns_) {
-    // Later than the latency covers: the device stalled. Tie afresh.
+    // Later than the latency covers: the device stalled. Tie afresh, and
+    // place what follows by the clock: the rest of a sound that was due
+    // meanwhile sounds only where it is still due.
     offset_ns_ = asked;
     late_callbacks_ = 0;
+    have_grid_ = false;
+    in_sound_ = false;
     return;
   }
   if (late <= kLateNs) {

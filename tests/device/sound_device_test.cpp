@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "console/console.hpp"
@@ -28,6 +29,8 @@ class DeviceDriven : public ::testing::TestWithParam<std::size_t> {
     console_detail::set_tone_recording(true);
     console_attach(clock, device.feed);
     device.start();
+    // As the program does: the device runs before the game queues a tone.
+    clock.sleep_until(clock.now_ns() + 50'000'000);
   }
   void TearDown() override {
     device.stop();
@@ -56,7 +59,9 @@ TEST_P(DeviceDriven, TonesQueuedTwoTicksApartSoundTwoTicksApartToTheSample) {
   ASSERT_EQ(tl.size(), static_cast<std::size_t>(kTones));
   ASSERT_EQ(st.size(), static_cast<std::size_t>(kTones));
   int two_ticks = 0;
+  std::string spacing;
   for (int i = 1; i < kTones; ++i) {
+    spacing += " " + std::to_string(tl[i].start_unit - tl[i - 1].start_unit);
     // Where the clock put each tone, to the sample: its start unit's distance.
     const double want = static_cast<double>(tl[i].start_unit - tl[0].start_unit) * kSamplesPerUnit;
     const double got = static_cast<double>(st[i].begin - st[0].begin);
@@ -64,7 +69,7 @@ TEST_P(DeviceDriven, TonesQueuedTwoTicksApartSoundTwoTicksApartToTheSample) {
     if (tl[i].start_unit - tl[i - 1].start_unit == 64) ++two_ticks;
   }
   // The delays end on tick boundaries: the tones were queued 64 units apart.
-  EXPECT_GE(two_ticks, kTones - 2);
+  EXPECT_GE(two_ticks, kTones - 2) << "units between the tones:" << spacing;
   EXPECT_EQ(device.feed.stats().late_starts, 0);
 }
 
