@@ -36,7 +36,7 @@ std::optional<ScreenBuffer> headless_screen(const std::string& name) {
   if (name != "title" && name != "race" && name != "payout") return std::nullopt;
   platform::Headless headless;
   game = GameState{};
-  console_attach(headless, false);
+  console_attach(headless);
   std::optional<ScreenBuffer> kept;
   const Text prompt = "Kies een mogelijkheid";
   const Text stake_prompt = "  Geef Uw inzet";
