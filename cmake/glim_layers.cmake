@@ -24,7 +24,7 @@ cmake_path(NORMAL_PATH GLIM_SRC_DIR)
 
 set(glim_console_sources
     console/clock.cpp console/cp437.cpp console/music.cpp console/screen.cpp
-    console/sound.cpp console/text.cpp console/tones.cpp)
+    console/keys.cpp console/sound.cpp console/text.cpp console/tones.cpp)
 set(glim_headless_sources platform/headless/headless.cpp)
 set(glim_game_sources
     game/betting.cpp game/frame.cpp game/input.cpp game/payout.cpp game/race.cpp
@@ -34,7 +34,8 @@ set(glim_shell_sources shell/shell.cpp shell/title.cpp)
 set(glim_tone_render_sources platform/audio/device_feed.cpp platform/audio/tone_render.cpp)
 set(glim_sdl_audio_sources platform/audio/sdl_audio.cpp)
 set(glim_terminal_sources
-    platform/terminal/colours.cpp platform/terminal/keys.cpp platform/terminal/terminal.cpp)
+    platform/terminal/colours.cpp platform/terminal/key_decoder.cpp platform/terminal/terminal.cpp
+    platform/terminal/terminfo_keys.cpp)
 set(glim_web_sources platform/web/web_audio.cpp platform/web/web_platform.cpp)
 set(glim_font_sources platform/font/vga_font_data.cpp)
 set(glim_window_render_sources platform/window/cell_renderer.cpp)
@@ -145,7 +146,7 @@ function(glim_add_sdl_audio)
              LINKS glim_console glim_tone_render PRIVATE_LINKS PkgConfig::SDL2)
 endfunction()
 
-# Its keys are decoded from curses key codes: users of the decoder see curses.h.
+# Curses draws; the terminal's own key strings come from its terminfo entry.
 function(glim_add_terminal)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)

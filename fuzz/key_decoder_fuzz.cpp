@@ -1,75 +1,37 @@
-// The terminal's key decoder over any sequence of what curses can hand it
-// (wget_wch's status and value). Every key text that comes out is one the
-// game knows (one non-zero byte, or 0 and a scan code of the PC keyboard),
-// they come out in the order the keys went in, and every key that has a text
-// gives exactly one: the same count and the same texts as a plain table of
-// the keyboard says.
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
-
+// The terminal's key decoder over any bytes. Two runs per input:
+//
+// 1. The input as raw bytes, cut into reads at places and times the input
+//    chooses: the decoder never crashes, every key text that comes out is
+//    one the game knows, and what it holds stays small.
+// 2. The input as a script of tokens: keys a terminal sends (each with the
+//    key text a PC keyboard gives for it, written out here by hand), reports
+//    that are no keys, bytes that are no UTF-8, and arbitrary noise followed
+//    by a pause. Every key comes out at once, exactly as the table says and in
+//    order, whatever noise, reports and bad bytes stand around it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
+#include <string>
 #include <vector>
 
-#include "console/cp437.hpp"
-#include "platform/terminal/keys.hpp"
+#include "platform/terminal/key_decoder.hpp"
 
 namespace {
+
+using platform::KeyDecoderSetup;
+using platform::KeyDecoderState;
+
+constexpr std::int64_t kDelay = 25'000'000;
 
 Text scan(int code) {
   return Text{'\0', static_cast<char>(code)};
 }
 
-// What a PC keyboard gives for a curses function key, written out key by key.
-std::optional<Text> expected_function_key(std::uint32_t k) {
-  struct Entry {
-    int key;
-    Text text;
-  };
-  static const std::vector<Entry> table = [] {
-    std::vector<Entry> t = {
-        {KEY_PPAGE, scan(73)},       {KEY_A3, scan(73)},    {KEY_NPAGE, scan(81)},
-        {KEY_C3, scan(81)},          {KEY_HOME, scan(71)},  {KEY_A1, scan(71)},
-        {KEY_END, scan(79)},         {KEY_C1, scan(79)},    {KEY_UP, scan(72)},
-        {KEY_LEFT, scan(75)},        {KEY_RIGHT, scan(77)}, {KEY_DOWN, scan(80)},
-        {KEY_IC, scan(82)},          {KEY_DC, scan(83)},    {KEY_ENTER, Text("\r")},
-        {KEY_BACKSPACE, Text("\b")},
-    };
-    for (int f = 1; f <= 10; ++f) t.push_back({KEY_F(f), scan(58 + f)});
-    return t;
-  }();
-  for (const Entry& e : table) {
-    if (static_cast<std::uint32_t>(e.key) == k) return e.text;
-  }
-  return std::nullopt;
-}
-
-// What a typed character gives: ASCII as itself (Enter as 13, Backspace as
-// 8, Ctrl+Space has no text), anything else by a linear search of the code
-// page 437 glyphs 128..255.
-std::optional<Text> expected_character(std::uint32_t c) {
-  if (c == '\r' || c == '\n') return Text("\r");
-  if (c == 127 || c == 8) return Text("\b");
-  if (c == 0) return std::nullopt;
-  if (c < 128) return Text(1, static_cast<char>(c));
-  for (int code = 128; code < 256; ++code) {
-    if (kCp437ToUnicode[code] == c) return Text(1, static_cast<char>(code));
-  }
-  return std::nullopt;
-}
-
-std::optional<Text> expected(int status, std::uint32_t value) {
-  if (status == KEY_CODE_YES) return expected_function_key(value);
-  if (status == OK) return expected_character(value);
-  return std::nullopt;
-}
-
-bool is_known_scan_code(unsigned char code) {
-  return (code >= 59 && code <= 68) || code == 71 || code == 72 || code == 73 || code == 75 ||
-         code == 77 || code == 79 || code == 80 || code == 81 || code == 82 || code == 83;
+bool is_known_scan_code(unsigned char c) {
+  return c == 15 || (c >= 16 && c <= 25) || (c >= 30 && c <= 38) || (c >= 44 && c <= 50) ||
+         (c >= 59 && c <= 68) || c == 71 || c == 72 || c == 73 || c == 75 || c == 77 ||
+         (c >= 79 && c <= 113) || (c >= 115 && c <= 129) || c == 132;
 }
 
 bool is_valid_key_text(const Text& t) {
@@ -78,57 +40,176 @@ bool is_valid_key_text(const Text& t) {
 }
 
 [[noreturn]] void fail(const char* what, std::size_t index) {
-  std::fprintf(stderr, "key decoder: %s at key %zu\n", what, index);
+  std::fprintf(stderr, "key decoder: %s at token %zu\n", what, index);
   std::abort();
 }
 
-struct Read {
-  int status;
-  std::uint32_t value;
+struct KeyForm {
+  const char* bytes;
+  Text key;
+  bool needs_pause;  // a lone Esc is Esc only once nothing follows it
 };
 
-// Each read takes a selector byte: its low two bits pick the status (OK,
-// KEY_CODE_YES, ERR, or an unexpected status value), the next bit whether
-// the value is one byte (the common keys) or four (any code point or code).
-std::vector<Read> reads_of(const std::uint8_t* data, std::size_t size) {
-  std::vector<Read> reads;
+// What a terminal sends for a key, and what the PC's keyboard gives.
+const std::vector<KeyForm>& key_forms() {
+  static const std::vector<KeyForm> forms = {
+      {"a", "a", false},
+      {"Z", "Z", false},
+      {"7", "7", false},
+      {" ", " ", false},
+      {"\r", "\r", false},
+      {"\n", "\r", false},
+      {"\x7f", "\b", false},
+      {"\t", "\t", false},
+      {"\x03", "\x03", false},
+      {"\xc3\xa9", "\x82", false},      // é
+      {"\xc3\xbc", "\x81", false},      // ü
+      {"\xc2\xa3", "\x9c", false},      // £
+      {"\xe2\x96\x91", "\xb0", false},  // ░
+      {"\x1b", "\x1b", true},
+      {"\x1b[27u", "\x1b", false},
+      {"\x1b"
+       "a",
+       scan(30), false},
+      {"\x1bJ", scan(36), false},
+      {"\x1b"
+       "1",
+       scan(120), false},
+      {"\x1b"
+       "0",
+       scan(129), false},
+      {"\x1b[A", scan(72), false},
+      {"\x1bOA", scan(72), false},
+      {"\x1b[B", scan(80), false},
+      {"\x1b[D", scan(75), false},
+      {"\x1bOC", scan(77), false},
+      {"\x1b[5~", scan(73), false},
+      {"\x1b[6~", scan(81), false},
+      {"\x1b[H", scan(71), false},
+      {"\x1b[1~", scan(71), false},
+      {"\x1bOF", scan(79), false},
+      {"\x1b[4~", scan(79), false},
+      {"\x1b[2~", scan(82), false},
+      {"\x1b[3~", scan(83), false},
+      {"\x1bOP", scan(59), false},
+      {"\x1b[11~", scan(59), false},
+      {"\x1b[[B", scan(60), false},
+      {"\x1b[21~", scan(68), false},
+      {"\x1b[1;3P", scan(104), false},
+      {"\x1b\x1bOQ", scan(105), false},
+      {"\x1b[1;2S", scan(87), false},
+      {"\x1b[1;5D", scan(115), false},
+      {"\x1b[Z", scan(15), false},
+      {"\x1b[97;5u", "\x01", false},
+      {"\x1b[106;3u", scan(36), false},
+      {"\x1b[13u", "\r", false},
+      {"\x1b[57401u", "2", false},
+      {"\x1bOq", "1", false},
+  };
+  return forms;
+}
+
+// Reports and markers that are no keys and end cleanly.
+const std::vector<const char*>& reports() {
+  static const std::vector<const char*> r = {
+      "\x1b[I",        "\x1b[O",         "\x1b[M !!",
+      "\x1b[<0;12;7M", "\x1b[200~",      "\x1b[201~",
+      "\x1b[?62;22c",  "\x1b[?1u",       "\x1b]11;rgb:0/0/0\x07",
+      "\x1b[3;5R",     "\x1bP1$r\x1b\\", "\x1b[1;3A",
+      "\x1b[97;7u",    "\x1b[23~",       "\x1b\xc3\xa9",
+  };
+  return r;
+}
+
+// Bytes that start no UTF-8 sequence and join nothing that follows.
+bool never_utf8(unsigned char b) {
+  return (b >= 0x80 && b <= 0xC1) || b >= 0xF5;
+}
+
+void check_keys(const std::vector<Text>& keys, std::size_t from, std::size_t index) {
+  for (std::size_t i = from; i < keys.size(); ++i) {
+    if (!is_valid_key_text(keys[i])) fail("a key text the game does not know", index);
+  }
+}
+
+void raw_run(const std::uint8_t* data, std::size_t size) {
+  KeyDecoderSetup setup;
+  setup.escape_delay_ns = kDelay;
+  KeyDecoderState state;
+  std::vector<Text> keys;
+  std::int64_t now = 0;
   std::size_t i = 0;
   while (i < size) {
-    const std::uint8_t sel = data[i++];
-    const int status = (sel & 3) == 0   ? OK
-                       : (sel & 3) == 1 ? KEY_CODE_YES
-                       : (sel & 3) == 2 ? ERR
-                                        : sel;
-    std::uint32_t value = 0;
-    const std::size_t width = (sel & 4) ? 4 : (sel & 8) ? 2 : 1;
-    for (std::size_t b = 0; b < width && i < size; ++b) value = value << 8 | data[i++];
-    // Function key codes live at 0401 and up: a one-byte value reaches them
-    // through the offset.
-    if (status == KEY_CODE_YES && width == 1) value += KEY_MIN;
-    reads.push_back({status, value});
+    // A control byte: the length of the next read and the pause before it.
+    const std::uint8_t c = data[i++];
+    const std::size_t n = std::min<std::size_t>(size - i, 1 + (c & 15));
+    now += (c >> 4) * kDelay / 8;
+    const std::string bytes(reinterpret_cast<const char*>(data + i), n);
+    i += n;
+    decode_key_bytes(state, setup, bytes, now, keys);
+    if (state.held.size() > 80) fail("too much held", i);
   }
-  return reads;
+  decode_key_bytes(state, setup, "", now + kDelay, keys);
+  if (!state.held.empty()) fail("bytes held after the delay", size);
+  check_keys(keys, 0, size);
+}
+
+void token_run(const std::uint8_t* data, std::size_t size) {
+  KeyDecoderSetup setup;
+  setup.escape_delay_ns = kDelay;
+  KeyDecoderState state;
+  std::vector<Text> keys;
+  std::int64_t now = 0;
+  std::size_t i = 0;
+  std::size_t token = 0;
+  bool key_must_follow = false;
+  while (i < size) {
+    const std::uint8_t sel = data[i++];
+    const std::size_t before = keys.size();
+    now += 1000;
+    const int kind = key_must_follow ? 0 : sel % 5;
+    if (kind <= 1) {
+      const KeyForm& f = key_forms()[(sel >> 3) % key_forms().size()];
+      decode_key_bytes(state, setup, f.bytes, now, keys);
+      if (f.needs_pause) {
+        now += kDelay;
+        decode_key_bytes(state, setup, "", now, keys);
+      }
+      if (keys.size() != before + 1)
+        fail(keys.size() == before ? "a key lost" : "a key made up", token);
+      if (keys.back() != f.key) fail("a key text other than the keyboard's", token);
+      if (!state.held.empty()) fail("a finished key still held", token);
+      key_must_follow = false;
+    } else if (kind == 2) {
+      decode_key_bytes(state, setup, reports()[(sel >> 3) % reports().size()], now, keys);
+      if (keys.size() != before) fail("a report gave a key", token);
+    } else if (kind == 3) {
+      // A byte that is no UTF-8; a lone lead byte only right before a key.
+      const unsigned char b = static_cast<unsigned char>(0x80 | (sel >> 1));
+      if (!never_utf8(b) && b >= 0xC2 && b <= 0xF4) key_must_follow = true;
+      decode_key_bytes(state, setup, std::string(1, static_cast<char>(b)), now, keys);
+      if (keys.size() != before) fail("a bad byte gave a key", token);
+    } else {
+      // Noise: any bytes, then a pause longer than the escape delay.
+      const std::size_t n = std::min<std::size_t>(size - i, sel >> 3);
+      decode_key_bytes(state, setup, std::string(reinterpret_cast<const char*>(data + i), n), now,
+                       keys);
+      i += n;
+      now += kDelay;
+      decode_key_bytes(state, setup, "", now, keys);
+      if (!state.held.empty() || state.skip != KeyDecoderState::Skip::kNone) {
+        fail("noise still held after the pause", token);
+      }
+      check_keys(keys, before, token);
+    }
+    ++token;
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::vector<Read> reads = reads_of(data, size);
-
-  std::vector<Text> out;
-  std::vector<Text> want;
-  for (std::size_t i = 0; i < reads.size(); ++i) {
-    const std::optional<Text> got = platform::decode_curses_key(reads[i].status, reads[i].value);
-    if (got) {
-      if (!is_valid_key_text(*got)) fail("a key text the game does not know", i);
-      out.push_back(*got);
-    }
-    if (std::optional<Text> w = expected(reads[i].status, reads[i].value)) want.push_back(*w);
-  }
-  if (out.size() < want.size()) fail("a key lost", out.size());
-  if (out.size() > want.size()) fail("a key made up", want.size());
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (out[i] != want[i]) fail("a key text other than the keyboard's, or out of order", i);
-  }
+  raw_run(data, size);
+  token_run(data, size);
   return 0;
 }

@@ -78,14 +78,13 @@ bool hold_while_hidden() {
   if (p.display_available()) return false;
   const std::int64_t start = p.now_ns();
   sound_hold(true);
-  std::deque<Text> typed;
+  KeyBuffer typed;
   while (!p.display_available()) {
     p.wait_input(p.now_ns() + kHeldLookNs);
     p.collect_keys(typed);
-    for (const Text& key : typed) {
-      if (key == "\x03") p.interrupt();  // Ctrl+C: the one way out from here
+    while (!typed.empty()) {                     // typed unseen: dropped
+      if (typed.pop() == "\x03") p.interrupt();  // Ctrl+C: the one way out from here
     }
-    typed.clear();  // typed unseen: dropped
   }
   clk().held_ns += p.now_ns() - start;
   sound_hold(false);

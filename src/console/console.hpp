@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "console/keys.hpp"
+
 namespace platform {
 class Platform;
 }
@@ -61,8 +63,8 @@ struct CursorState {
 inline const Text kKeyEsc = "\x1b";
 inline const Text kKeyEnter = "\r";
 inline const Text kKeySpace = " ";
-inline const Text kKeyPageUp{"\0\x49", 2};
-inline const Text kKeyPageDown{"\0\x51", 2};
+inline const Text kKeyPageUp = extended_key(scan_code::kPageUp);
+inline const Text kKeyPageDown = extended_key(scan_code::kPageDown);
 
 void console_text_mode();
 void console_set_colour(int fg, int bg);

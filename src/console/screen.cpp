@@ -1,10 +1,10 @@
 // The text screen, the cursor and the printing rules, and the key queue.
 #include <cstdlib>
-#include <deque>
 #include <string>
 
 #include "console/console.hpp"
 #include "console/internal.hpp"
+#include "console/keys.hpp"
 #include "console/sound_driver.hpp"
 #include "platform/platform.hpp"
 
@@ -24,7 +24,7 @@ struct ConsoleState {
   CursorState cursor;
   std::uint8_t attr = 7;
   bool dirty = true;
-  std::deque<Text> keys;
+  KeyBuffer keys;  // the PC's keyboard buffer: 15 keys
   int empty_polls = 0;
 };
 
@@ -216,9 +216,7 @@ Text key_poll() {
     if (c.keys.empty()) return Text();
   }
   c.empty_polls = 0;
-  Text key = std::move(c.keys.front());
-  c.keys.pop_front();
-  return key;
+  return c.keys.pop();
 }
 
 bool key_waiting() {

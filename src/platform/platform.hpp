@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <stdexcept>
 #include <string>
 
 #include "console/console.hpp"
+#include "console/keys.hpp"
 
 namespace platform {
 
@@ -30,9 +30,12 @@ class Platform {
   // last call needs to reach the screen.
   virtual void present(const ScreenBuffer& screen, const CursorState& cursor) = 0;
 
-  // Keyboard: append every key collected so far, oldest first, to `out`,
-  // each already as its key text. Never waits, never drops a key.
-  virtual void collect_keys(std::deque<Text>& out) = 0;
+  // Keyboard: push every key collected so far, oldest first, into the
+  // console's key buffer, each already as its key text. Never waits; the
+  // buffer drops what arrives while it is full. A backend that collects keys
+  // between calls holds them in a KeyBuffer of its own, so that no more than
+  // the PC's 15 keys ever wait.
+  virtual void collect_keys(KeyBuffer& out) = 0;
 
   // Clock: monotonic nanoseconds.
   virtual std::int64_t now_ns() = 0;

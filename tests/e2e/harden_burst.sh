@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# A burst of 5000 keys typed into the real program at the betting prompt:
-# ten guilders on each pair, Space, and 4889 more keys that land in the race.
-# The program stays alive, the stakes and capital show as the keys say, the
-# race runs to its end, the payout pays the winning pair's payout x 10 and the
-# next round starts; then Esc and 9 leave it cleanly.
+# Keys in bulk into the real program: ten guilders on each pair, typed in
+# groups of ten (the keyboard buffer holds 15), Space, and a burst of 4899
+# keys that lands in the race, of which the buffer keeps 15 and the race
+# takes them. The program stays alive, the stakes and capital show as the
+# keys say, the race runs to its end, the payout pays the winning pair's
+# payout x 10 and the next round starts; then Esc and 9 leave it cleanly.
 TEST_NAME=harden_burst
 source "$(dirname "$0")/harden_lib.bash"
 
-burst=$(python3 -c 'import sys; sys.stdout.write("abcdefghij" * 10 + " " + "x" * 4899)')
-[ ${#burst} = 5000 ] || fail "the burst is ${#burst} keys long"
+burst=$(python3 -c 'import sys; sys.stdout.write("x" * 4899)')
+[ ${#burst} = 4899 ] || fail "the burst is ${#burst} keys long"
 
 alive() { kill -0 "$pid" 2>/dev/null; }
 
@@ -17,6 +18,10 @@ reach_menu || fail "the menu never showed"
 keys 1
 wait_text "Geef Uw inzet" 10 || fail "the betting prompt never showed"
 pid=$(program_pid)
+for ((i = 0; i < 10; i++)); do
+  send_keys -l abcdefghij || fail "burst: the program did not read stake group $((i + 1))"
+done
+keys Space
 keys -l "$burst"
 
 # The stakes: 10 on every pair, capital 0, the race under way.

@@ -36,7 +36,10 @@ for entry in xterm-256color:256 screen-256color:256 xterm:ansi; do
     cat "$WORK/diff.txt" >&2
   fi
 
-  "${TM[@]}" send-keys -t g "${KEYS[@]}"
+  # In two groups: the keyboard buffer holds 15 keys, and the probe reads
+  # the keys of one burst together.
+  send_keys "${KEYS[@]:0:9}" || fail "$term: the probe did not read the first keys"
+  send_keys "${KEYS[@]:9}" || fail "$term: the probe did not read the other keys"
   "${TM[@]}" send-keys -t g -l "é"
   sleep 0.1
   "${TM[@]}" send-keys -t g Escape

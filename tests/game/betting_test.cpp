@@ -35,8 +35,9 @@ class Betting : public test::RaceScreenGame {
     script_draws(draws);
   }
   // Keys once the first prompt of the round shows, then the round runs.
+  // The keys typed one by one once the round asks for stakes.
   void play(const std::vector<Text>& keys) {
-    platform.type_when_shown(22, 41, "  Geef Uw inzet", keys);
+    platform.type_when_shown(22, 41, "  Geef Uw inzet", keys, platform::Headless::Pace::kOneByOne);
     betting_round();
   }
   static std::vector<Text> box() {

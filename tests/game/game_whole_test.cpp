@@ -52,7 +52,8 @@ TEST_F(WholeGame, WholeGameToRuinThenANewGameThenTheEnd) {
   std::vector<Text> capital_at_prompt;
   std::vector<int> capital_field_at_prompt;
   // Keys go in a moment after a screen appears, while the game polls for
-  // them (the menu drops keys that are already waiting when it starts).
+  // them (the menu drops keys that are already waiting when it starts), one
+  // by one as the game takes them.
   struct Cue {
     std::function<bool()> when;
     std::vector<Text> keys;
@@ -83,7 +84,7 @@ TEST_F(WholeGame, WholeGameToRuinThenANewGameThenTheEnd) {
     for (Cue& cue : cues) {
       if (!cue.done && cue.when()) {
         cue.done = true;
-        platform.type_at(t + 50 * test::kMs, cue.keys);
+        platform.type_at(t + 50 * test::kMs, cue.keys, platform::Headless::Pace::kOneByOne);
       }
     }
   };

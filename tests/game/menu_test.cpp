@@ -22,7 +22,8 @@ class Menu : public HeadlessGame {
 
   // Draws the title screen and runs the menu; `keys` arrive once the menu
   // stands on the screen, and the screen presented at that moment is kept.
-  void run_menu(platform::Headless& p, const std::vector<Text>& keys) {
+  void run_menu(platform::Headless& p, const std::vector<Text>& keys,
+                platform::Headless::Pace pace = platform::Headless::Pace::kAtOnce) {
     test::type_after(
         p,
         [this](const ScreenBuffer& s) {
@@ -30,7 +31,7 @@ class Menu : public HeadlessGame {
           menu_screen = s;
           return true;
         },
-        keys);
+        keys, pace);
     show_title_screen();
     main_menu();
   }
@@ -104,14 +105,42 @@ TEST_F(Menu, EachRefusedKeyBeepsOnceAndLeavesTheScreen) {
     test::expect_same_screen(menu_screen, console_screen(), "after the refused key");
   }
 
-  // All of them in a row: one beep each, and the menu still takes its key.
+  // All of them in a row, typed one by one: one beep each, and the menu
+  // still takes its key.
   platform::Headless p;
   console_attach(p);
   std::vector<Text> all = refused;
   all.push_back("1");
-  run_menu(p, all);
+  run_menu(p, all, platform::Headless::Pace::kOneByOne);
   EXPECT_EQ(test::beep_count(), static_cast<int>(refused.size()));
   EXPECT_EQ(game.menu_choice, 1);
+}
+
+// A burst of 100 refused keys: the 15 that fit the keyboard buffer beep, the
+// rest are lost without a sound, and 3 s later key 2 is taken at once.
+TEST_F(Menu, ABurstOfRefusedKeysBeepsAtMostFifteenTimesAndLeavesNoBacklog) {
+  std::int64_t burst_at = 0;
+  test::type_after(
+      platform,
+      [&](const ScreenBuffer& s) {
+        if (!test::shows(s, 20, 30, kMenuPrompt)) return false;
+        burst_at = platform.now_ns() + test::kReaction;
+        return true;
+      },
+      std::vector<Text>(100, "x"));
+  show_title_screen();
+  platform.type_when(
+      [&](const ScreenBuffer&) {
+        if (burst_at == 0) return false;
+        platform.type_at(burst_at + 3 * test::kSecond, {"2"});
+        return true;
+      },
+      {});
+  main_menu();
+  EXPECT_EQ(game.menu_choice, 2);
+  EXPECT_EQ(test::beep_count(), 15);
+  // Taken within one idle wait of its arrival.
+  EXPECT_LE(platform.now_ns() - (burst_at + 3 * test::kSecond), 25 * test::kMs);
 }
 
 TEST_F(Menu, KeysAfterTheAcceptedKeyStayWaiting) {

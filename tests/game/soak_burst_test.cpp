@@ -1,6 +1,7 @@
-// Bursts of 5000 keys in the betting round and during the race: nothing is
-// lost or made up, every key is taken as the game's rules say, and the game
-// goes on afterwards.
+// Bursts of 5000 keys in the betting round and during the race: the first 15
+// fill the PC's keyboard buffer and are taken as the game's rules say, the
+// rest are lost without a sound, nothing is made up, and the game goes on
+// afterwards.
 #include <random>
 #include <string>
 #include <vector>
@@ -37,9 +38,11 @@ struct StakingOutcome {
   std::size_t beeps = 0;
   std::size_t clicks = 0;
   std::size_t consumed = 0;  // keys up to and including the one that ends the round
+  bool ended = false;
 };
 
-StakingOutcome stake_by_the_rules(int capital, const std::vector<Text>& keys) {
+// `must_end`: the keys end the round (else running out of keys is fine).
+StakingOutcome stake_by_the_rules(int capital, const std::vector<Text>& keys, bool must_end) {
   StakingOutcome o;
   o.capital = capital;
   for (const Text& raw : keys) {
@@ -57,15 +60,17 @@ StakingOutcome stake_by_the_rules(int capital, const std::vector<Text>& keys) {
       }
     } else if (key == kEsc) {
       o.quit_flag = 1;
+      o.ended = true;
       return o;
     } else if (key == " " || key == "\r") {
-      if (o.capital < capital) return o;
+      o.ended = o.capital < capital;
+      if (o.ended) return o;
       ++o.beeps;
     } else {
       ++o.beeps;
     }
   }
-  ADD_FAILURE() << "the burst never ends the round";
+  if (must_end) ADD_FAILURE() << "the keys never end the round";
   return o;
 }
 
@@ -114,35 +119,51 @@ TEST_F(Burst, FiveThousandKeysInTheBettingRoundAreTakenByTheRules) {
   std::mt19937 rng(5000);
   std::vector<Text> with_esc = random_burst(rng, kBurst, true);
   std::vector<Text> mixed = random_burst(rng, kBurst, false);
-  mixed.push_back(" ");  // in case nothing in it starts the race
-  std::vector<Text> all_a(kBurst, "A");
-  all_a.push_back(" ");
+  const std::vector<Text> all_a(kBurst, "A");
   const BettingBurst bursts[] = {{"5000 A", all_a}, {"mixed", mixed}, {"mixed with Esc", with_esc}};
+  constexpr std::size_t kBuffer = KeyBuffer::kCapacity;
+  // Typed ten seconds after the burst, should the round still go on.
+  const std::vector<Text> later = {"B", " "};
 
   for (const BettingBurst& b : bursts) {
     SCOPED_TRACE(b.name);
     game.capital = 100;
     script_betting();
     const std::size_t log_before = console_detail::tone_log().size();
-    platform.type_when_shown(22, 41, "  Geef Uw inzet", b.keys);
+    platform.type_when(
+        [&](const ScreenBuffer& s) {
+          if (s.at(22, 43).ch != 'G') return false;  // "  Geef Uw inzet"
+          platform.type(b.keys);
+          platform.type_at(platform.now_ns() + 10 * test::kSecond, later,
+                           platform::Headless::Pace::kOneByOne);
+          return true;
+        },
+        {});
     betting_round();
 
-    const StakingOutcome want = stake_by_the_rules(100, b.keys);
+    // What the rules make of the keys that fit, then the later ones.
+    std::vector<Text> kept(b.keys.begin(), b.keys.begin() + kBuffer);
+    const StakingOutcome first = stake_by_the_rules(100, kept, false);
+    const bool ended_in_burst = first.ended;
+    std::vector<Text> typed = kept;
+    if (!ended_in_burst) typed.insert(typed.end(), later.begin(), later.end());
+    const StakingOutcome want = stake_by_the_rules(100, typed, true);
     for (int k = 1; k <= 10; ++k) EXPECT_EQ(game.pair_stake[k], want.stake[k]) << "pair " << k;
     EXPECT_EQ(game.capital, want.capital);
     EXPECT_EQ(game.quit_flag, want.quit_flag);
+    // One sound for each key taken, none for the keys lost.
     const auto tones = tones_since(log_before);
     EXPECT_EQ(count_of(tones, kBeep), want.beeps);
     EXPECT_EQ(count_of(tones, kClick), want.clicks);
-    // The keys after the one that ended the round are still waiting.
-    EXPECT_EQ(drain_keys(), static_cast<int>(b.keys.size() - want.consumed));
-    EXPECT_EQ(platform.pending_keys(), 0u);
+    EXPECT_LE(want.beeps + want.clicks, kBuffer + later.size());
+    // The kept keys after the one that ended the round are still waiting.
+    EXPECT_EQ(drain_keys(), static_cast<int>(ended_in_burst ? kBuffer - want.consumed : 0));
+    EXPECT_EQ(platform.pending_keys(), ended_in_burst ? later.size() : 0u);
+    platform = platform::Headless();
+    console_attach(platform);
+    draw_race_screen();
+    reset_track();
   }
-  // The rules' own figures for the burst of one letter.
-  const StakingOutcome a = stake_by_the_rules(100, all_a);
-  EXPECT_EQ(a.stake[1], 100);
-  EXPECT_EQ(a.capital, 0);
-  EXPECT_EQ(a.beeps, static_cast<std::size_t>(kBurst - 100));
 }
 
 TEST_F(Burst, FiveThousandKeysDuringTheRaceAreTakenOnePerPoll) {
@@ -161,15 +182,33 @@ TEST_F(Burst, FiveThousandKeysDuringTheRaceAreTakenOnePerPoll) {
 
   EXPECT_EQ(game.quit_flag, 0);
   EXPECT_EQ(game.winning_pair_mask, 6);
-  // One poll per step (the first poll comes before the keys) and five per
-  // run-out pass, one key each.
-  const int polls = 72 + 3 * 5;
   // The race kept its pace: a tick per step after the first, three for the
   // run-out.
   EXPECT_EQ(test::ticks_between(start, now()), 72 + 3);
-  const std::size_t log_before = console_detail::tone_log().size();
+  // Its 87 polls took the 15 keys that fit, one per poll; the rest were lost.
+  EXPECT_FALSE(key_waiting());
+  EXPECT_EQ(platform.pending_keys(), 0u);
 
-  // The payout drops the rest without a sound and pays as usual.
+  // The same race with the burst arriving in its last pass, as the second
+  // horse is drawn (the first poll of the pass has nothing new to show): the
+  // four polls left take four keys and eleven still wait.
+  reset_track();
+  script_draws(std::vector<double>(73 * 5, 0.0));
+  const std::int64_t again = now();
+  platform.type_when(
+      [&](const ScreenBuffer&) {
+        if (test::ticks_between(again, now()) < 72 + 2) return false;
+        platform.type(keys);
+        return true;
+      },
+      {});
+  run_race();
+  EXPECT_EQ(game.winning_pair_mask, 6);
+  EXPECT_EQ(drain_keys(), static_cast<int>(KeyBuffer::kCapacity) - 4);
+
+  // The payout drops what waits without a sound and pays as usual.
+  platform.type(keys);
+  const std::size_t log_before = console_detail::tone_log().size();
   game.quit_flag = 0;
   EXPECT_TRUE(key_waiting());
   settle_race();
@@ -177,15 +216,6 @@ TEST_F(Burst, FiveThousandKeysDuringTheRaceAreTakenOnePerPoll) {
   EXPECT_EQ(game.capital, 95 + 12 * 5);
   EXPECT_FALSE(key_waiting());
   EXPECT_EQ(count_of(tones_since(log_before), kBeep), 0u);
-  EXPECT_EQ(platform.pending_keys(), 0u);
-
-  // The same race again, counting what is left instead of paying out.
-  reset_track();
-  script_draws(std::vector<double>(73 * 5, 0.0));
-  platform.type_at(now() + 1, keys);
-  run_race();
-  EXPECT_EQ(game.winning_pair_mask, 6);
-  EXPECT_EQ(drain_keys(), kBurst - polls);
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ class Soak : public test::HeadlessGame {
     if (stake_keys_armed && prompt) {
       stake_keys_armed = false;
       phase = Phase::staking;
-      platform.type(stake_keys);
+      platform.type(stake_keys, platform::Headless::Pace::kOneByOne);
     }
     if (phase == Phase::staking || phase == Phase::race || phase == Phase::settle) check_screen(s);
     if (shows(s, 25, 1, kPressAKey)) {

@@ -122,13 +122,14 @@ inline bool shows(const ScreenBuffer& s, int row, int col, const Text& text) {
 inline constexpr std::int64_t kReaction = 50'000'000;
 
 // `keys` arrive kReaction after the first presented screen that satisfies
-// `when` (which may also look at that screen).
+// `when` (which may also look at that screen), at once or one by one.
 inline void type_after(platform::Headless& p, platform::Headless::ScreenCondition when,
-                       const std::vector<Text>& keys) {
+                       const std::vector<Text>& keys,
+                       platform::Headless::Pace pace = platform::Headless::Pace::kAtOnce) {
   p.type_when(
-      [&p, when = std::move(when), keys](const ScreenBuffer& s) {
+      [&p, when = std::move(when), keys, pace](const ScreenBuffer& s) {
         if (!when(s)) return false;
-        p.type_at(p.now_ns() + kReaction, keys);
+        p.type_at(p.now_ns() + kReaction, keys, pace);
         return true;
       },
       {});

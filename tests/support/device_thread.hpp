@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,7 +21,7 @@ namespace test {
 class RealClock final : public platform::Platform {
  public:
   void present(const ScreenBuffer&, const CursorState&) override {}
-  void collect_keys(std::deque<Text>&) override {}
+  void collect_keys(KeyBuffer&) override {}
   std::int64_t now_ns() override { return platform::DeviceFeed::monotonic_ns(); }
   void sleep_until(std::int64_t t_ns) override {
     const timespec ts{static_cast<time_t>(t_ns / 1'000'000'000),

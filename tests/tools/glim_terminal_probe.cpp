@@ -68,15 +68,14 @@ int main(int argc, char** argv) {
   CursorState cursor{1, 1, false};
   term.present(s, cursor);
   std::string log = "keys:";
-  std::deque<Text> keys;
+  KeyBuffer keys;
   for (;;) {
     term.wait_input(term.now_ns() + 1'000'000'000);
     term.collect_keys(keys);
     if (keys.empty()) continue;
     bool quit = false;
     while (!keys.empty()) {
-      const Text key = keys.front();
-      keys.pop_front();
+      const Text key = keys.pop();
       log += ' ';
       for (std::size_t i = 0; i < key.size(); ++i) {
         char hex[4];

@@ -1,5 +1,6 @@
 // The key queue: polling never waits, keys come out complete and in order,
-// and a loop that keeps polling an empty queue idles instead of spinning.
+// at most the PC's 15 wait, and a loop that keeps polling an empty queue
+// idles instead of spinning.
 #include <string>
 #include <vector>
 
@@ -45,7 +46,24 @@ TEST_F(ConsoleKeys, PageDownIsCode0Then81AndWaitsUntilPolled) {
   EXPECT_EQ(key_poll(), "");
 }
 
-TEST_F(ConsoleKeys, ABurstOf5000KeysComesOutCompleteAndInOrder) {
+TEST(KeyBufferTest, HoldsFifteenKeysInOrderAndDropsTheRest) {
+  KeyBuffer b;
+  // Around the ring twice, so the keys wrap past its end.
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 20; ++i) {
+      EXPECT_EQ(b.push(text_char('a' + i)), i < 15) << "key " << i;
+    }
+    EXPECT_TRUE(b.full());
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(b.pop(), text_char('a' + i));
+    EXPECT_TRUE(b.push("x"));
+    for (int i = 7; i < 15; ++i) EXPECT_EQ(b.pop(), text_char('a' + i));
+    EXPECT_EQ(b.pop(), "x");
+    EXPECT_TRUE(b.empty());
+  }
+  EXPECT_EQ(b.dropped(), 10u);
+}
+
+TEST_F(ConsoleKeys, ABurstOf5000KeysKeepsTheFirstFifteenCompleteAndInOrder) {
   std::vector<Text> keys;
   for (int i = 0; i < 5000; ++i) {
     keys.push_back(i % 7 == 0 ? Text{'\0', static_cast<char>(59 + i % 10)}
@@ -54,7 +72,27 @@ TEST_F(ConsoleKeys, ABurstOf5000KeysComesOutCompleteAndInOrder) {
   platform.type(keys);
   std::vector<Text> got;
   while (key_waiting()) got.push_back(key_poll());
-  EXPECT_EQ(got, keys);
+  EXPECT_EQ(got, std::vector<Text>(keys.begin(), keys.begin() + 15));
+  // Room again: the next key is taken.
+  platform.type({"z"});
+  EXPECT_EQ(key_poll(), "z");
+}
+
+TEST_F(ConsoleKeys, KeysTypedWhileTheBufferIsFullAreLostUntilThereIsRoom) {
+  const std::int64_t t0 = platform.now_ns();
+  std::vector<Text> fifteen;
+  for (int i = 0; i < 15; ++i) fifteen.push_back(text_char('a' + i));
+  platform.type_at(t0 + 10 * kMs, fifteen);
+  platform.type_at(t0 + 20 * kMs, {"1", "2"});  // the buffer is full: lost
+  delay_seconds(0.1);
+  EXPECT_EQ(key_poll(), "a");
+  platform.type({"3"});  // one free place
+  platform.type({"4"});
+  std::vector<Text> got;
+  for (Text key = key_poll(); !key.empty(); key = key_poll()) got.push_back(key);
+  std::vector<Text> want(fifteen.begin() + 1, fifteen.end());
+  want.push_back("3");
+  EXPECT_EQ(got, want);
 }
 
 TEST_F(ConsoleKeys, KeysTypedWhileTheGameIsBusyKeepTheirOrder) {

@@ -10,19 +10,25 @@ Headless::Headless() {
   shown_.cells.fill(Cell{32, 7});
 }
 
-void Headless::type_at(std::int64_t t_ns, const std::vector<Text>& keys) {
+void Headless::type_at(std::int64_t t_ns, const std::vector<Text>& keys, Pace pace) {
   // Stable insertion keeps keys of equal time in the order they were given.
   auto it = std::upper_bound(timed_.begin(), timed_.end(), t_ns,
                              [](std::int64_t t, const Timed& e) { return t < e.t_ns; });
-  timed_.insert(it, Timed{t_ns, keys});
+  timed_.insert(it, Timed{t_ns, keys, pace});
 }
 
-void Headless::type_when(ScreenCondition when, const std::vector<Text>& keys) {
-  conditional_.push_back(Conditional{std::move(when), keys});
+void Headless::type_when(ScreenCondition when, const std::vector<Text>& keys, Pace pace) {
+  conditional_.push_back(Conditional{std::move(when), keys, pace});
   check_conditions();
 }
 
-void Headless::type_when_shown(int row, int col, const Text& text, const std::vector<Text>& keys) {
+void Headless::arrive(const std::vector<Text>& keys, Pace pace) {
+  std::deque<Text>& to = pace == Pace::kOneByOne ? typist_ : ready_;
+  to.insert(to.end(), keys.begin(), keys.end());
+}
+
+void Headless::type_when_shown(int row, int col, const Text& text, const std::vector<Text>& keys,
+                               Pace pace) {
   type_when(
       [row, col, text](const ScreenBuffer& s) {
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -33,7 +39,7 @@ void Headless::type_when_shown(int row, int col, const Text& text, const std::ve
         }
         return true;
       },
-      keys);
+      keys, pace);
 }
 
 Text Headless::row_text(int row, int from, int to) const {
@@ -43,7 +49,7 @@ Text Headless::row_text(int row, int from, int to) const {
 }
 
 std::size_t Headless::pending_keys() const {
-  std::size_t n = ready_.size();
+  std::size_t n = ready_.size() + typist_.size();
   for (const Timed& t : timed_) n += t.keys.size();
   for (const Conditional& c : conditional_) n += c.fired ? 0 : c.keys.size();
   return n;
@@ -60,7 +66,7 @@ void Headless::check_conditions() {
   for (Conditional& c : conditional_) {
     if (!c.fired && c.when(shown_)) {
       c.fired = true;
-      ready_.insert(ready_.end(), c.keys.begin(), c.keys.end());
+      arrive(c.keys, c.pace);
     }
   }
   for (HiddenWhen& h : hidden_when_) {
@@ -102,13 +108,19 @@ void Headless::interrupt() {
   throw Interrupted("interrupted: Ctrl+C while the display was not available");
 }
 
-void Headless::collect_keys(std::deque<Text>& out) {
+void Headless::collect_keys(KeyBuffer& out) {
   while (!timed_.empty() && timed_.front().t_ns <= now_) {
-    ready_.insert(ready_.end(), timed_.front().keys.begin(), timed_.front().keys.end());
+    arrive(timed_.front().keys, timed_.front().pace);
     timed_.erase(timed_.begin());
   }
-  out.insert(out.end(), ready_.begin(), ready_.end());
+  // Keys that have arrived go to the keyboard buffer at once; what does not
+  // fit there is lost. The typist's next key comes once the buffer is empty.
+  for (Text& key : ready_) out.push(std::move(key));
   ready_.clear();
+  if (out.empty() && !typist_.empty()) {
+    out.push(std::move(typist_.front()));
+    typist_.pop_front();
+  }
 }
 
 void Headless::advance_to(std::int64_t t_ns) {
@@ -131,7 +143,7 @@ void Headless::sleep_until(std::int64_t t_ns) {
 
 void Headless::wait_input(std::int64_t t_ns) {
   sleeps_while_hidden_ = 0;  // a console that waits for the display to come back
-  if (!ready_.empty()) return;
+  if (!ready_.empty() || !typist_.empty()) return;
   if (!timed_.empty() && timed_.front().t_ns < t_ns) t_ns = timed_.front().t_ns;
   advance_to(std::min(t_ns, next_display_change()));
 }

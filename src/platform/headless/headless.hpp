@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,15 +21,21 @@ class Headless final : public Platform {
 
   Headless();
 
+  // How scripted keys arrive: all at once, as a burst or a paste would (what
+  // does not fit the console's 15-key buffer is lost), or one by one, each
+  // once the buffer is empty, as a typist slower than the game types.
+  enum class Pace { kAtOnce, kOneByOne };
+
   // Keys arrive at virtual time t (nanoseconds), in the order given.
-  void type_at(std::int64_t t_ns, const std::vector<Text>& keys);
+  void type_at(std::int64_t t_ns, const std::vector<Text>& keys, Pace pace = Pace::kAtOnce);
   // Keys arrive now.
-  void type(const std::vector<Text>& keys) { type_at(now_, keys); }
+  void type(const std::vector<Text>& keys, Pace pace = Pace::kAtOnce) { type_at(now_, keys, pace); }
   // Keys arrive once a presented screen satisfies `when` (checked in the
   // order the conditions were added; one condition fires at most once).
-  void type_when(ScreenCondition when, const std::vector<Text>& keys);
+  void type_when(ScreenCondition when, const std::vector<Text>& keys, Pace pace = Pace::kAtOnce);
   // Keys arrive once `text` (code page 437 bytes) stands at row, col.
-  void type_when_shown(int row, int col, const Text& text, const std::vector<Text>& keys);
+  void type_when_shown(int row, int col, const Text& text, const std::vector<Text>& keys,
+                       Pace pace = Pace::kAtOnce);
 
   // The last presented screen and cursor.
   const ScreenBuffer& screen() const { return shown_; }
@@ -58,7 +65,7 @@ class Headless final : public Platform {
   bool interrupted() const { return interrupted_; }
 
   void present(const ScreenBuffer& screen, const CursorState& cursor) override;
-  void collect_keys(std::deque<Text>& out) override;
+  void collect_keys(KeyBuffer& out) override;
   std::int64_t now_ns() override { return now_; }
   void sleep_until(std::int64_t t_ns) override;
   void wait_input(std::int64_t t_ns) override;
@@ -74,12 +81,15 @@ class Headless final : public Platform {
   struct Timed {
     std::int64_t t_ns;
     std::vector<Text> keys;
+    Pace pace;
   };
   struct Conditional {
     ScreenCondition when;
     std::vector<Text> keys;
+    Pace pace;
     bool fired = false;
   };
+  void arrive(const std::vector<Text>& keys, Pace pace);
   struct Hidden {
     std::int64_t from_ns;
     std::int64_t until_ns;
@@ -99,7 +109,8 @@ class Headless final : public Platform {
   std::int64_t time_of_day_ = 12LL * 3600 * timer::kNsPerSecond;
   std::vector<Timed> timed_;
   std::vector<Conditional> conditional_;
-  std::deque<Text> ready_;
+  std::deque<Text> ready_;   // arrived, for the console's buffer
+  std::deque<Text> typist_;  // typed one by one, not yet arrived
   ScreenBuffer shown_;
   CursorState shown_cursor_;
   bool ended_ = false;

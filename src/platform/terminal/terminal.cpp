@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -24,7 +25,6 @@
 #include "console/cp437.hpp"
 #include "console/timer.hpp"
 #include "platform/terminal/colours.hpp"
-#include "platform/terminal/keys.hpp"
 
 namespace platform {
 
@@ -40,6 +40,12 @@ constexpr std::int64_t kSizeLookNs = 250'000'000;
 // Armed while curses owns the terminal: a handler then writes the reset
 // sequence and puts the saved tty modes back.
 volatile sig_atomic_t g_armed = 0;
+// Set while the kitty keyboard protocol's flags are pushed: the handler pops
+// them before anything else.
+volatile sig_atomic_t g_protocol_pushed = 0;
+constexpr char kProtocolQuery[] = "\033[?u\033[c";  // its flags, then the device attributes
+constexpr char kProtocolPush[] = "\033[>1u";        // flag 1: disambiguate escape codes
+constexpr char kProtocolPop[] = "\033[<u";
 struct termios g_saved_tty;
 bool g_have_saved_tty = false;
 char g_reset[512];
@@ -68,6 +74,7 @@ void write_all(const char* s, std::size_t n) {
 void restore_from_signal() {
   if (!g_armed) return;
   g_armed = 0;
+  if (g_protocol_pushed) write_all(kProtocolPop, sizeof kProtocolPop - 1);
   write_all(g_reset, g_reset_len);
   write_all(g_clear, g_clear_len);
   if (g_have_saved_tty) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_tty);
@@ -149,9 +156,6 @@ bool choose_utf8_locale() {
 SCREEN* as_screen(void* p) {
   return static_cast<SCREEN*>(p);
 }
-WINDOW* as_window(void* p) {
-  return static_cast<WINDOW*>(p);
-}
 
 }  // namespace
 
@@ -222,24 +226,16 @@ bool Terminal::open(std::string& error) {
 
   enter_modes();
   typeahead(-1);  // finish every update, even with keys waiting
-  set_escdelay(25);
   leaveok(stdscr, TRUE);
   curs_set(0);
   cursor_shown_ = 0;
 
-  WINDOW* input = newpad(1, 1);
-  input_ = input;
-  keypad(input, TRUE);
-  nodelay(input, TRUE);
-  // Home and End as terminals under a multiplexer send them.
-  define_key("\033[1~", KEY_HOME);
-  define_key("\033[4~", KEY_END);
-  define_key("\033[7~", KEY_HOME);
-  define_key("\033[8~", KEY_END);
-  define_key("\033[H", KEY_HOME);
-  define_key("\033[F", KEY_END);
-  define_key("\033OH", KEY_HOME);
-  define_key("\033OF", KEY_END);
+  // Curses only draws: the keyboard's bytes are read and decoded here, with
+  // the terminal's own key strings (in keypad transmit mode, which curses
+  // switches on) and the user's ESCDELAY.
+  keypad(stdscr, TRUE);
+  decoder_setup_.strings = terminfo_key_strings();
+  decoder_setup_.escape_delay_ns = escape_delay_from(std::getenv("ESCDELAY"));
 
   if (has_colors()) {
     start_color();
@@ -351,6 +347,7 @@ void Terminal::render() {
   }
   wnoutrefresh(stdscr);
   doupdate();
+  ask_keyboard_protocol();
 }
 
 void Terminal::draw_cells() {
@@ -478,27 +475,82 @@ void Terminal::service_signals() {
 void Terminal::service() {
   if (!open_) return;
   service_signals();
-  // One look at the keyboard; curses keeps nothing buffered between calls
-  // (every read below runs until curses has no key left).
-  struct pollfd fds[1] = {{STDIN_FILENO, POLLIN, 0}};
-  if (poll(fds, 1, 0) <= 0) return;
-  if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return;
-  WINDOW* input = as_window(input_);
-  for (;;) {
-    wint_t ch = 0;
-    const int status = wget_wch(input, &ch);
-    if (status == ERR) break;
-    if (status == KEY_CODE_YES && ch == KEY_RESIZE) {
-      check_size();
-      continue;
+  struct pollfd in = {STDIN_FILENO, POLLIN, 0};
+  if (poll(&in, 1, 0) > 0 && (in.revents & (POLLIN | POLLHUP | POLLERR))) read_input();
+  decode({});  // an Esc whose escape delay has run out
+}
+
+void Terminal::read_input() {
+  // At most 64 KiB a look, so a flood of input cannot hold the game up.
+  char buf[4096];
+  for (int round = 0; round < 16; ++round) {
+    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n == 0) hang_up();  // end of input: the terminal has gone away
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      hang_up();
     }
-    if (std::optional<Text> key = decode_curses_key(status, static_cast<std::uint32_t>(ch))) {
-      keys_.push_back(std::move(*key));
-    }
+    decode(std::string_view(buf, static_cast<std::size_t>(n)));
+    struct pollfd in = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&in, 1, 0) <= 0 || !(in.revents & (POLLIN | POLLHUP | POLLERR))) return;
   }
 }
 
+void Terminal::decode(std::string_view bytes) {
+  KeyDecoderReplies replies;
+  decoded_.clear();
+  decode_key_bytes(decoder_, decoder_setup_, bytes, now_ns(), decoded_, &replies);
+  for (Text& key : decoded_) keys_.push(std::move(key));
+  if (replies.device_attributes > 0) attributes_seen_ = true;
+  if (replies.kitty_flags > 0) {
+    protocol_answered_ = true;
+    push_keyboard_protocol();
+  }
+}
+
+void Terminal::ask_keyboard_protocol() {
+  if (protocol_asked_ || !open_) return;
+  protocol_asked_ = true;
+  write_all(kProtocolQuery, sizeof kProtocolQuery - 1);
+}
+
+void Terminal::push_keyboard_protocol() {
+  if (!protocol_answered_ || protocol_pushed_ || !open_) return;
+  write_all(kProtocolPush, sizeof kProtocolPush - 1);
+  protocol_pushed_ = true;
+  g_protocol_pushed = 1;
+}
+
+void Terminal::pop_keyboard_protocol() {
+  if (!protocol_pushed_) return;
+  g_protocol_pushed = 0;
+  write_all(kProtocolPop, sizeof kProtocolPop - 1);
+  protocol_pushed_ = false;
+}
+
+void Terminal::end_keyboard_protocol() {
+  // The answers to the query come before anything typed after it; wait for
+  // them a little so that they reach us and not the shell.
+  constexpr std::int64_t kAnswerWaitNs = 100'000'000;
+  const std::int64_t until = now_ns() + kAnswerWaitNs;
+  while (protocol_asked_ && !attributes_seen_ && now_ns() < until) {
+    const std::int64_t left = until - now_ns();
+    struct pollfd in = {STDIN_FILENO, POLLIN, 0};
+    const struct timespec ts = {0, static_cast<long>(left)};
+    if (ppoll(&in, 1, &ts, nullptr) <= 0 || !(in.revents & POLLIN)) break;
+    char buf[256];
+    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) break;
+    decode(std::string_view(buf, static_cast<std::size_t>(n)));
+  }
+  pop_keyboard_protocol();
+}
+
 bool Terminal::poll_until(std::int64_t t_ns) {
+  if (const std::optional<std::int64_t> deadline = decode_deadline(decoder_, decoder_setup_)) {
+    t_ns = std::min(t_ns, *deadline);
+  }
   std::int64_t remaining = t_ns - now_ns();
   if (remaining <= 0) return false;
   // With no resize signal to wake it, the wait ends in time for the next
@@ -528,12 +580,9 @@ void Terminal::hang_up() {
   _exit(128 + SIGHUP);
 }
 
-void Terminal::collect_keys(std::deque<Text>& out) {
+void Terminal::collect_keys(KeyBuffer& out) {
   service();
-  while (!keys_.empty()) {
-    out.push_back(std::move(keys_.front()));
-    keys_.pop_front();
-  }
+  while (!keys_.empty()) out.push(keys_.pop());
 }
 
 std::int64_t Terminal::now_ns() {
@@ -548,7 +597,8 @@ void Terminal::sleep_until(std::int64_t t_ns) {
   while (open_) {
     service();
     if (now_ns() >= t_ns || !display_available()) return;
-    if (!poll_until(t_ns)) break;
+    // A poll that ran out early for a held Esc: decide it, go on.
+    if (!poll_until(t_ns) && !decode_deadline(decoder_, decoder_setup_)) break;
   }
   const struct timespec ts = {static_cast<time_t>(t_ns / kNsPerSecond),
                               static_cast<long>(t_ns % kNsPerSecond)};
@@ -560,7 +610,8 @@ void Terminal::sleep_until(std::int64_t t_ns) {
 void Terminal::wait_input(std::int64_t t_ns) {
   service();
   if (!keys_.empty() || !open_) return;
-  if (poll_until(t_ns)) service();
+  poll_until(t_ns);
+  service();
 }
 
 bool Terminal::display_available() {
@@ -569,6 +620,7 @@ bool Terminal::display_available() {
 
 void Terminal::suspend() {
   // As a stopped program should: the terminal as the shell had it.
+  pop_keyboard_protocol();
   endwin();
   clear_if_no_alternate_screen();
   struct sigaction dfl {};
@@ -590,6 +642,10 @@ void Terminal::resume() {
   wnoutrefresh(stdscr);
   doupdate();
   enter_modes();
+  // The keyboard protocol's flags again, on the game's screen (after a stop
+  // without warning they may have gone with the screen they were pushed on).
+  protocol_pushed_ = false;
+  push_keyboard_protocol();
   look_for_size_ = tcgetpgrp(STDOUT_FILENO) != getpgrp();
   rows_ = 0;
   cols_ = 0;
@@ -623,6 +679,7 @@ std::int64_t Terminal::time_of_day_ns() {
 
 void Terminal::shutdown() {
   if (!open_) return;
+  end_keyboard_protocol();
   open_ = false;
   curs_set(1);
   endwin();
@@ -630,8 +687,6 @@ void Terminal::shutdown() {
   // Key 9 has cleared the screen already; every other way out (a fault,
   // Ctrl+C behind the notice, a lost terminal) has not.
   clear_if_no_alternate_screen();
-  if (input_ != nullptr) delwin(as_window(input_));
-  input_ = nullptr;
   delscreen(as_screen(screen_));
   screen_ = nullptr;
 }

@@ -1,15 +1,18 @@
 // The terminal platform: shows the 80x25 cell buffer in a terminal through
-// ncursesw, reads the keyboard into key texts, and keeps time with the
-// monotonic clock. Only the cells that changed reach the terminal.
+// ncursesw, reads the keyboard's bytes itself and decodes them into key texts
+// (key_decoder.hpp), and keeps time with the monotonic clock. Only the cells
+// that changed reach the terminal.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/terminal/key_decoder.hpp"
 
 namespace platform {
 
@@ -27,7 +30,7 @@ class Terminal final : public Platform {
   bool open(std::string& error);
 
   void present(const ScreenBuffer& screen, const CursorState& cursor) override;
-  void collect_keys(std::deque<Text>& out) override;
+  void collect_keys(KeyBuffer& out) override;
   std::int64_t now_ns() override;
   void sleep_until(std::int64_t t_ns) override;
   void wait_input(std::int64_t t_ns) override;
@@ -60,12 +63,24 @@ class Terminal final : public Platform {
 
   const Style& style_of(std::uint8_t attr);
   short pair_for(int fg, int bg);
-  // Reads every key curses has (never waits) and every pending resize.
+  // Reads and decodes every byte waiting (never waits), decides an Esc whose
+  // escape delay has run out, and acts on a pending resize.
   void service();
   // Acts on the signals that came since the last look: a stop asked for, a
   // continue, a resize; and looks at the size where no signal tells of it.
   void service_signals();
-  // Waits in poll() until input, a resize or `t_ns`; true when woken early.
+  void read_input();
+  void decode(std::string_view bytes);
+  // The kitty keyboard protocol: asked for once the screen is up; flag 1
+  // (keys without ambiguity, Esc at once) pushed when the terminal answers.
+  void ask_keyboard_protocol();
+  void push_keyboard_protocol();
+  void pop_keyboard_protocol();
+  // Before giving the terminal back: lets the answers to our queries arrive
+  // (so that they do not reach the shell) and pops the protocol's flags.
+  void end_keyboard_protocol();
+  // Waits in poll() until input, a resize, `t_ns` or the moment a held Esc is
+  // decided; true when woken by input or a resize.
   bool poll_until(std::int64_t t_ns);
   void check_size();
   void render();
@@ -76,13 +91,19 @@ class Terminal final : public Platform {
   bool open_ = false;
   bool fault_reported_ = false;
   void* screen_ = nullptr;  // the curses SCREEN
-  void* input_ = nullptr;   // a 1x1 pad read for keys (no implicit refreshes)
   enum class ColourMode { kNone, kAnsi, kXterm256 } colour_mode_ = ColourMode::kNone;
   std::array<std::optional<Style>, 256> styles_{};
   std::array<short, 256> pairs_{};  // by (fg, bg) key; -1 = not made yet
   short next_pair_ = 1;
 
-  std::deque<Text> keys_;
+  KeyDecoderSetup decoder_setup_;
+  KeyDecoderState decoder_;
+  std::vector<Text> decoded_;  // scratch for one decode
+  KeyBuffer keys_;             // decoded, not yet collected by the console
+  bool protocol_asked_ = false;
+  bool protocol_answered_ = false;
+  bool protocol_pushed_ = false;
+  bool attributes_seen_ = false;
   ScreenBuffer last_;  // what the console presented last
   CursorState last_cursor_;
   bool have_screen_ = false;

@@ -90,15 +90,13 @@ void Web::present(const ScreenBuffer& screen, const CursorState& cursor) {
   web::audio_pump();
 }
 
-void Web::collect_keys(std::deque<Text>& out) {
+void Web::collect_keys(KeyBuffer& out) {
   web::audio_pump();
   for (int k = glim_js_take_key(); k >= 0; k = glim_js_take_key()) {
     if (k < 256) {
-      out.push_back(Text(1, static_cast<char>(k)));
+      out.push(Text(1, static_cast<char>(k)));
     } else {
-      Text key(1, '\0');
-      key += static_cast<char>(k - 256);
-      out.push_back(std::move(key));
+      out.push(extended_key(static_cast<std::uint8_t>(k - 256)));
     }
   }
 }

@@ -17,7 +17,7 @@ namespace platform {
 class Web final : public Platform {
  public:
   void present(const ScreenBuffer& screen, const CursorState& cursor) override;
-  void collect_keys(std::deque<Text>& out) override;
+  void collect_keys(KeyBuffer& out) override;
   std::int64_t now_ns() override;
   void sleep_until(std::int64_t t_ns) override;
   void wait_input(std::int64_t t_ns) override;

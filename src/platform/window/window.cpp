@@ -216,7 +216,7 @@ void Window::handle(const SDL_Event& event) {
     case SDL_KEYDOWN: {
       const window::KeyPress press = window::decode_key_press(event.key.keysym);
       swallow_text_ = press.swallow_text;
-      if (press.key) keys_.push_back(*press.key);
+      if (press.key) keys_.push(*press.key);
       // A held F11 or F12 switches once.
       if (event.key.repeat != 0) break;
       if (press.command == window::WindowCommand::kToggleFullscreen) toggle_fullscreen();
@@ -231,7 +231,7 @@ void Window::handle(const SDL_Event& event) {
         swallow_text_ = false;
         break;
       }
-      for (Text& key : window::decode_text_input(event.text.text)) keys_.push_back(std::move(key));
+      for (Text& key : window::decode_text_input(event.text.text)) keys_.push(std::move(key));
       break;
     default:
       break;
@@ -303,12 +303,9 @@ void Window::wait_input(std::int64_t t_ns) {
   }
 }
 
-void Window::collect_keys(std::deque<Text>& out) {
+void Window::collect_keys(KeyBuffer& out) {
   service();
-  while (!keys_.empty()) {
-    out.push_back(std::move(keys_.front()));
-    keys_.pop_front();
-  }
+  while (!keys_.empty()) out.push(keys_.pop());
 }
 
 std::int64_t Window::now_ns() {

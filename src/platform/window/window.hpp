@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "platform/platform.hpp"
@@ -31,7 +30,7 @@ class Window final : public Platform {
   bool open(std::string& error);
 
   void present(const ScreenBuffer& screen, const CursorState& cursor) override;
-  void collect_keys(std::deque<Text>& out) override;
+  void collect_keys(KeyBuffer& out) override;
   std::int64_t now_ns() override;
   void sleep_until(std::int64_t t_ns) override;
   void wait_input(std::int64_t t_ns) override;
@@ -76,7 +75,7 @@ class Window final : public Platform {
   bool have_screen_ = false;
   std::int64_t next_phase_ns_ = 0;
   std::int64_t last_pump_ns_ = 0;
-  std::deque<Text> keys_;
+  KeyBuffer keys_;  // typed, not yet collected by the console
 };
 
 }  // namespace platform
