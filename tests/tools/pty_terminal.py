@@ -1,0 +1,255 @@
+#!/usr/bin/env python3
+"""The game in a pseudo-terminal that plays the terminal itself.
+
+It answers the game's keyboard protocol query as a terminal with the kitty
+keyboard protocol does (or, with kitty=False, as one without it: only the
+device attributes), types bytes and reads what the game writes.
+
+  pty_terminal.py check PROGRAM     the protocol's push and pop and its keys
+                                    (exit status 0 when every check passes)
+  pty_terminal.py latency PROGRAM [N]
+                                    Esc latency with and without the
+                                    protocol, N rounds each (default 20)
+"""
+import fcntl
+import os
+import select
+import signal
+import statistics
+import struct
+import sys
+import termios
+import time
+
+QUERY = b"\x1b[?u"
+ATTRIBUTES = b"\x1b[c"
+PUSH = b"\x1b[>1u"
+POP = b"\x1b[<u"
+LEAVE_ALT = b"\x1b[?1049l"
+MENU = "Kies een mogelijkheid".encode()
+PROMPT = "Geef Uw inzet".encode()
+STAKED = "Inzetten (A-J)".encode()
+
+
+class Game:
+    def __init__(self, program, kitty, env=None):
+        self.kitty = kitty
+        self.out = bytearray()
+        self.scanned = 0
+        self.answered = 0
+        master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.pid = os.fork()
+        if self.pid == 0:
+            os.close(master)
+            os.login_tty(slave)
+            e = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
+            e.pop("ESCDELAY", None)
+            e.update(env or {})
+            os.execve(program, [program, "--terminal", "--no-sound"], e)
+        os.close(slave)
+        self.fd = master
+        self.status = None
+
+    def _answer(self):
+        # Answers every query once, in the order asked, as a terminal does.
+        while True:
+            q = self.out.find(QUERY, self.scanned)
+            a = self.out.find(ATTRIBUTES, self.scanned)
+            found = [p for p in (q, a) if p >= 0]
+            if not found:
+                return
+            p = min(found)
+            if p == q:
+                self.scanned = q + len(QUERY)
+                if self.kitty:
+                    self.write(b"\x1b[?0u")
+            else:
+                self.scanned = a + len(ATTRIBUTES)
+                self.write(b"\x1b[?62;22c")
+            self.answered += 1
+
+    def pump(self, seconds):
+        """Reads for up to `seconds`; True when something came."""
+        r, _, _ = select.select([self.fd], [], [], max(seconds, 0))
+        if not r:
+            return False
+        try:
+            data = os.read(self.fd, 65536)
+        except OSError:
+            data = b""
+        if not data:
+            self._reap(1)
+            return False
+        self.out += data
+        self._answer()
+        return True
+
+    def wait_for(self, text, seconds=10, start=0):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if self.out.find(text, start) >= 0:
+                return True
+            if self.status is not None:
+                return False
+            self.pump(0.05)
+        return self.out.find(text, start) >= 0
+
+    def quiet(self, seconds):
+        """Reads until nothing has come for `seconds`."""
+        while self.pump(seconds):
+            pass
+
+    def write(self, data):
+        os.write(self.fd, data)
+
+    def _reap(self, seconds):
+        end = time.monotonic() + seconds
+        while self.status is None and time.monotonic() < end:
+            pid, st = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.status = os.waitstatus_to_exitcode(st)
+                return
+            time.sleep(0.01)
+
+    def finish(self, seconds=5):
+        end = time.monotonic() + seconds
+        while self.status is None and time.monotonic() < end:
+            self.pump(0.05)
+            self._reap(0)
+        while self.pump(0.05):
+            pass
+        if self.status is None:
+            os.kill(self.pid, signal.SIGKILL)
+            self._reap(2)
+        os.close(self.fd)
+        return self.status
+
+    def esc_latency(self, esc):
+        """From the betting prompt: Esc, and the time until the game answers."""
+        self.quiet(0.3)
+        mark = len(self.out)
+        t0 = time.monotonic()
+        self.write(esc)
+        while len(self.out) == mark:
+            if not self.pump(2):
+                return None
+        return time.monotonic() - t0
+
+
+failures = 0
+
+
+def check(ok, what):
+    global failures
+    print(("ok: " if ok else "FAIL: ") + what)
+    if not ok:
+        failures += 1
+
+
+def run_check(program):
+    # A terminal with the protocol: asked, pushed, its keys, popped at the end.
+    g = Game(program, kitty=True)
+    check(g.wait_for(MENU), "protocol: the menu shows")
+    check(g.wait_for(QUERY, 2), "protocol: the game asks for the keyboard protocol")
+    check(g.wait_for(PUSH, 2), "protocol: flag 1 pushed once the terminal answered")
+    mark = len(g.out)
+    g.write(b"1")
+    check(g.wait_for(PROMPT, 10, mark), "protocol: 1 starts a game")
+    g.quiet(0.3)
+    # Alt+A and Ctrl+Alt+A in the protocol's form: refused or dropped, the
+    # round goes on; then A in its form with Shift, plain text, stakes.
+    g.write(b"\x1b[97;3u\x1b[97;7u")
+    g.quiet(0.3)
+    check(g.out.find(STAKED, mark) < 0, "protocol: Alt+A stakes nothing and ends nothing")
+    g.write(b"\x1b[99;5u")  # Ctrl+C in the protocol's form: an ordinary refused key
+    g.quiet(0.3)
+    g.write(b"a")
+    check(g.wait_for(STAKED, 5, mark), "protocol: a stakes on pair A")
+    mark = len(g.out)
+    check(g.esc_latency(b"\x1b[27u") is not None, "protocol: Esc in the protocol's form answers")
+    check(g.wait_for(MENU, 5, mark), "protocol: ... and ends the game: the menu is back")
+    g.quiet(0.3)
+    g.write(b"9")
+    status = g.finish()
+    check(status == 0, f"protocol: 9 ends the game with status 0 (got {status})")
+    push = g.out.find(PUSH)
+    pop = g.out.rfind(POP)
+    leave = g.out.rfind(LEAVE_ALT)
+    check(push >= 0 and pop > push and (leave < 0 or pop < leave),
+          "protocol: the flags are popped before the main screen is back")
+
+    # A signal: the handler pops the flags too.
+    g = Game(program, kitty=True)
+    check(g.wait_for(PUSH, 10), "protocol, signal: flag 1 pushed")
+    g.quiet(0.3)
+    mark = len(g.out)
+    os.kill(g.pid, signal.SIGTERM)
+    status = g.finish()
+    check(status == 128 + signal.SIGTERM, f"protocol, signal: SIGTERM ends with status 143 (got {status})")
+    pop = g.out.find(POP, mark)
+    leave = g.out.find(LEAVE_ALT, mark)
+    check(pop >= 0 and (leave < 0 or pop < leave), "protocol, signal: the flags are popped")
+
+    # A terminal without it: nothing pushed, nothing popped, Esc by its delay.
+    g = Game(program, kitty=False)
+    check(g.wait_for(MENU), "no protocol: the menu shows")
+    g.quiet(0.3)
+    check(g.out.find(PUSH) < 0, "no protocol: nothing pushed")
+    g.write(b"1")
+    check(g.wait_for(PROMPT, 10), "no protocol: 1 starts a game")
+    mark = len(g.out)
+    check(g.esc_latency(b"\x1b") is not None, "no protocol: a lone Esc answers")
+    check(g.wait_for(MENU, 5, mark), "no protocol: ... and ends the game: the menu is back")
+    g.quiet(0.3)
+    g.write(b"9")
+    status = g.finish()
+    check(status == 0, f"no protocol: 9 ends with status 0 (got {status})")
+    check(g.out.find(POP) < 0, "no protocol: nothing popped")
+    return failures
+
+
+def latencies(program, kitty, esc, rounds, env=None):
+    g = Game(program, kitty=kitty, env=env)
+    if not g.wait_for(MENU):
+        raise SystemExit("the menu never showed")
+    out = []
+    for _ in range(rounds):
+        g.quiet(0.2)
+        mark = len(g.out)
+        g.write(b"1")
+        if not g.wait_for(PROMPT, 10, mark):
+            raise SystemExit("the betting prompt never showed")
+        t = g.esc_latency(esc)
+        if t is None:
+            raise SystemExit("Esc gave no answer")
+        out.append(t * 1000)
+        g.wait_for(MENU, 10, mark)
+    g.quiet(0.2)
+    g.write(b"9")
+    g.finish()
+    return out
+
+
+def run_latency(program, rounds):
+    cases = [
+        ("kitty protocol, Esc as CSI 27 u", True, b"\x1b[27u", None),
+        ("no protocol, lone Esc, escape delay 25 ms", False, b"\x1b", None),
+        ("no protocol, lone Esc, ESCDELAY=100", False, b"\x1b", {"ESCDELAY": "100"}),
+    ]
+    for name, kitty, esc, env in cases:
+        ms = latencies(program, kitty, esc, rounds, env)
+        ms.sort()
+        print(f"{name}: median {statistics.median(ms):.1f} ms, "
+              f"min {ms[0]:.1f}, max {ms[-1]:.1f} ({len(ms)} rounds)")
+    return 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "latency"):
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    program = os.path.abspath(sys.argv[2])
+    if sys.argv[1] == "check":
+        sys.exit(1 if run_check(program) else 0)
+    sys.exit(run_latency(program, int(sys.argv[3]) if len(sys.argv) > 3 else 20))
