@@ -678,6 +678,33 @@ async function hiddenRace(context, url) {
   }
 }
 
+// ---- Sound after Esc -------------------------------------------------------
+
+// A fresh visit whose first key is Esc: the browser does not count Esc as a
+// gesture, so the sound waits; the click after it starts it. Nothing is
+// evaluated in the page before the Esc (the test's own calls would count as
+// a gesture), so the page is given time to load instead.
+async function checkEscThenClick(context, url) {
+  const page = await context.newPage();
+  try {
+    await page.goto(url);
+    await page.waitForTimeout(3000);
+    await page.keyboard.press("Escape");
+    await page.waitForTimeout(1000);
+    const afterEsc = await page.evaluate(() => ({
+      state: glim.state, sound: glim.audio ? glim.audio.context.state : "none",
+      menu: glim.screenText().includes("Kies een mogelijkheid"),
+    }));
+    check(afterEsc.state === "running" && afterEsc.menu, "a fresh visit: Esc as the first key starts the game");
+    check(afterEsc.sound === "suspended", "Esc as the first key: the browser holds the sound back", afterEsc.sound);
+    await page.mouse.click(20, 20);
+    await page.waitForFunction(() => glim.audio.context.state === "running", null, { timeout: 3000 }).catch(() => {});
+    check((await page.evaluate(() => glim.audio.context.state)) === "running", "the click after it starts the sound");
+  } finally {
+    await page.close();
+  }
+}
+
 // ---- Notices ---------------------------------------------------------------
 
 async function checkNotices(context, url) {
@@ -785,18 +812,16 @@ async function main() {
       document.addEventListener("keydown", (e) => { if (!e.defaultPrevented) window.unprevented.push(e.key); });
     });
     await checkKeyTexts(page);
-    // Esc first: browsers do not let it start sound; the click after it does.
-    const activeBeforeEsc = await page.evaluate(() => navigator.userActivation.hasBeenActive);
+    // Esc starts the game too (that it holds the sound back until the next
+    // gesture is checked on a fresh visit below).
     await page.keyboard.press("Escape");
     check(await waitText(page, "Kies een mogelijkheid"), "a key starts the game at the title screen");
     const afterEsc = await page.evaluate(() => (glim.audio ? glim.audio.context.state : "none"));
     await page.mouse.click(20, 20);
     await page.waitForFunction(() => glim.audio && glim.audio.context.state === "running", null, { timeout: 3000 })
       .catch(() => {});
-    if (!activeBeforeEsc) check(afterEsc === "suspended", "first key Esc: the browser holds the sound back", afterEsc);
-    else console.log(`the test's own calls counted as a gesture before Esc; sound after Esc: ${afterEsc}`);
     check((await page.evaluate(() => (glim.audio ? glim.audio.context.state : "none"))) === "running",
-          "first key Esc, then a click: the sound runs");
+          "after Esc and a click the sound runs", afterEsc);
     const canvas = await page.evaluate(() => {
       const c = document.getElementById("screen");
       const r = c.getBoundingClientRect();
@@ -895,6 +920,7 @@ async function main() {
     check(await page.isVisible("#notice"), "the page says that the program ended");
     check(errors.length === 0, "no errors in the page", errors.join("; "));
 
+    await checkEscThenClick(browser, url);
     await checkNotices(browser, url);
     await hiddenRace(browser, url);
     await touchGame(url, executablePath, args, { width: 390, height: 844 }, true);

@@ -429,8 +429,12 @@
 
   // A gesture after a first key that browsers do not count (Esc, say) lets
   // the sound start at last: every gesture tries until the audio runs.
+  // (Even when the page itself rested it: a rest the browser never let
+  // start looks the same, and a needless resume only runs until it rests.)
   function retryAudio() {
-    if (audio && !audio.suspended && audio.ctx.state === "suspended") audio.ctx.resume().catch(() => {});
+    if (!audio || audio.ctx.state !== "suspended") return;
+    audio.suspended = false;
+    audio.ctx.resume().catch(() => {});
   }
 
   async function start() {
