@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The keyboard through a real terminal (tmux writes the bytes in one go):
+# in the betting round a byte that is no UTF-8 in front of "abc" loses none
+# of the three stakes; Alt+A (Esc a) gives one beep and the round goes on;
+# focus and mouse reports change nothing; pasted "de" stakes D and E; a lone
+# Esc still ends the round. At the menu a burst of 100 refused keys leaves no
+# backlog: 3 s later 2 opens the instructions at once. The sound, recorded
+# through SDL's disk driver, holds the beeps: one for Alt+A and 15 for the
+# burst, the keys that fit the keyboard buffer.
+TEST_NAME=keys
+source "$(dirname "$0")/terminal_lib.bash"
+command -v python3 >/dev/null || { echo "FAIL: python3 is not installed" >&2; exit 1; }
+export LC_ALL=C.UTF-8
+
+raw="$WORK/out.raw"
+start_pane 80 25 xterm-256color "env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='$raw' '$PROG'"
+
+# send_hex BYTE...: the bytes in one write, then true once the program has
+# read them and waits again.
+send_hex() {
+  local before
+  before=$(program_read_bytes)
+  [ -n "$before" ] || return 1
+  "${TM[@]}" send-keys -t g -H "$@"
+  wait_idle 10 "$before"
+}
+hex_of() { printf '%s' "$1" | od -An -tx1 | tr -s ' \n' ' '; }
+
+# The stake column of the pair table, pairs A..J.
+stakes() { pane_text | sed -n 15,24p | awk -F'|' '{gsub(/ /, "", $4); printf "%s ", $4}'; }
+# The pair table, the capital and the message box.
+round_state() { pane_text | sed -n 14,24p; }
+
+wait_text "Kies een mogelijkheid" || { fail "the menu never showed"; finish; }
+send_keys 1 || fail "the program did not read 1"
+wait_text "Geef Uw inzet" || { fail "the betting prompt never showed"; finish; }
+sleep 1 # the opening tones play out, so that a beep stands alone in the recording
+
+send_hex ff 61 62 63 || fail "the program did not read ff a b c"
+[ "$(stakes)" = "1 1 1 0 0 0 0 0 0 0 " ] && pass "ff a b c stakes A, B and C" ||
+  fail "after ff a b c the stakes are $(stakes)"
+
+before=$(round_state)
+send_keys M-a || fail "the program did not read Alt+A"
+sleep 0.5
+[ "$(round_state)" = "$before" ] && pane_text | grep -qF "Inzetten (A-J)" &&
+  pass "Alt+A changes nothing and the round goes on" || fail "Alt+A changed the round"
+
+# Focus in and out, an X10 and an SGR mouse report.
+send_hex $(hex_of $'\e[I\e[O\e[M !!\e[<0;10;5M\e[<0;10;5m') || fail "the program did not read the reports"
+[ "$(round_state)" = "$before" ] && pane_text | grep -qF "Inzetten (A-J)" &&
+  pass "focus and mouse reports change nothing" || fail "a report changed the round"
+
+send_hex $(hex_of $'\e[200~de\e[201~') || fail "the program did not read the paste"
+[ "$(stakes)" = "1 1 1 1 1 0 0 0 0 0 " ] && pass "pasted de stakes D and E" ||
+  fail "after the paste the stakes are $(stakes)"
+
+"${TM[@]}" send-keys -t g Escape
+wait_text "Kies een mogelijkheid" 5 && pass "a lone Esc ends the round" ||
+  fail "Esc did not end the round"
+wait_idle 10 || fail "the program did not settle at the menu"
+
+# 100 refused keys at once: 15 fit the buffer and beep (1.65 s), the rest
+# are lost; 3 s later nothing is queued before the 2.
+send_hex $(printf '78 %.0s' {1..100}) || fail "the program did not read the burst"
+sleep 3
+start=$(date +%s%N)
+"${TM[@]}" send-keys -t g 2
+if wait_text "Pagina 1" 5; then
+  ms=$((($(date +%s%N) - start) / 1000000))
+  [ "$ms" -lt 1000 ] && pass "3 s after the burst, 2 opens the instructions at once ($ms ms)" ||
+    fail "2 took $ms ms to open the instructions after the burst"
+else
+  fail "2 did not open the instructions after the burst"
+fi
+"${TM[@]}" send-keys -t g Escape
+wait_text "Kies een mogelijkheid" 5 || fail "Esc did not leave the instructions"
+"${TM[@]}" send-keys -t g 9
+wait_exit || fail "9 did not end the program"
+[ "$(exit_status)" = 0 ] || fail "exit status $(exit_status)"
+
+# The beeps in the recording: 100 Hz stretches, 64 tone units each.
+if beeps=$(python3 - "$raw" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+s = struct.unpack("<%dh" % (len(data) // 2), data[: len(data) // 2 * 2])
+rate = 48000
+spans, start, last = [], None, None
+for i, v in enumerate(s):
+    if v != 0:
+        if start is None:
+            start = i
+        elif i - last > rate // 100:
+            spans.append((start, last + 1))
+            start = i
+        last = i
+if start is not None:
+    spans.append((start, last + 1))
+unit = 2048 * rate / 1193182
+beeps = 0
+for a, b in spans:
+    crossings = sum(1 for i in range(a + 1, b) if (s[i - 1] < 0) != (s[i] < 0))
+    freq = crossings / 2 / ((b - a) / rate)
+    if 90 <= freq <= 110:
+        beeps += round((b - a) / (64 * unit))
+print(beeps)
+PY
+); then
+  [ "$beeps" = 16 ] && pass "the recording holds 16 beeps: Alt+A and the 15 keys that fit" ||
+    fail "the recording holds $beeps beeps, want 16 (1 for Alt+A, 15 for the burst)"
+else
+  fail "the recording could not be read"
+fi
+finish
