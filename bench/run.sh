@@ -60,6 +60,11 @@ python3 bench/terminal_bench.py "$build/glimbortuvaks" "${smoke_arg[@]}" \
 echo "== sound, as the program's sound device recorded it"
 "$build/glim_sound_bench" --recording "$out/recording.raw" | tee "$out/sound-recorded.txt"
 
+echo "== Esc latency through a pseudo-terminal, with and without the kitty keyboard protocol"
+rounds=20
+[[ $smoke == 1 ]] && rounds=3
+python3 tests/tools/pty_terminal.py latency "$build/glimbortuvaks" "$rounds" | tee "$out/esc-latency.txt"
+
 echo "== the program in a window (Xvfb, openbox)"
 if command -v Xvfb >/dev/null && command -v openbox >/dev/null && command -v xdotool >/dev/null; then
   bash bench/window_bench.sh "$build" "${smoke_arg[@]}" | tee "$out/window.txt"
@@ -69,7 +74,8 @@ else
 fi
 
 echo "== goals"
-cat "$out"/sound-rendered.txt "$out"/terminal.txt "$out"/sound-recorded.txt "$out"/window.txt |
+cat "$out"/sound-rendered.txt "$out"/terminal.txt "$out"/sound-recorded.txt "$out"/esc-latency.txt \
+  "$out"/window.txt |
   grep '^goal ' | tee "$out/goals.txt"
 met=$(grep -c ': met' "$out/goals.txt" || true)
 missed=$(grep -c ': MISSED' "$out/goals.txt" || true)

@@ -232,16 +232,19 @@ def latencies(program, kitty, esc, rounds, env=None):
 
 
 def run_latency(program, rounds):
+    # (what, protocol answered, the Esc key's bytes, environment, goal in ms)
     cases = [
-        ("kitty protocol, Esc as CSI 27 u", True, b"\x1b[27u", None),
-        ("no protocol, lone Esc, escape delay 25 ms", False, b"\x1b", None),
-        ("no protocol, lone Esc, ESCDELAY=100", False, b"\x1b", {"ESCDELAY": "100"}),
+        ("kitty protocol, Esc as CSI 27 u", True, b"\x1b[27u", None, 5),
+        ("no protocol, lone Esc, escape delay 25 ms", False, b"\x1b", None, 25 + 5),
+        ("no protocol, lone Esc, ESCDELAY=100", False, b"\x1b", {"ESCDELAY": "100"}, 100 + 5),
     ]
-    for name, kitty, esc, env in cases:
-        ms = latencies(program, kitty, esc, rounds, env)
-        ms.sort()
-        print(f"{name}: median {statistics.median(ms):.1f} ms, "
-              f"min {ms[0]:.1f}, max {ms[-1]:.1f} ({len(ms)} rounds)")
+    for name, kitty, esc, env, goal in cases:
+        ms = sorted(latencies(program, kitty, esc, rounds, env))
+        median = statistics.median(ms)
+        print(f"{name}: median {median:.1f} ms, min {ms[0]:.1f}, max {ms[-1]:.1f} "
+              f"({len(ms)} rounds)")
+        print(f"goal Esc latency, {name}: median under {goal} ms: "
+              + ("met" if median < goal else "MISSED"))
     return 0
 
 
