@@ -179,9 +179,18 @@ def run_check(program):
     check(push >= 0 and pop > push and (leave < 0 or pop < leave),
           "protocol: the flags are popped before the main screen is back")
 
-    # A signal: the handler pops the flags too.
+    # A signal: the handler pops the flags too. Before that a stop and a
+    # continue: popped for the shell, pushed again for the game.
     g = Game(program, kitty=True)
     check(g.wait_for(PUSH, 10), "protocol, signal: flag 1 pushed")
+    g.quiet(0.3)
+    mark = len(g.out)
+    os.kill(g.pid, signal.SIGTSTP)
+    check(g.wait_for(POP, 5, mark), "protocol, stop: the flags are popped for the shell")
+    g.quiet(0.3)
+    mark = len(g.out)
+    os.kill(g.pid, signal.SIGCONT)
+    check(g.wait_for(PUSH, 5, mark), "protocol, continue: flag 1 pushed again")
     g.quiet(0.3)
     mark = len(g.out)
     os.kill(g.pid, signal.SIGTERM)
@@ -206,6 +215,27 @@ def run_check(program):
     status = g.finish()
     check(status == 0, f"no protocol: 9 ends with status 0 (got {status})")
     check(g.out.find(POP) < 0, "no protocol: nothing popped")
+
+    # The user's ESCDELAY holds: with 1000 ms, Esc and a letter 0.3 s later
+    # are Alt with the letter (refused, the round goes on).
+    g = Game(program, kitty=False, env={"ESCDELAY": "1000"})
+    check(g.wait_for(MENU), "ESCDELAY=1000: the menu shows")
+    g.quiet(0.3)
+    g.write(b"1")
+    check(g.wait_for(PROMPT, 10), "ESCDELAY=1000: 1 starts a game")
+    g.quiet(0.3)
+    mark = len(g.out)
+    g.write(b"\x1b")
+    time.sleep(0.3)
+    g.write(b"a")
+    g.quiet(1.5)
+    check(g.out.find(MENU, mark) < 0 and g.out.find(STAKED, mark) < 0,
+          "ESCDELAY=1000: Esc, then a 0.3 s later, is Alt+A: nothing staked, nothing ended")
+    g.write(b"\x1b")
+    check(g.wait_for(MENU, 5, mark), "ESCDELAY=1000: a lone Esc still ends the round")
+    g.quiet(0.3)
+    g.write(b"9")
+    check(g.finish() == 0, "ESCDELAY=1000: 9 ends with status 0")
     return failures
 
 
