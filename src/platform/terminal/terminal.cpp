@@ -266,6 +266,12 @@ void Terminal::enter_modes() {
   noecho();
   nonl();
   meta(stdscr, TRUE);
+  // The keyboard protocol's flags, once the terminal has answered its query
+  // (at start the answer comes later and pushes them then). On resume they
+  // go on again: after a stop without warning they may have gone with the
+  // screen they were pushed on.
+  protocol_pushed_ = false;
+  push_keyboard_protocol();
 }
 
 short Terminal::pair_for(int fg, int bg) {
@@ -642,10 +648,6 @@ void Terminal::resume() {
   wnoutrefresh(stdscr);
   doupdate();
   enter_modes();
-  // The keyboard protocol's flags again, on the game's screen (after a stop
-  // without warning they may have gone with the screen they were pushed on).
-  protocol_pushed_ = false;
-  push_keyboard_protocol();
   look_for_size_ = tcgetpgrp(STDOUT_FILENO) != getpgrp();
   rows_ = 0;
   cols_ = 0;
