@@ -684,9 +684,13 @@ async function hiddenRace(context, url) {
 // gesture, so the sound waits; the click after it starts it. Nothing is
 // evaluated in the page before the Esc (the test's own calls would count as
 // a gesture), so the page is given time to load instead.
-async function checkEscThenClick(context, url) {
-  const page = await context.newPage();
+async function checkEscThenClick(url, executablePath, args) {
+  // A browser of its own: one that has seen a gesture on the page's origin
+  // may let its next visit start sound without one.
+  const browser = await chromium.launch({ executablePath, headless: true,
+                                          args: [...args, "--autoplay-policy=user-gesture-required"] });
   try {
+    const page = await (await browser.newContext()).newPage();
     await page.goto(url);
     await page.waitForTimeout(3000);
     await page.keyboard.press("Escape");
@@ -701,7 +705,7 @@ async function checkEscThenClick(context, url) {
     await page.waitForFunction(() => glim.audio.context.state === "running", null, { timeout: 3000 }).catch(() => {});
     check((await page.evaluate(() => glim.audio.context.state)) === "running", "the click after it starts the sound");
   } finally {
-    await page.close();
+    await browser.close();
   }
 }
 
@@ -920,9 +924,9 @@ async function main() {
     check(await page.isVisible("#notice"), "the page says that the program ended");
     check(errors.length === 0, "no errors in the page", errors.join("; "));
 
-    await checkEscThenClick(browser, url);
     await checkNotices(browser, url);
     await hiddenRace(browser, url);
+    await checkEscThenClick(url, executablePath, args);
     await touchGame(url, executablePath, args, { width: 390, height: 844 }, true);
     await touchGame(url, executablePath, args, { width: 844, height: 390 }, false);
   } finally {
