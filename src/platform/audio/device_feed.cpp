@@ -24,10 +24,6 @@ constexpr std::int64_t kGridToleranceNs = 500'000;
 // The earliest-callback estimate creeps later by this much per second of
 // samples, so a device clock a little slower than ours is followed.
 constexpr std::int64_t kCreepPpm = 20;
-// Callbacks later than the estimate by more than this, this many times in a
-// row: the device runs slower than the creep follows, or it stalled.
-constexpr std::int64_t kLateNs = 2'000'000;
-constexpr int kLateCallbacks = 8;
 // A sound this late after a stall keeps its time: only the rest of it sounds.
 constexpr std::int64_t kStaleNs = 50'000'000;
 // Silence with nothing to play before the device thread rests.
@@ -138,35 +134,23 @@ void DeviceFeed::tie_to_clock(std::int64_t sound_now, std::size_t n) {
   if (!have_offset_) {
     have_offset_ = true;
     offset_ns_ = asked;
-    late_callbacks_ = 0;
     return;
   }
   offset_ns_ += static_cast<std::int64_t>(n) * kCreepPpm * 1000 / rate_;
   if (asked <= offset_ns_) {
     offset_ns_ = asked;
-    late_callbacks_ = 0;
     return;
   }
-  const std::int64_t late = asked - offset_ns_;
-  if (late > latency_ns_) {
-    // Later than the latency covers: the device stalled. Tie afresh, and
-    // place what follows by the clock: the rest of a sound that was due
-    // meanwhile sounds only where it is still due.
+  if (asked - offset_ns_ > latency_ns_) {
+    // Later than the latency covers: the device stalled or ran dry. Tie
+    // afresh, and place what follows by the clock: the rest of a sound that
+    // was due meanwhile sounds only where it is still due.
     offset_ns_ = asked;
-    late_callbacks_ = 0;
     have_grid_ = false;
     in_sound_ = false;
-    return;
   }
-  if (late <= kLateNs) {
-    late_callbacks_ = 0;
-    return;
-  }
-  late_min_ns_ = late_callbacks_ == 0 ? late : std::min(late_min_ns_, late);
-  if (++late_callbacks_ >= kLateCallbacks) {
-    offset_ns_ += late_min_ns_;
-    late_callbacks_ = 0;
-  }
+  // A callback a little late is only late: the device's own clock has not
+  // moved, and a tie to it would move the next sounds.
 }
 
 std::uint64_t DeviceFeed::units_needed(std::size_t n) const {

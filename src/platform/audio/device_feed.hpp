@@ -95,8 +95,6 @@ class DeviceFeed final : public sound::Driver {
   ToneRenderer renderer_;
   bool have_offset_ = false;
   std::int64_t offset_ns_ = 0;  // sound time at which sample 0 would be asked for
-  int late_callbacks_ = 0;
-  std::int64_t late_min_ns_ = 0;
   bool have_grid_ = false;
   std::int64_t grid_base_ = 0;  // sample of unit u: grid_base_ + unit_start_sample(u)
   bool in_sound_ = false;

@@ -24,8 +24,13 @@ constexpr int kBufferSamples = 256;
 // The disk and dummy drivers have no listener to keep waiting, and every
 // buffer wakes their thread twice (the driver's own wait of a whole number of
 // milliseconds, then the callback's pacing, see Impl::pace): a larger buffer
-// costs fewer wakeups while sound plays.
-constexpr int kSelfPacedBufferSamples = 1024;
+// costs fewer wakeups while sound plays. SDL waits 21 ms between buffers of
+// the disk driver's 21.875 ms, so its pacing has almost a millisecond a
+// buffer to make up for a wait that overslept: the recording keeps to real
+// time, and tones keep their places in it. (SDL's dummy driver overruns a
+// buffer of any other size than a power of two.)
+constexpr int kDiskBufferSamples = 1050;
+constexpr int kDummyBufferSamples = 1024;
 
 bool self_paced_driver(const char* driver) {
   return driver != nullptr &&
@@ -115,7 +120,10 @@ bool SdlAudio::open(std::size_t buffer_samples) {
   want.channels = 1;
   impl_->self_paced = self_paced_driver(SDL_GetCurrentAudioDriver());
   if (buffer_samples == 0) {
-    buffer_samples = impl_->self_paced ? kSelfPacedBufferSamples : kBufferSamples;
+    const char* name = SDL_GetCurrentAudioDriver();
+    buffer_samples = !impl_->self_paced               ? kBufferSamples
+                     : std::strcmp(name, "disk") == 0 ? kDiskBufferSamples
+                                                      : kDummyBufferSamples;
   }
   want.samples = static_cast<Uint16>(buffer_samples);
   want.callback = &Impl::callback;
