@@ -138,4 +138,52 @@ TEST(WindowKeys, TextInputGivesCodePage437Codes) {
   for (const Case& c : cases) EXPECT_EQ(window::decode_text_input(c.utf8), c.keys) << c.utf8;
 }
 
+TEST(WindowKeys, RightAltIsAltOrAltGrAsItsTextShows) {
+  // One event stream each: key presses (with their modifiers) and text inputs.
+  struct Event {
+    SDL_Keycode sym = 0;
+    Uint16 mod = KMOD_NONE;
+    const char* text = nullptr;  // a text input instead of a press
+  };
+  struct Case {
+    const char* what;
+    std::vector<Event> events;
+    std::vector<Text> keys;
+  };
+  const std::vector<Case> cases = {
+      {"a typed", {{SDLK_a}, {0, 0, "a"}}, {"a"}},
+      {"Left Alt+A and its text", {{SDLK_a, KMOD_LALT}, {0, 0, "a"}}, {scan(30)}},
+      {"Right Alt+E typing its own letter: Alt", {{SDLK_e, KMOD_RALT}, {0, 0, "e"}}, {scan(18)}},
+      {"Right Alt+E with no text: Alt", {{SDLK_e, KMOD_RALT}}, {scan(18)}},
+      {"AltGr+E typing é (US-International)", {{SDLK_e, KMOD_RALT}, {0, 0, "\xC3\xA9"}}, {"\x82"}},
+      {"AltGr+Q typing @ (German)", {{SDLK_q, KMOD_RALT}, {0, 0, "@"}}, {"@"}},
+      {"AltGr+E typing €, which has no code", {{SDLK_e, KMOD_RALT}, {0, 0, "\xE2\x82\xAC"}}, {}},
+      {"Right Alt+E, then B typed: in order",
+       {{SDLK_e, KMOD_RALT}, {SDLK_b}, {0, 0, "b"}},
+       {scan(18), "b"}},
+      {"AltGr é, then B: in order",
+       {{SDLK_e, KMOD_RALT}, {0, 0, "\xC3\xA9"}, {SDLK_b}, {0, 0, "b"}},
+       {"\x82", "b"}},
+      {"Ctrl+A drops its text, the next text stays",
+       {{SDLK_a, KMOD_LCTRL}, {SDLK_b}, {0, 0, "b"}},
+       {"\x01", "b"}},
+      {"Esc, then text without a press (an input method)",
+       {{SDLK_ESCAPE}, {0, 0, "x"}},
+       {"\x1b", "x"}},
+  };
+  for (const Case& c : cases) {
+    window::KeyboardDecoder decoder;
+    std::vector<Text> keys;
+    for (const Event& e : c.events) {
+      if (e.text != nullptr) {
+        decoder.text_input(e.text, keys);
+      } else {
+        decoder.key_press(press(e.sym, e.mod), keys);
+      }
+    }
+    decoder.flush(keys);
+    EXPECT_EQ(keys, c.keys) << c.what;
+  }
+}
+
 }  // namespace

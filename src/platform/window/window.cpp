@@ -214,24 +214,18 @@ void Window::handle(const SDL_Event& event) {
       frame_needed_ = true;
       break;
     case SDL_KEYDOWN: {
-      const window::KeyPress press = window::decode_key_press(event.key.keysym);
-      swallow_text_ = press.swallow_text;
-      if (press.key) keys_.push(*press.key);
+      const window::WindowCommand command = keyboard_.key_press(event.key.keysym, typed_);
       // A held F11 or F12 switches once.
       if (event.key.repeat != 0) break;
-      if (press.command == window::WindowCommand::kToggleFullscreen) toggle_fullscreen();
-      if (press.command == window::WindowCommand::kToggleAspect) {
+      if (command == window::WindowCommand::kToggleFullscreen) toggle_fullscreen();
+      if (command == window::WindowCommand::kToggleAspect) {
         aspect_4_3_ = !aspect_4_3_;
         frame_needed_ = true;
       }
       break;
     }
     case SDL_TEXTINPUT:
-      if (swallow_text_) {
-        swallow_text_ = false;
-        break;
-      }
-      for (Text& key : window::decode_text_input(event.text.text)) keys_.push(std::move(key));
+      keyboard_.text_input(event.text.text, typed_);
       break;
     default:
       break;
@@ -256,6 +250,9 @@ void Window::drain() {
   // display again, so each wait costs one look at the connection.
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
+  // A key press and its text input come in the same batch of events.
+  keyboard_.flush(typed_);
+  take_typed();
   // The cells change only in present; here only the blink or the window can.
   const bool blink_due = have_screen_ && cells_.depends_on_phase() && now_ns() >= next_phase_ns_;
   if (frame_needed_ || blink_due) draw();
@@ -284,6 +281,11 @@ void Window::wait_event_until(std::int64_t t_ns, bool exact) {
   const int got = SDL_WaitEventTimeout(&event, ms);  // pumps before it returns
   last_pump_ns_ = now_ns();
   if (got != 0) handle(event);
+}
+
+void Window::take_typed() {
+  for (Text& key : typed_) keys_.push(std::move(key));
+  typed_.clear();
 }
 
 void Window::sleep_until(std::int64_t t_ns) {

@@ -10,6 +10,7 @@
 
 #include "platform/platform.hpp"
 #include "platform/window/cell_renderer.hpp"
+#include "platform/window/window_keys.hpp"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -56,6 +57,8 @@ class Window final : public Platform {
   void show_frame();
   bool make_textures();
   void toggle_fullscreen();
+  // Moves the decoded keys to the keys for the console.
+  void take_typed();
   [[noreturn]] void closed();
 
   SDL_Window* window_ = nullptr;
@@ -67,7 +70,8 @@ class Window final : public Platform {
   bool open_ = false;
   bool aspect_4_3_ = true;
   bool frame_needed_ = false;
-  bool swallow_text_ = false;
+  window::KeyboardDecoder keyboard_;
+  std::vector<Text> typed_;  // decoded, not yet in keys_
 
   window::CellRenderer cells_;
   ScreenBuffer screen_;

@@ -140,6 +140,8 @@ KeyPress decode_key_press(const SDL_Keysym& key) {
 
   const int letter = letter_of(key.scancode);
   if (alt) {
+    press.alt_gr_possible = (key.mod & KMOD_RALT) != 0 && (key.mod & KMOD_LALT) == 0;
+    press.plain = key.sym < 0x110000 ? static_cast<char32_t>(key.sym) : 0;
     // Alt with a letter or a digit: 0 and the key's scan code; the character
     // SDL also sends as text is not typed.
     press.swallow_text = true;
@@ -157,6 +159,47 @@ KeyPress decode_key_press(const SDL_Keysym& key) {
     return press;
   }
   return press;
+}
+
+WindowCommand KeyboardDecoder::key_press(const SDL_Keysym& key, std::vector<Text>& out) {
+  flush(out);
+  const KeyPress press = decode_key_press(key);
+  swallow_text_ = press.swallow_text;
+  if (press.alt_gr_possible) {
+    held_ = true;
+    held_key_ = press.key;
+    held_plain_ = press.plain;
+    swallow_text_ = false;
+    return press.command;
+  }
+  if (press.key) out.push_back(*press.key);
+  return press.command;
+}
+
+void KeyboardDecoder::text_input(const char* utf8, std::vector<Text>& out) {
+  std::vector<Text> keys = decode_text_input(utf8);
+  if (held_) {
+    held_ = false;
+    // The key's own character, in either case: Right Alt was Alt.
+    const std::string text = utf8;
+    const bool own = held_plain_ < 0x80 && text.size() == 1 &&
+                     (text[0] == static_cast<char>(held_plain_) ||
+                      (held_plain_ >= 'a' && held_plain_ <= 'z' &&
+                       text[0] == static_cast<char>(held_plain_ - 'a' + 'A')));
+    if (own) {
+      if (held_key_) out.push_back(*held_key_);
+      return;
+    }
+  } else if (swallow_text_) {
+    swallow_text_ = false;
+    return;
+  }
+  for (Text& k : keys) out.push_back(std::move(k));
+}
+
+void KeyboardDecoder::flush(std::vector<Text>& out) {
+  if (held_ && held_key_) out.push_back(*held_key_);
+  held_ = false;
 }
 
 std::vector<Text> decode_text_input(const char* utf8) {
