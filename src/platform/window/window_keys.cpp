@@ -1,20 +1,24 @@
 #include "platform/window/window_keys.hpp"
 
-#include <array>
-
 #include "console/cp437.hpp"
+#include "console/keys.hpp"
 
 namespace window {
 
 namespace {
 
 Text scan(int code) {
-  return Text{'\0', static_cast<char>(code)};
+  return extended_key(static_cast<std::uint8_t>(code));
 }
 
-// BIOS scan codes of the letter keys A..Z (the key's place on the keyboard).
-constexpr std::array<int, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                             49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+// The enhanced keyboard's codes of the grey keys with Ctrl or Alt that the
+// console does not name (they reach no screen of the game).
+namespace grey {
+constexpr int kCtrlUp = 141, kCtrlDown = 145, kCtrlInsert = 146, kCtrlDelete = 147;
+constexpr int kAltHome = 151, kAltUp = 152, kAltPageUp = 153, kAltLeft = 155, kAltRight = 157;
+constexpr int kAltEnd = 159, kAltDown = 160, kAltPageDown = 161, kAltInsert = 162, kAltDelete = 163;
+constexpr int kAltBackspace = 14;
+}  // namespace grey
 
 // The letter of a physical letter key, 0 for other keys.
 int letter_of(SDL_Scancode sc) {
@@ -29,29 +33,30 @@ struct Extended {
   int alt;
 };
 
-std::optional<Extended> extended_key(const SDL_Keysym& key) {
+std::optional<Extended> grey_key(const SDL_Keysym& key) {
+  using namespace scan_code;
   const bool num_lock = (key.mod & KMOD_NUM) != 0;
   switch (key.sym) {
     case SDLK_HOME:
-      return Extended{71, 119, 151};
+      return Extended{kHome, kCtrlHome, grey::kAltHome};
     case SDLK_UP:
-      return Extended{72, 141, 152};
+      return Extended{kUp, grey::kCtrlUp, grey::kAltUp};
     case SDLK_PAGEUP:
-      return Extended{73, 132, 153};
+      return Extended{kPageUp, kCtrlPageUp, grey::kAltPageUp};
     case SDLK_LEFT:
-      return Extended{75, 115, 155};
+      return Extended{kLeft, kCtrlLeft, grey::kAltLeft};
     case SDLK_RIGHT:
-      return Extended{77, 116, 157};
+      return Extended{kRight, kCtrlRight, grey::kAltRight};
     case SDLK_END:
-      return Extended{79, 117, 159};
+      return Extended{kEnd, kCtrlEnd, grey::kAltEnd};
     case SDLK_DOWN:
-      return Extended{80, 145, 160};
+      return Extended{kDown, grey::kCtrlDown, grey::kAltDown};
     case SDLK_PAGEDOWN:
-      return Extended{81, 118, 161};
+      return Extended{kPageDown, kCtrlPageDown, grey::kAltPageDown};
     case SDLK_INSERT:
-      return Extended{82, 146, 162};
+      return Extended{kInsert, grey::kCtrlInsert, grey::kAltInsert};
     case SDLK_DELETE:
-      return Extended{83, 147, 163};
+      return Extended{kDelete, grey::kCtrlDelete, grey::kAltDelete};
     default:
       break;
   }
@@ -60,25 +65,25 @@ std::optional<Extended> extended_key(const SDL_Keysym& key) {
   if (!num_lock) {
     switch (key.sym) {
       case SDLK_KP_7:
-        return Extended{71, 119, 0};
+        return Extended{kHome, kCtrlHome, 0};
       case SDLK_KP_8:
-        return Extended{72, 141, 0};
+        return Extended{kUp, grey::kCtrlUp, 0};
       case SDLK_KP_9:
-        return Extended{73, 132, 0};
+        return Extended{kPageUp, kCtrlPageUp, 0};
       case SDLK_KP_4:
-        return Extended{75, 115, 0};
+        return Extended{kLeft, kCtrlLeft, 0};
       case SDLK_KP_6:
-        return Extended{77, 116, 0};
+        return Extended{kRight, kCtrlRight, 0};
       case SDLK_KP_1:
-        return Extended{79, 117, 0};
+        return Extended{kEnd, kCtrlEnd, 0};
       case SDLK_KP_2:
-        return Extended{80, 145, 0};
+        return Extended{kDown, grey::kCtrlDown, 0};
       case SDLK_KP_3:
-        return Extended{81, 118, 0};
+        return Extended{kPageDown, kCtrlPageDown, 0};
       case SDLK_KP_0:
-        return Extended{82, 146, 0};
+        return Extended{kInsert, grey::kCtrlInsert, 0};
       case SDLK_KP_PERIOD:
-        return Extended{83, 147, 0};
+        return Extended{kDelete, grey::kCtrlDelete, 0};
       default:
         break;
     }
@@ -109,10 +114,14 @@ KeyPress decode_key_press(const SDL_Keysym& key) {
 
   if (key.sym >= SDLK_F1 && key.sym <= SDLK_F10) {
     const int n = static_cast<int>(key.sym - SDLK_F1);
-    press.key = scan(alt ? 104 + n : ctrl ? 94 + n : shift ? 84 + n : 59 + n);
+    press.key = scan((alt     ? scan_code::kAltF1
+                      : ctrl  ? scan_code::kCtrlF1
+                      : shift ? scan_code::kShiftF1
+                              : scan_code::kF1) +
+                     n);
     return press;
   }
-  if (const std::optional<Extended> ext = extended_key(key)) {
+  if (const std::optional<Extended> ext = grey_key(key)) {
     const int code = alt ? ext->alt : ctrl ? ext->ctrl : ext->plain;
     if (code != 0) press.key = scan(code);
     press.swallow_text = true;
@@ -128,11 +137,11 @@ KeyPress decode_key_press(const SDL_Keysym& key) {
       press.key = Text("\x1b");
       return press;
     case SDLK_BACKSPACE:
-      press.key = alt ? scan(14) : Text("\b");
+      press.key = alt ? scan(grey::kAltBackspace) : Text("\b");
       return press;
     case SDLK_TAB:
       if (alt) return press;  // the desktop's own switch
-      press.key = shift ? scan(15) : Text("\t");
+      press.key = shift ? scan(scan_code::kShiftTab) : Text("\t");
       return press;
     default:
       break;
@@ -146,9 +155,9 @@ KeyPress decode_key_press(const SDL_Keysym& key) {
     // SDL also sends as text is not typed.
     press.swallow_text = true;
     if (letter != 0) {
-      press.key = scan(kLetterScan[static_cast<std::size_t>(letter - 'a')]);
+      press.key = scan(scan_code::of_letter(static_cast<char>(letter - 'a' + 'A')));
     } else if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_0) {
-      press.key = scan(120 + (key.scancode - SDL_SCANCODE_1));
+      press.key = scan(scan_code::kAlt1 + (key.scancode - SDL_SCANCODE_1));
     }
     return press;
   }
