@@ -25,7 +25,7 @@ out="$build/bench-results"
 
 echo "== building in $build"
 cmake -S . -B "$build" -DGLIM_BENCH=ON >/dev/null
-targets=(glimbortuvaks glim_sound_bench)
+targets=(glimbortuvaks glim_sound_bench glim_sound_latency)
 # Google Benchmark's targets exist only where the library is installed.
 if [[ "$(cmake --build "$build" --target help 2>/dev/null)" == *glim_headless_bench* ]]; then
   targets+=(glim_headless_bench)
@@ -49,6 +49,10 @@ fi
 
 echo "== sound, rendered as the device renders it"
 "$build/glim_sound_bench" | tee "$out/sound-rendered.txt"
+
+echo "== the sound device's latency on the real clock (256 and 1024 samples a buffer)"
+"$build/glim_sound_latency" 256 | tee "$out/sound-latency.txt"
+"$build/glim_sound_latency" 1024 | tee -a "$out/sound-latency.txt"
 
 echo "== the program in a pseudo-terminal (80 x 25, xterm-256color, SDL disk audio)"
 smoke_arg=()

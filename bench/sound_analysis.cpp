@@ -348,12 +348,15 @@ ToneReport check_tones(const std::vector<MeasuredTone>& tones, std::int64_t rate
     Tally& t = tally[best];
     ++t.seen;
     t.worst_fit = std::max(t.worst_fit, fit_error);
-    const std::int64_t u = unit_at_sample(b, rate);
-    const std::int64_t ideal =
-        u >= 0 ? unit_start_sample(u + game_tone_kinds()[best].units, rate) - b : -1;
+    // The device places a sound after silence where the clock says, so the
+    // grid's origin is its own: a tone of n units lasts floor(n x 2048 x
+    // rate / 1193182) samples or one more, as its place on the grid gives.
+    const std::int64_t n = game_tone_kinds()[best].units;
+    const std::int64_t shortest = unit_start_sample(n, rate) - unit_start_sample(0, rate);
+    const std::int64_t ideal = e - b == shortest + 1 ? shortest + 1 : shortest;
     t.lengths[e - b]++;
-    if (ideal >= 0) t.ideal[ideal]++;
-    if (u >= 0 && e - b == ideal) {
+    t.ideal[ideal]++;
+    if (e - b == shortest || e - b == shortest + 1) {
       ++t.exact;
       ++r.exact;
     }

@@ -807,6 +807,12 @@ def main():
               c["game_thread_percent"], c["game_thread_wakeups_per_s"]))
         goal(k + " under 1 %", max(c["stat_percent"], c["schedstat_percent"]) < 1.0,
              "%.3f %%" % max(c["stat_percent"], c["schedstat_percent"]))
+    # With the sound device open the whole process waits at the menu for
+    # almost nothing: the device thread rests while nothing sounds.
+    c = res["cpu_menu"]
+    goal("cpu_menu with the sound device open under 0.3 %",
+         max(c["stat_percent"], c["schedstat_percent"]) < 0.3,
+         "%.3f %%" % max(c["stat_percent"], c["schedstat_percent"]))
     o = res["output"]
     line("RESULT output: %d race steps, %.1f bytes a step against a minimum of %.1f (%.1f cells "
          "changed); ratio %.3f overall, median %.3f, worst %.3f" %
