@@ -52,7 +52,7 @@ echo "== sound, rendered as the device renders it"
 
 echo "== the sound device's latency on the real clock (256 and 1024 samples a buffer)"
 "$build/glim_sound_latency" 256 | tee "$out/sound-latency.txt"
-"$build/glim_sound_latency" 1024 | tee -a "$out/sound-latency.txt"
+[[ $smoke == 1 ]] || "$build/glim_sound_latency" 1024 | tee -a "$out/sound-latency.txt"
 
 echo "== the program in a pseudo-terminal (80 x 25, xterm-256color, SDL disk audio)"
 smoke_arg=()

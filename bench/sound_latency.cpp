@@ -12,8 +12,8 @@
 #include <time.h>
 
 #include <algorithm>
-#include <climits>
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -114,8 +114,8 @@ std::int64_t due_ns(const std::vector<Buffer>& b, std::uint64_t s) {
   if (first != b.begin()) --first;
   std::int64_t origin = INT64_MAX;
   for (auto k = first; k != b.end() && (k == first || !k->after_rest); ++k) {
-    origin = std::min(origin, k->asked_ns - static_cast<std::int64_t>(k->first_sample *
-                                                                      1'000'000'000 / kRate));
+    origin = std::min(
+        origin, k->asked_ns - static_cast<std::int64_t>(k->first_sample * 1'000'000'000 / kRate));
   }
   return origin + static_cast<std::int64_t>(s * 1'000'000'000 / kRate);
 }
@@ -162,7 +162,8 @@ int main(int argc, char** argv) {
   std::vector<bool> after_rest;
   for (int i = 0; i < 80; ++i) {
     const bool rest = i >= 60;
-    const std::int64_t gap = rest ? 500'000'000 + rnd() % 200'000'000 : 40'000'000 + rnd() % 60'000'000;
+    const std::int64_t gap =
+        rest ? 500'000'000 + rnd() % 200'000'000 : 40'000'000 + rnd() % 60'000'000;
     clock.sleep_until(clock.now_ns() + gap);
     queued.push_back(clock.now_ns());
     after_rest.push_back(rest);
