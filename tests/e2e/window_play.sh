@@ -246,6 +246,42 @@ PY
 )
 [ "$beeps" = "1 1" ] && pass "one refusal beep of about 110 ms (Alt+A)" || fail "100 Hz stretches (of the right length, all): $beeps"
 
+# With a sound device that has gone quiet (its thread rests in the device's
+# callback), closing the window and a signal still end the program at once:
+# 0 for the close, 128 + 15 for SIGTERM.
+# end_status PID: sets status to PID's exit status once it ends (5 s), or
+# leaves it empty.
+end_status() {
+  status=""
+  for _ in $(seq 50); do
+    kill -0 "$1" 2>/dev/null || {
+      wait "$1"
+      status=$?
+      return
+    }
+    sleep 0.1
+  done
+}
+for how in close TERM; do
+  SDL_AUDIODRIVER=dummy "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err" &
+  quiet=$!
+  PIDS+=("$quiet")
+  qwin=$(timeout 10 xdotool search --sync --pid "$quiet" --name '^Glimbortuvaks$' | head -1)
+  [ -n "$qwin" ] || { fail "quiet device: no window"; continue; }
+  sleep 1.5
+  if [ "$how" = close ]; then
+    "$TOOLS/glim_x11_close" "$qwin"
+    want=0
+  else
+    kill -TERM "$quiet"
+    want=143
+  fi
+  end_status "$quiet"
+  [ "$status" = "$want" ] && pass "quiet device, $how: status $want" ||
+    fail "quiet device, $how: status '${status:-still running}', want $want"
+  kill -9 "$quiet" 2>/dev/null
+done
+
 if [ "$FAILURES" -ne 0 ]; then
   echo "$FAILURES check(s) failed" >&2
   exit 1

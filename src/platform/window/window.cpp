@@ -60,6 +60,9 @@ bool Window::open(std::string& error) {
     error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
     return false;
   }
+  // A signal ends the program as it does in the terminal (128 + the signal),
+  // not through SDL's quit event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("no window can be opened: ") + SDL_GetError();
     return false;
@@ -341,9 +344,9 @@ void Window::shutdown() {
 
 void Window::closed() {
   // Closing the window ends the program at once, as a hang-up ends it in a
-  // terminal; SDL_Quit stops the sound device too.
+  // terminal. The sound device is left to the end of the process: closing it
+  // here would wait on a device thread that may be resting in its callback.
   shutdown();
-  SDL_Quit();
   std::fflush(nullptr);
   std::_Exit(0);
 }
