@@ -808,11 +808,12 @@ def main():
         goal(k + " under 1 %", max(c["stat_percent"], c["schedstat_percent"]) < 1.0,
              "%.3f %%" % max(c["stat_percent"], c["schedstat_percent"]))
     # With the sound device open the whole process waits at the menu for
-    # almost nothing: the device thread rests while nothing sounds.
+    # almost nothing: the device thread rests while nothing sounds. By
+    # schedstat (nanoseconds): /proc/pid/stat counts 10 ms ticks, 0.5 % of a
+    # core in a 2 s smoke pass.
     c = res["cpu_menu"]
-    goal("cpu_menu with the sound device open under 0.3 %",
-         max(c["stat_percent"], c["schedstat_percent"]) < 0.3,
-         "%.3f %%" % max(c["stat_percent"], c["schedstat_percent"]))
+    goal("cpu_menu with the sound device open under 0.3 % (schedstat)",
+         c["schedstat_percent"] < 0.3, "%.3f %%" % c["schedstat_percent"])
     o = res["output"]
     line("RESULT output: %d race steps, %.1f bytes a step against a minimum of %.1f (%.1f cells "
          "changed); ratio %.3f overall, median %.3f, worst %.3f" %

@@ -37,7 +37,8 @@ class Platform {
   // the PC's 15 keys ever wait.
   virtual void collect_keys(KeyBuffer& out) = 0;
 
-  // Clock: monotonic nanoseconds.
+  // Clock: monotonic nanoseconds (CLOCK_MONOTONIC: a sound device's thread
+  // places the tones on the same clock, platform::DeviceFeed).
   virtual std::int64_t now_ns() = 0;
   // Sleep until the monotonic time `t_ns` (absolute). Never returns earlier,
   // unless the display is not available or stops being available meanwhile
