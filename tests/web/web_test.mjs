@@ -678,6 +678,32 @@ async function hiddenRace(context, url) {
   }
 }
 
+// On a desktop (fine pointer) the touch keys come when the first input is a
+// touch, and not when it is a key.
+async function checkFirstTouch(context, url) {
+  for (const first of ["touch", "key"]) {
+    const page = await context.newPage();
+    try {
+      await page.goto(url);
+      await page.waitForFunction(() => window.glim && glim.state === "ready", null, { timeout: 20000 });
+      if (first === "touch") {
+        await page.evaluate(() => window.dispatchEvent(new PointerEvent("pointerdown", { pointerType: "touch" })));
+        await page.mouse.click(20, 20);
+      } else {
+        await page.keyboard.press("Enter");
+      }
+      await waitText(page, "Kies een mogelijkheid");
+      await page.waitForTimeout(200);
+      const shown = await page.evaluate(() => glim.touchKeys().length);
+      check(first === "touch" ? shown === 3 : shown === 0,
+            `a fine pointer with a ${first} first: ${first === "touch" ? "the touch keys come" : "no touch keys"}`,
+            `${shown} keys`);
+    } finally {
+      await page.close();
+    }
+  }
+}
+
 // ---- Sound after Esc -------------------------------------------------------
 
 // A fresh visit whose first key is Esc: the browser does not count Esc as a
@@ -685,25 +711,57 @@ async function hiddenRace(context, url) {
 // evaluated in the page before the Esc (the test's own calls would count as
 // a gesture), so the page is given time to load instead.
 async function checkEscThenClick(url, executablePath, args) {
-  // A browser of its own: one that has seen a gesture on the page's origin
-  // may let its next visit start sound without one.
-  const browser = await chromium.launch({ executablePath, headless: true,
-                                          args: [...args, "--autoplay-policy=user-gesture-required"] });
+  const browser = await chromium.launch({ executablePath, headless: true, args });
   try {
     const page = await (await browser.newContext()).newPage();
+    // Headless chromium lets every page start sound; a visited page's
+    // browser does so only during a gesture (a transient user activation,
+    // which Esc does not give). The page gets that rule here: a context made
+    // outside a gesture starts suspended, and resume() outside one waits.
+    await page.addInitScript(() => {
+      const Real = window.AudioContext;
+      window.AudioContext = class extends Real {
+        constructor(options) {
+          super(options);
+          this.heldBack = !navigator.userActivation.isActive;
+          if (this.heldBack) super.suspend();
+        }
+        resume() {
+          if (this.heldBack && !navigator.userActivation.isActive) return new Promise(() => {});
+          this.heldBack = false;
+          return super.resume();
+        }
+      };
+    });
+    // The page reports its state itself: the test's own calls into the page
+    // count as a gesture.
+    let seen = null;
+    page.on("console", (m) => {
+      if (m.text().startsWith("state ")) seen = JSON.parse(m.text().slice(6));
+    });
+    await page.addInitScript(() => {
+      setInterval(() => {
+        const g = window.glim;
+        if (!g) return;
+        console.log(`state ${JSON.stringify({ state: g.state, sound: g.audio ? g.audio.context.state : "none",
+                                               menu: g.screenText().includes("Kies een mogelijkheid") })}`);
+      }, 100);
+    });
     await page.goto(url);
-    await page.waitForTimeout(3000);
+    const until = async (f, ms) => {
+      for (const end = Date.now() + ms; Date.now() < end && !(seen && f(seen));) await page.waitForTimeout(50);
+      return seen || {};
+    };
+    await until((s) => s.state === "ready", 20000);
     await page.keyboard.press("Escape");
-    await page.waitForTimeout(1000);
-    const afterEsc = await page.evaluate(() => ({
-      state: glim.state, sound: glim.audio ? glim.audio.context.state : "none",
-      menu: glim.screenText().includes("Kies een mogelijkheid"),
-    }));
-    check(afterEsc.state === "running" && afterEsc.menu, "a fresh visit: Esc as the first key starts the game");
-    check(afterEsc.sound === "suspended", "Esc as the first key: the browser holds the sound back", afterEsc.sound);
+    const afterEsc = await until((s) => s.menu && s.sound !== "none", 5000);
+    await page.waitForTimeout(500);
+    check(seen.state === "running" && seen.menu, "a fresh visit: Esc as the first key starts the game");
+    check(seen.sound === "suspended", "Esc as the first key: the browser holds the sound back",
+          `${afterEsc.sound}, then ${seen.sound}`);
     await page.mouse.click(20, 20);
-    await page.waitForFunction(() => glim.audio.context.state === "running", null, { timeout: 3000 }).catch(() => {});
-    check((await page.evaluate(() => glim.audio.context.state)) === "running", "the click after it starts the sound");
+    const afterClick = await until((s) => s.sound === "running", 3000);
+    check(afterClick.sound === "running", "the click after it starts the sound", afterClick.sound);
   } finally {
     await browser.close();
   }
@@ -799,10 +857,8 @@ async function main() {
   const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync"];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  // Sound only after a gesture, as browsers do for a page one visits.
   const browser = await chromium.launchPersistentContext(profile, {
-    executablePath, headless: true, args: [...args, "--autoplay-policy=user-gesture-required"],
-    viewport: { width: 1440, height: 800 },
+    executablePath, headless: true, args, viewport: { width: 1440, height: 800 },
   });
   const page = browser.pages()[0] || (await browser.newPage());
   const errors = [];
@@ -925,6 +981,7 @@ async function main() {
     check(errors.length === 0, "no errors in the page", errors.join("; "));
 
     await checkNotices(browser, url);
+    await checkFirstTouch(browser, url);
     await hiddenRace(browser, url);
     await checkEscThenClick(url, executablePath, args);
     await touchGame(url, executablePath, args, { width: 390, height: 844 }, true);
