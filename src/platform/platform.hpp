@@ -75,4 +75,9 @@ class Platform {
   [[noreturn]] virtual void fatal(const std::string& message) = 0;
 };
 
+// The line a fault shows on standard error: "Error: <message>", once.
+inline std::string error_line(const std::string& message) {
+  return (message.rfind("Error", 0) == 0 ? message : "Error: " + message) + "\n";
+}
+
 }  // namespace platform

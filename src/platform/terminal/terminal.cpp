@@ -697,8 +697,7 @@ void Terminal::report_fault(const std::string& message) {
   shutdown();
   if (fault_reported_) return;
   fault_reported_ = true;
-  const std::string line = (message.rfind("Error", 0) == 0 ? message : "Error: " + message) + "\n";
-  std::fputs(line.c_str(), stderr);
+  std::fputs(error_line(message).c_str(), stderr);
   std::fflush(stderr);
 }
 

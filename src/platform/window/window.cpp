@@ -351,11 +351,18 @@ void Window::closed() {
   std::_Exit(0);
 }
 
-void Window::fatal(const std::string& message) {
+// The window closes and the Error line shows at once; the tones still
+// queued play out before fatal ends the program.
+void Window::report_fault(const std::string& message) {
   shutdown();
-  const std::string line = (message.rfind("Error", 0) == 0 ? message : "Error: " + message) + "\n";
-  std::fputs(line.c_str(), stderr);
+  if (fault_reported_) return;
+  fault_reported_ = true;
+  std::fputs(error_line(message).c_str(), stderr);
   std::fflush(stderr);
+}
+
+void Window::fatal(const std::string& message) {
+  report_fault(message);
   std::_Exit(1);
 }
 
