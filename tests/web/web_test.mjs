@@ -468,7 +468,7 @@ function checkRacePace(log) {
   check(Math.abs(total - ticks * TICK_MS) < TICK_MS, "the race's steps keep to the tick",
         `${steps} steps: ${total.toFixed(1)} ms for ${ticks} ticks of ${TICK_MS.toFixed(3)} ms, ` +
         `worst frame off by ${worst.toFixed(1)} ms`);
-  return { steps, total };
+  return { steps, total, off: total - ticks * TICK_MS };
 }
 
 // ---- Idle cost -----------------------------------------------------------
@@ -672,7 +672,10 @@ async function hiddenRace(context, url) {
     await page.waitForFunction(() => window.raceLog.some((f) => f.pos.filter((p) => p >= 77).length >= 2),
                                null, { timeout: 60000 }).catch(() => {});
     const pace = checkRacePace(await page.evaluate(() => window.raceLog));
-    if (pace) console.log(`hidden tab without sound: race of ${pace.steps} steps in ${pace.total.toFixed(1)} ms`);
+    if (pace) {
+      console.log(`hidden tab without sound: race of ${pace.steps} steps in ${pace.total.toFixed(1)} ms, ` +
+                  `${pace.off.toFixed(2)} ms off steps x tick`);
+    }
   } finally {
     await page.close();
   }
@@ -959,7 +962,7 @@ async function main() {
                 `all browser processes ${(((cpu1 - cpu0) * 1000) / idleMs * 100).toFixed(1)}% of a core`);
     // The same while "Druk op een toets"-style blinking runs is measured by
     // the hidden-tab round below, which ends on a blinking row.
-    if (pace) console.log(`race: ${pace.steps} steps in ${pace.total.toFixed(1)} ms`);
+    if (pace) console.log(`race: ${pace.steps} steps in ${pace.total.toFixed(1)} ms, ${pace.off.toFixed(2)} ms off steps x tick`);
 
     // Too narrow a window: the size notice, the game stands still and drops
     // what is typed; wide again, the menu is back as it was.
