@@ -28,17 +28,24 @@ trap cleanup EXIT
 
 display=""
 for n in 91 92 93 94; do
-  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+  # A lock file whose server is gone is stale; Xvfb replaces it.
+  lock=/tmp/.X$n-lock
+  [[ -e $lock ]] && kill -0 "$(tr -d ' ' <"$lock")" 2>/dev/null && continue
   Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
+  xvfb=$!
   for _ in $(seq 50); do
-    [[ -e /tmp/.X11-unix/X$n ]] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
+      display=":$n"
+      break
+    fi
     sleep 0.1
   done
-  if [[ -e /tmp/.X11-unix/X$n ]]; then
-    display=":$n"
+  if [[ -n $display ]]; then
+    pids+=("$xvfb")
     break
   fi
+  kill "$xvfb" 2>/dev/null || true
 done
 [[ -n $display ]] || { echo "window bench: no free X display among :91 to :94" >&2; exit 1; }
 export DISPLAY=$display

@@ -16,10 +16,14 @@ TOOLS=$(dirname "$PROG")
 GOLDEN=$(cd "$(dirname "$0")/../golden" && pwd)
 WORK=$(mktemp -d)
 FAILURES=0
-PIDS=()
+PIDS=()   # the programs under test
+SERVERS=()  # Xvfb and openbox
 
 cleanup() {
-  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  # KILL for the program: one that hangs on its way out must not hang the
+  # test too; TERM for the X server, so that it removes its lock file.
+  for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  for pid in "${SERVERS[@]}"; do kill -TERM "$pid" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$WORK"
 }
@@ -41,27 +45,34 @@ for tool in Xvfb xdotool import openbox; do
 done
 [ -x "$TOOLS/glim_x11_close" ] || give_up "glim_x11_close was not built (libx11-dev)"
 
-# The first free display of :91 to :94.
+# The first free display of :91 to :94 (a lock file whose server is gone
+# is stale; Xvfb replaces it).
 display=""
 for n in 91 92 93 94; do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  lock="/tmp/.X$n-lock"
+  [ -e "$lock" ] && kill -0 "$(tr -d ' ' <"$lock")" 2>/dev/null && continue
   Xvfb ":$n" -screen 0 1920x1200x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
   xvfb=$!
+  up=""
   for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
     kill -0 "$xvfb" 2>/dev/null || break
+    if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
+      up=1
+      break
+    fi
     sleep 0.1
   done
-  if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb" 2>/dev/null; then
-    PIDS+=("$xvfb")
+  if [ -n "$up" ]; then
+    SERVERS+=("$xvfb")
     display=":$n"
     break
   fi
+  kill "$xvfb" 2>/dev/null
 done
 [ -n "$display" ] || give_up "no free X display among :91 to :94"
 export DISPLAY=$display
 openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-PIDS+=($!)
+SERVERS+=($!)
 sleep 0.5
 
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/sound.raw" "$PROG" --window \
