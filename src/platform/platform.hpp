@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,11 @@ struct Fault : std::runtime_error {
 struct Interrupted : Fault {
   using Fault::Fault;
 };
+
+// The line a fault shows on standard error: "Error: <message>".
+inline std::string error_line(const std::string& message) {
+  return (message.rfind("Error", 0) == 0 ? message : "Error: " + message) + "\n";
+}
 
 class Platform {
  public:
@@ -66,18 +72,25 @@ class Platform {
   // The end of the program: give the display and keyboard back as found.
   virtual void shutdown() = 0;
   // A console fault, in two steps. report_fault gives the display and
-  // keyboard back as shutdown does and shows "Error: <message>"; the console
-  // then lets the queued tones play out and calls fatal, which ends the
-  // program (or throws Fault where the process must go on). fatal alone
-  // (a fault outside the console) does both steps; a platform that leaves
-  // report_fault out reports in fatal, after the tones.
-  virtual void report_fault(const std::string& message) { (void)message; }
-  [[noreturn]] virtual void fatal(const std::string& message) = 0;
-};
+  // keyboard back as shutdown does and shows "Error: <message>" on standard
+  // error, once; the console then lets the queued tones play out and calls
+  // fatal, which ends the program with status 1 (or throws Fault where the
+  // process must go on). fatal alone (a fault outside the console) does both
+  // steps.
+  virtual void report_fault(const std::string& message) {
+    shutdown();
+    if (fault_reported_) return;
+    fault_reported_ = true;
+    std::fputs(error_line(message).c_str(), stderr);
+    std::fflush(stderr);
+  }
+  [[noreturn]] virtual void fatal(const std::string& message) {
+    report_fault(message);
+    std::_Exit(1);
+  }
 
-// The line a fault shows on standard error: "Error: <message>", once.
-inline std::string error_line(const std::string& message) {
-  return (message.rfind("Error", 0) == 0 ? message : "Error: " + message) + "\n";
-}
+ private:
+  bool fault_reported_ = false;
+};
 
 }  // namespace platform

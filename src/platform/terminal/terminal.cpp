@@ -693,17 +693,4 @@ void Terminal::shutdown() {
   screen_ = nullptr;
 }
 
-void Terminal::report_fault(const std::string& message) {
-  shutdown();
-  if (fault_reported_) return;
-  fault_reported_ = true;
-  std::fputs(error_line(message).c_str(), stderr);
-  std::fflush(stderr);
-}
-
-void Terminal::fatal(const std::string& message) {
-  report_fault(message);
-  std::_Exit(1);
-}
-
 }  // namespace platform

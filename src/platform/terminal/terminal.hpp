@@ -39,8 +39,6 @@ class Terminal final : public Platform {
   bool display_available() override;
   [[noreturn]] void interrupt() override;
   void shutdown() override;
-  void report_fault(const std::string& message) override;
-  [[noreturn]] void fatal(const std::string& message) override;
 
  private:
   struct Style {
@@ -89,7 +87,6 @@ class Terminal final : public Platform {
   void hang_up();
 
   bool open_ = false;
-  bool fault_reported_ = false;
   void* screen_ = nullptr;  // the curses SCREEN
   enum class ColourMode { kNone, kAnsi, kXterm256 } colour_mode_ = ColourMode::kNone;
   std::array<std::optional<Style>, 256> styles_{};

@@ -351,19 +351,4 @@ void Window::closed() {
   std::_Exit(0);
 }
 
-// The window closes and the Error line shows at once; the tones still
-// queued play out before fatal ends the program.
-void Window::report_fault(const std::string& message) {
-  shutdown();
-  if (fault_reported_) return;
-  fault_reported_ = true;
-  std::fputs(error_line(message).c_str(), stderr);
-  std::fflush(stderr);
-}
-
-void Window::fatal(const std::string& message) {
-  report_fault(message);
-  std::_Exit(1);
-}
-
 }  // namespace platform

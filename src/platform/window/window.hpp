@@ -37,8 +37,6 @@ class Window final : public Platform {
   void wait_input(std::int64_t t_ns) override;
   std::int64_t time_of_day_ns() override;
   void shutdown() override;
-  void report_fault(const std::string& message) override;
-  [[noreturn]] void fatal(const std::string& message) override;
 
  private:
   // Asks the display for events and handles them (never waits).
@@ -69,7 +67,6 @@ class Window final : public Platform {
   int scaled_w_ = 0;
   int scaled_h_ = 0;
   bool open_ = false;
-  bool fault_reported_ = false;
   bool aspect_4_3_ = true;
   bool frame_needed_ = false;
   window::KeyboardDecoder keyboard_;
