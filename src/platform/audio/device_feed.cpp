@@ -6,12 +6,14 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "console/timer.hpp"
+
 namespace platform {
 
 namespace {
 
-__extension__ using Wide = __int128;
-constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+using timer::kNsPerSecond;
+using timer::Wide;
 
 // The latency beyond one buffer: the renderer's look-ahead for its ramps
 // (1 ms), and 5 ms that the device thread keeps behind the present, so a

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "console/timer.hpp"
 #include "platform/audio/device_feed.hpp"
 #include "platform/audio/tone_render.hpp"
 
@@ -81,11 +82,11 @@ struct SdlAudio::Impl {
     if (!paced_started || feed->rested_before_last_fill()) {
       paced_started = true;
       paced_origin = now - std::chrono::nanoseconds(static_cast<std::int64_t>(
-                               paced_samples * 1'000'000'000 / kAudioRate));
+                               paced_samples * timer::kNsPerSecond / kAudioRate));
       return;
     }
     const auto due = paced_origin + std::chrono::nanoseconds(static_cast<std::int64_t>(
-                                        paced_samples * 1'000'000'000 / kAudioRate));
+                                        paced_samples * timer::kNsPerSecond / kAudioRate));
     if (due > now) std::this_thread::sleep_until(due);
   }
 

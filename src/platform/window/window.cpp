@@ -7,13 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console/timer.hpp"
 #include "platform/window/window_keys.hpp"
 
 namespace platform {
 
 namespace {
 
-constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+using timer::kNsPerSecond;
 constexpr std::int64_t kNsPerMs = 1'000'000;
 // The least time between two looks at the display for keys.
 constexpr std::int64_t kPumpIntervalNs = 2 * kNsPerMs;
