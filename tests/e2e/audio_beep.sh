@@ -34,28 +34,15 @@ run_menu SDL_AUDIODRIVER=disk "SDL_DISKAUDIOFILE='$raw'" || finish
 echo "sox stat of the recording:"
 sox -t raw -r 48000 -e signed -b 16 -c 1 "$raw" -n stat 2>&1 | sed 's/^/  /' || true
 
-if python3 - "$raw" <<'PY'; then
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-s = struct.unpack("<%dh" % (len(data) // 2), data[: len(data) // 2 * 2])
-rate = 48000
-# Stretches of sound: nonzero samples closer than 10 ms to each other.
-spans, start, last = [], None, None
-for i, v in enumerate(s):
-    if v != 0:
-        if start is None:
-            start = i
-        elif i - last > rate // 100:
-            spans.append((start, last + 1))
-            start = i
-        last = i
-if start is not None:
-    spans.append((start, last + 1))
+if PYTHONPATH="$(dirname "$0")/../tools" python3 - "$raw" <<'PY'; then
+import sys
+from recorded_sound import RATE as rate, UNIT as unit, samples, stretches
+s = samples(sys.argv[1])
+spans = stretches(s)
 print("sounding stretches (samples):", spans)
 if len(spans) != 1:
     sys.exit("expected one beep, found %d stretches" % len(spans))
 a, b = spans[0]
-unit = 2048 * rate / 1193182
 length = b - a
 print("beep: %d samples = %.2f tone units (ideal 64 units = %.1f samples)" % (length, length / unit, 64 * unit))
 # The first sample of a tone is at phase 0 and the ramps end near zero:

@@ -80,23 +80,11 @@ wait_exit || fail "9 did not end the program"
 [ "$(exit_status)" = 0 ] || fail "exit status $(exit_status)"
 
 # The beeps in the recording: 100 Hz stretches, 64 tone units each.
-if beeps=$(python3 - "$raw" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-s = struct.unpack("<%dh" % (len(data) // 2), data[: len(data) // 2 * 2])
-rate = 48000
-spans, start, last = [], None, None
-for i, v in enumerate(s):
-    if v != 0:
-        if start is None:
-            start = i
-        elif i - last > rate // 100:
-            spans.append((start, last + 1))
-            start = i
-        last = i
-if start is not None:
-    spans.append((start, last + 1))
-unit = 2048 * rate / 1193182
+if beeps=$(PYTHONPATH="$(dirname "$0")/../tools" python3 - "$raw" <<'PY'
+import sys
+from recorded_sound import RATE as rate, UNIT as unit, samples, stretches
+s = samples(sys.argv[1])
+spans = stretches(s)
 beeps = 0
 for a, b in spans:
     crossings = sum(1 for i in range(a + 1, b) if (s[i - 1] < 0) != (s[i] < 0))
