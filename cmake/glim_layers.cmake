@@ -108,7 +108,7 @@ function(glim_add_console)
     find_package(Threads REQUIRED)
     set(threads Threads::Threads)
   endif()
-  glim_include_dir(include platform_interface platform/platform.hpp)
+  glim_include_dir(include platform_interface platform/platform.hpp platform/system_clock.hpp)
   add_library(glim_platform_interface INTERFACE)
   target_include_directories(glim_platform_interface INTERFACE ${include})
   glim_layer(console SOURCES ${glim_console_sources} EXPOSES console
@@ -136,7 +136,7 @@ endfunction()
 function(glim_add_tone_render)
   glim_layer(tone_render SOURCES ${glim_tone_render_sources}
              EXPOSES platform/audio/device_feed.hpp platform/audio/tone_render.hpp
-             LINKS glim_console)
+             LINKS glim_console PRIVATE_LINKS glim_platform_interface)
 endfunction()
 
 function(glim_add_sdl_audio)

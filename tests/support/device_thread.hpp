@@ -15,6 +15,7 @@
 
 #include "platform/audio/device_feed.hpp"
 #include "platform/platform.hpp"
+#include "platform/system_clock.hpp"
 
 namespace test {
 
@@ -23,12 +24,7 @@ class RealClock final : public platform::Platform {
   void present(const ScreenBuffer&, const CursorState&) override {}
   void collect_keys(KeyBuffer&) override {}
   std::int64_t now_ns() override { return platform::DeviceFeed::monotonic_ns(); }
-  void sleep_until(std::int64_t t_ns) override {
-    const timespec ts{static_cast<time_t>(t_ns / 1'000'000'000),
-                      static_cast<long>(t_ns % 1'000'000'000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
-    }
-  }
+  void sleep_until(std::int64_t t_ns) override { platform::sleep_until_monotonic(t_ns); }
   void wait_input(std::int64_t t_ns) override { sleep_until(t_ns); }
   std::int64_t time_of_day_ns() override { return now_ns(); }
   // Hidden until this time: the console holds the game meanwhile.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "console/timer.hpp"
+#include "platform/system_clock.hpp"
 
 namespace platform {
 
@@ -45,9 +46,7 @@ bool has_sound(const std::vector<tones::ToneSegment>& segments) {
 }  // namespace
 
 std::int64_t DeviceFeed::monotonic_ns() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * kNsPerSecond + ts.tv_nsec;
+  return platform::monotonic_ns();
 }
 
 DeviceFeed::DeviceFeed(std::int64_t rate, std::size_t buffer_samples, Clock clock, bool may_rest)

@@ -24,6 +24,7 @@
 
 #include "console/cp437.hpp"
 #include "console/timer.hpp"
+#include "platform/system_clock.hpp"
 #include "platform/terminal/colours.hpp"
 
 namespace platform {
@@ -592,9 +593,7 @@ void Terminal::collect_keys(KeyBuffer& out) {
 }
 
 std::int64_t Terminal::now_ns() {
-  struct timespec ts {};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * kNsPerSecond + ts.tv_nsec;
+  return monotonic_ns();
 }
 
 void Terminal::sleep_until(std::int64_t t_ns) {
@@ -606,10 +605,7 @@ void Terminal::sleep_until(std::int64_t t_ns) {
     // A poll that ran out early for a held Esc: decide it, go on.
     if (!poll_until(t_ns) && !decode_deadline(decoder_, decoder_setup_)) break;
   }
-  const struct timespec ts = {static_cast<time_t>(t_ns / kNsPerSecond),
-                              static_cast<long>(t_ns % kNsPerSecond)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
+  sleep_until_monotonic(t_ns);
   service();
 }
 
@@ -671,12 +667,7 @@ void Terminal::interrupt() {
 }
 
 std::int64_t Terminal::time_of_day_ns() {
-  struct timespec ts {};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  struct tm local {};
-  localtime_r(&ts.tv_sec, &local);
-  const std::int64_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-  return seconds * kNsPerSecond + ts.tv_nsec;
+  return local_time_of_day_ns();
 }
 
 void Terminal::shutdown() {

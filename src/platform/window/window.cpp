@@ -7,14 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/timer.hpp"
+#include "platform/system_clock.hpp"
 #include "platform/window/window_keys.hpp"
 
 namespace platform {
 
 namespace {
 
-using timer::kNsPerSecond;
 constexpr std::int64_t kNsPerMs = 1'000'000;
 // The least time between two looks at the display for keys.
 constexpr std::int64_t kPumpIntervalNs = 2 * kNsPerMs;
@@ -275,9 +274,7 @@ void Window::wait_event_until(std::int64_t t_ns, bool exact) {
   if (!exact) remaining = (remaining + kNsPerMs - 1) / kNsPerMs * kNsPerMs;
   if (remaining < kNsPerMs) {
     // SDL counts in milliseconds: the last fraction is an absolute sleep.
-    const struct timespec ts = {static_cast<time_t>(t_ns / kNsPerSecond),
-                                static_cast<long>(t_ns % kNsPerSecond)};
-    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+    sleep_until_monotonic(t_ns);
     return;
   }
   SDL_Event event;
@@ -315,18 +312,11 @@ void Window::collect_keys(KeyBuffer& out) {
 }
 
 std::int64_t Window::now_ns() {
-  struct timespec ts {};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * kNsPerSecond + ts.tv_nsec;
+  return monotonic_ns();
 }
 
 std::int64_t Window::time_of_day_ns() {
-  struct timespec ts {};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  struct tm local {};
-  localtime_r(&ts.tv_sec, &local);
-  const std::int64_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-  return seconds * kNsPerSecond + ts.tv_nsec;
+  return local_time_of_day_ns();
 }
 
 void Window::shutdown() {

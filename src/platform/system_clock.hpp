@@ -1,0 +1,39 @@
+// The system's clocks as the native backends read them: CLOCK_MONOTONIC for
+// the game's time (the sound device places its tones on the same clock) and
+// the local time of day.
+#pragma once
+
+#include <time.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "console/timer.hpp"
+
+namespace platform {
+
+inline std::int64_t monotonic_ns() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * timer::kNsPerSecond + ts.tv_nsec;
+}
+
+// Sleeps until the monotonic time `t_ns`: never earlier, a signal included.
+inline void sleep_until_monotonic(std::int64_t t_ns) {
+  const struct timespec ts = {static_cast<time_t>(t_ns / timer::kNsPerSecond),
+                              static_cast<long>(t_ns % timer::kNsPerSecond)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+}
+
+// Nanoseconds since local midnight.
+inline std::int64_t local_time_of_day_ns() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  struct tm local {};
+  localtime_r(&ts.tv_sec, &local);
+  const std::int64_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  return seconds * timer::kNsPerSecond + ts.tv_nsec;
+}
+
+}  // namespace platform
