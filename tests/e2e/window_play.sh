@@ -9,6 +9,7 @@
 # - Alt+A is refused with one beep (SDL's disk sound driver records it) and
 #   stakes nothing;
 # - Alt+Enter goes full screen and back, and no key reaches the game;
+# - a minimised window holds the race;
 # - closing the window ends the program with status 0.
 set -u
 PROG=$(readlink -f "$1")
@@ -184,6 +185,24 @@ track1=$(for r in 3 5 7 9 11; do text race1 "$r" 1 80; done)
 track2=$(for r in 3 5 7 9 11; do text race2 "$r" 1 80; done)
 [ "$(text race1 22 41 17)" = "                 " ] && [ "$track1" != "$track2" ] &&
   pass "Space starts the race: the horses move" || fail "no race moving after Space"
+
+# A minimised window holds the race: 2.5 s out of sight move the leader a few
+# columns at most (the moments around it in view), where a race running on
+# unseen would carry it some 40 columns.
+# leader NAME: the column of the foremost horse's number in the capture NAME.
+leader() {
+  for r in 3 5 7 9 11; do text "$1" "$r" 1 80; done |
+    python3 -c 'import sys; print(max(max(l.find(d) for d in "12345") for l in sys.stdin))'
+}
+capture before_min
+xdotool windowminimize "$win"
+sleep 2.5
+xdotool windowactivate "$win" 2>/dev/null || xdotool windowmap "$win"
+sleep 0.2
+capture after_min
+ran=$(($(leader after_min) - $(leader before_min)))
+[ "$ran" -le 12 ] && pass "minimised for 2.5 s mid-race: the leader ran $ran columns" ||
+  fail "minimised for 2.5 s mid-race: the leader ran $ran columns unseen"
 
 # The payout: the winning pair's row blinks (its letter gone in half the
 # looks once the counting has begun), the winnings are counted into the

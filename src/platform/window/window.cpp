@@ -319,6 +319,13 @@ std::int64_t Window::time_of_day_ns() {
   return local_time_of_day_ns();
 }
 
+// A minimised or hidden window shows nothing: the game holds until it is
+// shown again, as a terminal too small for it does.
+bool Window::display_available() {
+  if (window_ == nullptr) return true;
+  return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+}
+
 void Window::shutdown() {
   open_ = false;
   if (scaled_texture_ != nullptr) SDL_DestroyTexture(scaled_texture_);

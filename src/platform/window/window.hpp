@@ -36,6 +36,7 @@ class Window final : public Platform {
   void sleep_until(std::int64_t t_ns) override;
   void wait_input(std::int64_t t_ns) override;
   std::int64_t time_of_day_ns() override;
+  bool display_available() override;
   void shutdown() override;
 
  private:
