@@ -316,7 +316,12 @@
     notice.hidden = false;
   }
 
+  // The PC's keyboard buffer holds 15 keys and so does the game's; a key
+  // typed while 15 wait here would be dropped there anyway.
+  const KEY_BUFFER_SIZE = 15;
+
   function pushKey(code) {
+    if (keys.length >= KEY_BUFFER_SIZE) return;
     keys.push(code);
     if (glim.keyLog) glim.keyLog.push(code);
     if (keyWaker) keyWaker();
