@@ -99,34 +99,28 @@ wait_text() {
 
 # The title screen with the menu, square pixels (F12) so each cell reads back
 # exactly; the window opens in the PC's 4:3 shape.
+# wait_golden NAME [REPORTED]: captures NAME until every cell is the title
+# golden screen's (and the check's report holds REPORTED), 10 s at most.
+wait_golden() {
+  for _ in $(seq 50); do
+    capture "$1"
+    if "$TOOLS/glim_window_check" "$WORK/$1.png" --golden "$GOLDEN/title_menu.txt" >"$WORK/$1.txt" &&
+      { [ -z "${2:-}" ] || grep -q "$2" "$WORK/$1.txt"; }; then
+      return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}
 sleep 1
 key F12
-ok=""
-for _ in $(seq 50); do
-  capture title
-  if "$TOOLS/glim_window_check" "$WORK/title.png" --golden "$GOLDEN/title_menu.txt" >"$WORK/title.txt"; then
-    ok=1
-    break
-  fi
-  sleep 0.2
-done
-[ -n "$ok" ] && pass "title screen: all 2000 cells as the golden screen" ||
+wait_golden title && pass "title screen: all 2000 cells as the golden screen" ||
   fail "title screen differs: $(head -5 "$WORK/title.txt")"
 
 # A larger window shows the picture twice the size, still crisp: every pixel
 # a 2 x 2 block, every cell as before.
 xdotool windowsize "$win" 1500 850
-ok=""
-for _ in $(seq 50); do
-  capture big
-  if "$TOOLS/glim_window_check" "$WORK/big.png" --golden "$GOLDEN/title_menu.txt" >"$WORK/big.txt" &&
-    grep -q "scale 2" "$WORK/big.txt"; then
-    ok=1
-    break
-  fi
-  sleep 0.2
-done
-[ -n "$ok" ] && pass "a 1500x850 window: the title screen at scale 2, every cell" ||
+wait_golden big "scale 2" && pass "a 1500x850 window: the title screen at scale 2, every cell" ||
   fail "a 1500x850 window: $(head -3 "$WORK/big.txt")"
 xdotool windowsize "$win" 720 540
 sleep 0.5
