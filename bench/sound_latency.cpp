@@ -27,28 +27,15 @@
 #include "console/internal.hpp"
 #include "console/tones.hpp"
 #include "platform/audio/device_feed.hpp"
-#include "platform/platform.hpp"
 #include "platform/system_clock.hpp"
+#include "support/real_clock.hpp"
 
 namespace {
 
 constexpr std::int64_t kRate = platform::kAudioRate;
 constexpr double kUnitMs = 2048.0 * 1000 / 1193182;
 
-class RealClock final : public platform::Platform {
- public:
-  void present(const ScreenBuffer&, const CursorState&) override {}
-  void collect_keys(KeyBuffer&) override {}
-  std::int64_t now_ns() override { return platform::DeviceFeed::monotonic_ns(); }
-  void sleep_until(std::int64_t t_ns) override { platform::sleep_until_monotonic(t_ns); }
-  void wait_input(std::int64_t t_ns) override { sleep_until(t_ns); }
-  std::int64_t time_of_day_ns() override { return now_ns(); }
-  void shutdown() override {}
-  [[noreturn]] void fatal(const std::string& message) override {
-    std::fprintf(stderr, "%s\n", message.c_str());
-    std::exit(1);
-  }
-};
+using test::RealClock;
 
 struct Buffer {
   std::int64_t asked_ns;

@@ -4,11 +4,11 @@
 # include this file and create their layers with the glim_add_* functions.
 #
 #   glim_shell ──> glim_instructions ──> glim_game ──> glim_console
-#   glim_terminal, glim_headless, glim_web ──> glim_platform_interface, glim_console
+#   glim_terminal, glim_headless, glim_web ──> glim_console (and its port)
+#   glim_terminal, glim_window, glim_tone_render ──> glim_native (process, clock)
 #   glim_sdl_audio ──> glim_tone_render ──> glim_console
 #   glim_web ──> glim_tone_render
 #   glim_window ──> glim_window_render ──> glim_font, glim_console
-#   glim_window ──> glim_platform_interface
 #   glim_font, glim_program (the command line): no other layer
 #
 # The build enforces the drawing: no target has src/ on its include path.
@@ -97,9 +97,9 @@ function(glim_layer name)
   target_link_libraries(glim_${name} PUBLIC ${arg_LINKS} PRIVATE glim_warnings ${arg_PRIVATE_LINKS})
 endfunction()
 
-# The console core. The platform interface it calls (platform/platform.hpp)
-# is a target of its own: the console and the backends see it, the game does
-# not.
+# The console core, with its port (console/port.hpp): the interface every
+# platform backend implements. glim_native is what the native backends share
+# beside it: how a process ends (posix_process.hpp) and the system's clocks.
 function(glim_add_console)
   # The sound device's thread shares the tone queue; the web page has no
   # threads (a pthread build would need a cross-origin isolated page).
@@ -108,17 +108,17 @@ function(glim_add_console)
     find_package(Threads REQUIRED)
     set(threads Threads::Threads)
   endif()
-  glim_include_dir(include platform_interface platform/platform.hpp platform/system_clock.hpp)
-  add_library(glim_platform_interface INTERFACE)
-  target_include_directories(glim_platform_interface INTERFACE ${include})
-  glim_layer(console SOURCES ${glim_console_sources} EXPOSES console
-             LINKS ${threads} PRIVATE_LINKS glim_platform_interface)
+  glim_layer(console SOURCES ${glim_console_sources} EXPOSES console LINKS ${threads})
+  glim_include_dir(include native platform/posix_process.hpp platform/system_clock.hpp)
+  add_library(glim_native INTERFACE)
+  target_include_directories(glim_native INTERFACE ${include})
+  target_link_libraries(glim_native INTERFACE glim_console)
 endfunction()
 
 # Virtual time, scripted keys, a readable screen: tests, benchmarks, fuzzers.
 function(glim_add_headless)
   glim_layer(headless SOURCES ${glim_headless_sources} EXPOSES platform/headless
-             LINKS glim_console glim_platform_interface)
+             LINKS glim_console)
 endfunction()
 
 # The game: its state, race, betting and payout (game/), the instructions
@@ -136,7 +136,7 @@ endfunction()
 function(glim_add_tone_render)
   glim_layer(tone_render SOURCES ${glim_tone_render_sources}
              EXPOSES platform/audio/device_feed.hpp platform/audio/tone_render.hpp
-             LINKS glim_console PRIVATE_LINKS glim_platform_interface)
+             LINKS glim_console PRIVATE_LINKS glim_native)
 endfunction()
 
 function(glim_add_sdl_audio)
@@ -151,12 +151,12 @@ function(glim_add_terminal)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
   glim_layer(terminal SOURCES ${glim_terminal_sources} EXPOSES platform/terminal
-             LINKS glim_console glim_platform_interface PkgConfig::NCURSESW)
+             LINKS glim_console glim_native PkgConfig::NCURSESW)
 endfunction()
 
 function(glim_add_web)
   glim_layer(web SOURCES ${glim_web_sources} EXPOSES platform/web
-             LINKS glim_console glim_platform_interface glim_tone_render)
+             LINKS glim_console glim_tone_render)
 endfunction()
 
 # The PC text font as a code page 437 table: no SDL, so the web build and the
@@ -174,7 +174,7 @@ function(glim_add_window)
              EXPOSES platform/window/cell_renderer.hpp LINKS glim_console glim_font)
   glim_layer(window SOURCES ${glim_window_sources}
              EXPOSES platform/window/window.hpp platform/window/window_keys.hpp
-             LINKS glim_window_render glim_console glim_platform_interface PkgConfig::SDL2)
+             LINKS glim_window_render glim_console glim_native PkgConfig::SDL2)
 endfunction()
 
 # The program's own parts beside main: the command line (pure, tested).

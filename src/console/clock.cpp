@@ -6,8 +6,8 @@
 
 #include "console/console.hpp"
 #include "console/internal.hpp"
+#include "console/port.hpp"
 #include "console/timer.hpp"
-#include "platform/platform.hpp"
 
 namespace {
 

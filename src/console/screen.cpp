@@ -5,8 +5,8 @@
 #include "console/console.hpp"
 #include "console/internal.hpp"
 #include "console/keys.hpp"
+#include "console/port.hpp"
 #include "console/sound_driver.hpp"
-#include "platform/platform.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "console/console.hpp"
 #include "console/internal.hpp"
+#include "console/port.hpp"
 #include "console/sound_driver.hpp"
 #include "console/tones.hpp"
-#include "platform/platform.hpp"
 
 namespace {
 

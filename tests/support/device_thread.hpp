@@ -1,7 +1,6 @@
 // A sound device for tests: a thread that asks a DeviceFeed for buffers at
 // the pace a real device would (one buffer of n samples every n / 48000 s on
-// the monotonic clock) and keeps every sample; and a platform on the same
-// clock with no screen or keyboard, whose faults throw.
+// the monotonic clock) and keeps every sample.
 #pragma once
 
 #include <time.h>
@@ -14,29 +13,10 @@
 #include <vector>
 
 #include "platform/audio/device_feed.hpp"
-#include "platform/platform.hpp"
 #include "platform/system_clock.hpp"
+#include "support/real_clock.hpp"
 
 namespace test {
-
-class RealClock final : public platform::Platform {
- public:
-  void present(const ScreenBuffer&, const CursorState&) override {}
-  void collect_keys(KeyBuffer&) override {}
-  std::int64_t now_ns() override { return platform::DeviceFeed::monotonic_ns(); }
-  void sleep_until(std::int64_t t_ns) override { platform::sleep_until_monotonic(t_ns); }
-  void wait_input(std::int64_t t_ns) override { sleep_until(t_ns); }
-  std::int64_t time_of_day_ns() override { return now_ns(); }
-  // Hidden until this time: the console holds the game meanwhile.
-  bool display_available() override { return now_ns() >= hidden_until_ns; }
-  void shutdown() override { ended = true; }
-  void report_fault(const std::string&) override { fault_reported_ns = now_ns(); }
-  [[noreturn]] void fatal(const std::string& message) override { throw platform::Fault(message); }
-
-  bool ended = false;
-  std::int64_t fault_reported_ns = 0;
-  std::int64_t hidden_until_ns = 0;
-};
 
 class DeviceThread {
  public:

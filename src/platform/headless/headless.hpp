@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "console/port.hpp"
 #include "console/timer.hpp"
-#include "platform/platform.hpp"
 
 namespace platform {
 

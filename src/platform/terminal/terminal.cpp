@@ -661,11 +661,6 @@ void Terminal::clear_if_no_alternate_screen() {
   write_all(g_clear, g_clear_len);
 }
 
-void Terminal::interrupt() {
-  shutdown();
-  std::_Exit(128 + SIGINT);
-}
-
 std::int64_t Terminal::time_of_day_ns() {
   return local_time_of_day_ns();
 }

@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.hpp"
+#include "platform/posix_process.hpp"
 #include "platform/terminal/key_decoder.hpp"
 
 namespace platform {
 
-class Terminal final : public Platform {
+class Terminal final : public PosixProcess {
  public:
   Terminal();
   ~Terminal() override;
@@ -37,7 +37,6 @@ class Terminal final : public Platform {
   std::int64_t time_of_day_ns() override;
   // False while the window is too small for 80 x 25 and shows the notice.
   bool display_available() override;
-  [[noreturn]] void interrupt() override;
   void shutdown() override;
 
  private:

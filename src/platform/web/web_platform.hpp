@@ -10,7 +10,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/platform.hpp"
+#include "console/port.hpp"
 
 namespace platform {
 

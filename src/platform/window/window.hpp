@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/platform.hpp"
+#include "platform/posix_process.hpp"
 #include "platform/window/cell_renderer.hpp"
 #include "platform/window/window_keys.hpp"
 
@@ -19,7 +19,7 @@ union SDL_Event;
 
 namespace platform {
 
-class Window final : public Platform {
+class Window final : public PosixProcess {
  public:
   Window();
   ~Window() override;

@@ -1,10 +1,11 @@
-// The world outside the console: one small interface, several backends.
-// A backend only shows, hears and counts; all behaviour lives in console/.
+// The console's port: the one interface the console is written against and
+// every platform backend implements. A backend only shows, hears and counts;
+// all behaviour lives in console/. The port itself is pure: how a process
+// reports a fault and ends (standard error, an exit status) belongs to the
+// backends (platform/posix_process.hpp for the native ones).
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -64,33 +65,18 @@ class Platform {
   virtual bool display_available() { return true; }
   // Ctrl+C while the game is held: give the display and keyboard back and
   // end the program at once, with the status an interrupt gives (128 + 2).
-  [[noreturn]] virtual void interrupt() {
-    shutdown();
-    std::_Exit(128 + 2);
-  }
+  [[noreturn]] virtual void interrupt() = 0;
 
   // The end of the program: give the display and keyboard back as found.
   virtual void shutdown() = 0;
   // A console fault, in two steps. report_fault gives the display and
-  // keyboard back as shutdown does and shows "Error: <message>" on standard
-  // error, once; the console then lets the queued tones play out and calls
-  // fatal, which ends the program with status 1 (or throws Fault where the
-  // process must go on). fatal alone (a fault outside the console) does both
-  // steps.
-  virtual void report_fault(const std::string& message) {
-    shutdown();
-    if (fault_reported_) return;
-    fault_reported_ = true;
-    std::fputs(error_line(message).c_str(), stderr);
-    std::fflush(stderr);
-  }
-  [[noreturn]] virtual void fatal(const std::string& message) {
-    report_fault(message);
-    std::_Exit(1);
-  }
-
- private:
-  bool fault_reported_ = false;
+  // keyboard back as shutdown does and shows "Error: <message>" (error_line)
+  // to the player, once; the console then lets the queued tones play out and
+  // calls fatal, which ends the program with status 1 (or throws Fault where
+  // the process must go on). fatal alone (a fault outside the console) does
+  // both steps.
+  virtual void report_fault(const std::string& message) = 0;
+  [[noreturn]] virtual void fatal(const std::string& message) = 0;
 };
 
 }  // namespace platform
