@@ -12,9 +12,6 @@
 namespace {
 
 constexpr std::int64_t kTickCycles = 65536;
-// How long a held game sleeps between two looks at the display when nothing
-// wakes it earlier (a key, a resize): a few looks a second.
-constexpr std::int64_t kHeldLookNs = 250'000'000;
 
 struct ClockState {
   std::int64_t held_ns = 0;  // platform time spent held, all stretches
@@ -80,7 +77,9 @@ bool hold_while_hidden() {
   sound_hold(true);
   KeyBuffer typed;
   while (!p.display_available()) {
-    p.wait_input(p.now_ns() + kHeldLookNs);
+    // The display coming back wakes the wait (a resize, a window shown
+    // again; a backend that has no event for it looks on its own).
+    p.wait_input(platform::kNoDeadline);
     p.collect_keys(typed);
     while (!typed.empty()) {                     // typed unseen: dropped
       if (typed.pop() == "\x03") p.interrupt();  // Ctrl+C: the one way out from here

@@ -267,6 +267,14 @@ std::int64_t Window::next_wake(std::int64_t t_ns) const {
 }
 
 void Window::wait_event_until(std::int64_t t_ns, bool exact) {
+  if (t_ns == kNoDeadline) {
+    // Nothing due, nothing blinking: only an event ends the wait.
+    SDL_Event event;
+    const int got = SDL_WaitEvent(&event);  // pumps before it returns
+    last_pump_ns_ = now_ns();
+    if (got != 0) handle(event);
+    return;
+  }
   std::int64_t remaining = t_ns - now_ns();
   if (remaining <= 0) return;
   // A wait for keys may end a fraction of a millisecond late: one wake-up
@@ -299,8 +307,9 @@ void Window::sleep_until(std::int64_t t_ns) {
 
 void Window::wait_input(std::int64_t t_ns) {
   // The console has just collected the keys (and pumped the events).
+  const bool was_available = display_available();
   while (open_ && keys_.empty()) {
-    if (now_ns() >= t_ns) return;
+    if (now_ns() >= t_ns || display_available() != was_available) return;
     wait_event_until(next_wake(t_ns), false);
     drain();
   }
