@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/system_clock.hpp"
+#include "platform/window/renderer_choice.hpp"
 #include "platform/window/window_keys.hpp"
 
 namespace platform {
@@ -41,6 +43,32 @@ SDL_Rect picture_rect(int w, int h, bool aspect_4_3) {
     dw = std::max(1, h * pw / ph);
   }
   return SDL_Rect{(w - dw) / 2, (h - dh) / 2, dw, dh};
+}
+
+// SDL's accelerated renderer where a GPU draws, else its software renderer,
+// which draws into the window's own framebuffer (never through an OpenGL
+// texture: that would load the software rasteriser all the same).
+SDL_Renderer* create_renderer(SDL_Window* w) {
+  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool by_name = named != nullptr && *named != '\0';
+  if (window::first_renderer(by_name, window::gpu_device_present()) ==
+      window::RendererKind::kAccelerated) {
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, 0);
+    if (r == nullptr || by_name) return r;
+    SDL_RendererInfo info{};
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const bool gl = SDL_GetRendererInfo(r, &info) == 0 && info.name != nullptr &&
+                    std::string_view(info.name).rfind("opengl", 0) == 0;
+    const unsigned char* name = gl && get_string != nullptr ? get_string(kGlRenderer) : nullptr;
+    if (name == nullptr || !window::renders_in_software(reinterpret_cast<const char*>(name))) {
+      return r;
+    }
+    SDL_DestroyRenderer(r);
+  }
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
 }
 
 }  // namespace
@@ -91,7 +119,7 @@ bool Window::open(std::string& error) {
   SDL_SetWindowMinimumSize(window_, window::kPixelWidth / 4, window::kPixelHeight / 4);
   // No vsync: a frame is shown when the game has drawn one, and the game's
   // thread never waits for the display.
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  renderer_ = create_renderer(window_);
   if (renderer_ == nullptr || !make_textures()) {
     error = std::string("no window can be drawn: ") + SDL_GetError();
     shutdown();
