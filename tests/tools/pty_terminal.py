@@ -32,7 +32,7 @@ STAKED = "Inzetten (A-J)".encode()
 
 
 class Game:
-    def __init__(self, program, kitty, env=None):
+    def __init__(self, program, kitty, env=None, args=("--terminal", "--no-sound")):
         self.kitty = kitty
         self.out = bytearray()
         self.scanned = 0
@@ -46,7 +46,7 @@ class Game:
             e = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
             e.pop("ESCDELAY", None)
             e.update(env or {})
-            os.execve(program, [program, "--terminal", "--no-sound"], e)
+            os.execve(program, [program, *args], e)
         os.close(slave)
         self.fd = master
         self.status = None

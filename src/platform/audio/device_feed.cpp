@@ -89,6 +89,28 @@ void DeviceFeed::stop() {
   cv_.notify_all();
 }
 
+bool DeviceFeed::wait_to_suspend() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  // Resting, and no tone has come since the device thread last looked.
+  cv_.wait(lock, [this] { return stopping_ || (resting_.load() && wakes_ == wakes_seen_); });
+  if (stopping_) return false;
+  suspended_ = true;
+  cv_.notify_all();
+  return true;
+}
+
+bool DeviceFeed::wait_for_wake() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  cv_.wait(lock, [this] { return stopping_ || wakes_ != wakes_seen_; });
+  return !stopping_;
+}
+
+void DeviceFeed::resume() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  suspended_ = false;
+  resumed_ = true;
+}
+
 DeviceFeed::Stats DeviceFeed::stats() const {
   std::lock_guard<std::mutex> lock(mutex_);
   Stats s = stats_;
@@ -211,17 +233,34 @@ void DeviceFeed::fill(std::int16_t* out, std::size_t n) {
   {
     std::unique_lock<std::mutex> lock(mutex_);
     rested_last_ = false;
+    if (suspended_) {
+      // The device is closing: nothing of the player goes into it.
+      std::fill(out, out + n, std::int16_t{0});
+      return;
+    }
     if (rest_next_ && !stopping_ && wakes_ == wakes_seen_) {
       ++stats_.rests;
       resting_.store(true);
       cv_.notify_all();
-      cv_.wait(lock, [this] { return stopping_ || wakes_ != wakes_seen_; });
+      cv_.wait(lock, [this] { return stopping_ || suspended_ || wakes_ != wakes_seen_; });
+      if (suspended_) {
+        std::fill(out, out + n, std::int16_t{0});
+        return;
+      }
       resting_.store(false);
       rested_last_ = true;
       if (!stopping_) {
         stats_.last_wake_ns = clock_() - wake_time_ns_;
         stats_.worst_wake_ns = std::max(stats_.worst_wake_ns, stats_.last_wake_ns);
       }
+    }
+    if (resumed_) {
+      // Open again after it closed while resting: as after a rest.
+      resumed_ = false;
+      resting_.store(false);
+      rested_last_ = true;
+      stats_.last_wake_ns = clock_() - wake_time_ns_;
+      stats_.worst_wake_ns = std::max(stats_.worst_wake_ns, stats_.last_wake_ns);
     }
     rest_next_ = false;
     wakes_seen_ = wakes_;
