@@ -100,6 +100,16 @@ class Game:
         while self.pump(seconds):
             pass
 
+    def wait_stopped(self, seconds):
+        """True once the game's process is stopped (its state T)."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            with open(f"/proc/{self.pid}/stat") as f:
+                if f.read().rsplit(")", 1)[1].split()[0] == "T":
+                    return True
+            time.sleep(0.01)
+        return False
+
     def write(self, data):
         os.write(self.fd, data)
 
@@ -199,6 +209,31 @@ def run_check(program):
     pop = g.out.find(POP, mark)
     leave = g.out.find(LEAVE_ALT, mark)
     check(pop >= 0 and (leave < 0 or pop < leave), "protocol, signal: the flags are popped")
+
+    # Three stops and continues of each kind, then 9: every push has its pop
+    # (a stop without warning leaves the flags on until the continue pops
+    # them; a stop asked for pops them first).
+    for sig in (signal.SIGSTOP, signal.SIGTSTP):
+        name = signal.Signals(sig).name
+        g = Game(program, kitty=True)
+        check(g.wait_for(PUSH, 10), f"protocol, {name}: flag 1 pushed")
+        g.quiet(0.3)
+        for _ in range(3):
+            mark = len(g.out)
+            os.kill(g.pid, sig)
+            if sig == signal.SIGSTOP:
+                g.wait_stopped(5)
+            else:
+                g.wait_for(POP, 5, mark)
+            os.kill(g.pid, signal.SIGCONT)
+            g.wait_for(PUSH, 5, mark)
+            g.quiet(0.3)
+        g.write(b"9")
+        status = g.finish()
+        pushes, pops = g.out.count(PUSH), g.out.count(POP)
+        check(status == 0 and pushes >= 2 and pushes == pops,
+              f"protocol, three {name}/SIGCONT pairs then 9: {pushes} pushes, {pops} pops, "
+              f"status {status}")
 
     # A terminal without it: nothing pushed, nothing popped, Esc by its delay.
     g = Game(program, kitty=False)

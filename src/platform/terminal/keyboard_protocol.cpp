@@ -37,10 +37,6 @@ void KeyboardProtocol::pop() {
   pushed_ = false;
 }
 
-void KeyboardProtocol::forget_pushed() {
-  pushed_ = false;
-}
-
 void KeyboardProtocol::finish(const std::function<void(std::string_view)>& feed) {
   // The answers to the query come before anything typed after it; wait for
   // them a little so that they reach us and not the shell.

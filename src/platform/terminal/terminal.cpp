@@ -157,10 +157,8 @@ void Terminal::enter_modes() {
   nonl();
   meta(stdscr, TRUE);
   // The keyboard protocol's flags, once the terminal has answered its query
-  // (at start the answer comes later and pushes them then). On resume they
-  // go on again: after a stop without warning they may have gone with the
-  // screen they were pushed on.
-  protocol_.forget_pushed();
+  // (at start the answer comes later and pushes them then); on resume they
+  // were popped before (suspend, resume) and go on again.
   protocol_.push();
 }
 
@@ -278,6 +276,9 @@ void Terminal::service_signals() {
   const bool resized = events.resized;
   if (events.stop_asked) {
     suspend();
+    // The continue that ended the stop has written its byte meanwhile (its
+    // handler runs before the stop returns): one resume for the one stop.
+    terminal_signals::take_events();
     continued = true;
   }
   if (continued) {
@@ -403,6 +404,11 @@ void Terminal::resume() {
   // was away, so that its next update enters the game's screen again
   // (alternate screen, keypad, cursor); the game's modes follow on that
   // screen, then everything is drawn again at whatever size it is now.
+  // Flags still pushed were not popped before the stop (SIGSTOP gives no
+  // chance): popped now, on the screen they were pushed on, so that the push
+  // that follows leaves one entry on the terminal's stack, however many
+  // stops there were.
+  protocol_.pop();
   endwin();
   wnoutrefresh(stdscr);
   doupdate();
