@@ -42,8 +42,21 @@ const char* capability(const char* name) {
   return s == nullptr || s == reinterpret_cast<const char*>(-1) ? nullptr : s;
 }
 
+// A terminfo string as the terminal is to get it: through tputs, which
+// turns its padding ("$<50>") into the delay the terminal asks for (pad
+// characters or nothing) instead of text on the screen. Worked out ahead, so
+// that a signal handler can write it.
+std::string* g_tputs_out = nullptr;
+int put_into_string(int c) {
+  g_tputs_out->push_back(static_cast<char>(c));
+  return c;
+}
 void append_to(std::string& out, const char* name) {
-  if (const char* s = capability(name)) out += s;
+  const char* s = capability(name);
+  if (s == nullptr) return;
+  g_tputs_out = &out;
+  tputs(s, 1, put_into_string);
+  g_tputs_out = nullptr;
 }
 
 bool codeset_is_utf8() {
