@@ -27,6 +27,7 @@
 #include "platform/system_clock.hpp"
 #include "platform/terminal/signals.hpp"
 #include "platform/terminal/size_notice.hpp"
+#include "platform/terminal/terminal_type.hpp"
 
 namespace platform {
 
@@ -76,6 +77,17 @@ bool choose_utf8_locale() {
   return false;
 }
 
+// Whether the terminfo database has an entry for `term` (asked without
+// setting a terminal up: nothing printed, nothing kept).
+bool known_terminal_type(const char* term) {
+  TERMINAL* saved = cur_term;
+  int status = 0;
+  const bool known = setupterm(term, STDOUT_FILENO, &status) == OK;
+  if (known) del_curterm(cur_term);
+  set_curterm(saved);
+  return known;
+}
+
 SCREEN* as_screen(void* p) {
   return static_cast<SCREEN*>(p);
 }
@@ -113,9 +125,15 @@ bool Terminal::open(std::string& error) {
   // The size is the terminal's own, never a stale COLUMNS or LINES.
   use_env(FALSE);
   use_tioctl(TRUE);
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  // A type without an entry here that speaks xterm's language plays as
+  // xterm-256color (the same look); any other is refused with the fix.
+  SCREEN* screen = known_terminal_type(term) ? newterm(term, stdout, stdin) : nullptr;
+  if (screen == nullptr && speaks_xterm(term) && known_terminal_type(kXtermFallback)) {
+    screen = newterm(kXtermFallback, stdout, stdin);
+  }
   if (screen == nullptr) {
-    error = std::string("cannot use the terminal type \"") + term + "\"";
+    error = known_terminal_type(term) ? std::string("cannot use the terminal type \"") + term + "\""
+                                      : unknown_terminal_message(term);
     return false;
   }
   set_term(screen);
