@@ -31,10 +31,12 @@ MARK = b"\x01end-of-answers\x01"
 MENU = "Kies een mogelijkheid".encode()
 PROMPT = "Geef Uw inzet".encode()
 STAKED = "Inzetten (A-J)".encode()
+NOTICE = "Maak het venster".encode()
 
 
 class Game:
-    def __init__(self, program, kitty, env=None, answer_delay=0.0, count_left=False):
+    def __init__(self, program, kitty, env=None, answer_delay=0.0, count_left=False,
+                 size=(25, 80)):
         """answer_delay: seconds the terminal takes to answer a query (a slow
         line); count_left: the game runs as a child of a process that, once
         the game has ended, writes "ENDED", then reads the terminal's input
@@ -47,7 +49,7 @@ class Game:
         self.answer_delay = answer_delay
         self.due = []  # (time, bytes) answers not yet sent
         master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", size[0], size[1], 0, 0))
         self.pid = os.fork()
         if self.pid == 0:
             os.close(master)
@@ -131,7 +133,7 @@ class Game:
         r, _, _ = select.select([self.fd], [], [], max(seconds, 0))
         sent = self._send_due()
         if not r:
-            return sent or bool(self.due)
+            return sent
         try:
             data = os.read(self.fd, 65536)
         except OSError:
@@ -293,16 +295,33 @@ def run_check(program):
               f"protocol, three {name}/SIGCONT pairs then 9: {pushes} pushes, {pops} pops, "
               f"status {status}")
 
-    # A slow line: the terminal answers the start-up queries 0.4 s late, and
-    # 9 comes as soon as the menu shows. The game waits for the answers, so
-    # none is left for the shell.
-    g = Game(program, kitty=True, answer_delay=0.4, count_left=True)
+    # A slow line: the terminal answers the start-up queries 0.8 s late, and
+    # 9 comes as soon as the menu waits (again every 0.1 s until the game
+    # ends, in case it came before the menu took keys). The game waits for
+    # the answers, so none is left for the shell.
+    g = Game(program, kitty=True, answer_delay=0.8, count_left=True)
     check(g.wait_for(MENU), "slow answers: the menu shows")
-    g.write(b"9")
+    g.quiet(0.2)
+    for _ in range(5):
+        g.write(b"9")
+        if g.wait_for(b"ENDED", 0.1):
+            break
+    check(len(g.due) == 2, "slow answers: 9 came before the answers")
     left = g.left_for_the_shell()
     status = g.finish()
     check(status == 0 and left == 0,
           f"slow answers, a quick 9: nothing left for the shell (status {status}, {left} bytes left)")
+
+    # Behind the size notice Ctrl+C ends the game, also as the 16th key or
+    # the 41st of one read (the PC's buffer holds 15).
+    for before in (15, 40):
+        g = Game(program, kitty=False, size=(20, 60))
+        check(g.wait_for(NOTICE), f"notice, Ctrl+C after {before} keys: the notice shows")
+        g.quiet(0.3)
+        g.write(b"a" * before + b"\x03")
+        status = g.finish()
+        check(status == 128 + signal.SIGINT,
+              f"notice: Ctrl+C after {before} keys in one read ends with 130 (got {status})")
 
     # A terminal without it: nothing pushed, nothing popped, Esc by its delay.
     g = Game(program, kitty=False)

@@ -102,6 +102,7 @@ Terminal::~Terminal() {
 
 bool Terminal::open(std::string& error) {
   if (open_) return true;
+  closing_ = false;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     error = "the game needs a terminal: standard input and output must both be a terminal";
     return false;
@@ -351,7 +352,12 @@ void Terminal::decode(std::string_view bytes) {
   KeyDecoderReplies replies;
   decoded_.clear();
   decode_key_bytes(decoder_, decoder_setup_, bytes, now_ns(), decoded_, &replies);
-  for (Text& key : decoded_) keys_.push(std::move(key));
+  for (Text& key : decoded_) {
+    // Behind the notice Ctrl+C is the one key that counts (the game holds,
+    // dropping the rest): it ends the game here, whatever the buffer holds.
+    if (!closing_ && !display_available() && key == "\x03") interrupt();
+    keys_.push(std::move(key));
+  }
   protocol_.on_replies(replies);
 }
 
@@ -467,6 +473,7 @@ std::int64_t Terminal::time_of_day_ns() {
 
 void Terminal::shutdown() {
   if (!open_) return;
+  closing_ = true;
   protocol_.finish([this](std::string_view bytes) { decode(bytes); });
   open_ = false;
   curs_set(1);

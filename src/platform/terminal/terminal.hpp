@@ -71,6 +71,7 @@ class Terminal final : public PosixProcess {
   void hang_up();
 
   bool open_ = false;
+  bool closing_ = false;    // in shutdown: the last input is read, not acted on
   void* screen_ = nullptr;  // the curses SCREEN
   std::string clear_;       // clears the screen where there is no alternate one
   ColourStyles styles_;
