@@ -38,7 +38,8 @@ set(glim_terminal_sources
     platform/terminal/colour_styles.cpp platform/terminal/colours.cpp
     platform/terminal/key_decoder.cpp platform/terminal/keyboard_protocol.cpp
     platform/terminal/signals.cpp platform/terminal/size_notice.cpp
-    platform/terminal/terminal.cpp platform/terminal/terminfo_keys.cpp)
+    platform/terminal/terminal.cpp platform/terminal/terminal_type.cpp
+    platform/terminal/terminfo_keys.cpp)
 set(glim_web_sources platform/web/web_audio.cpp platform/web/web_platform.cpp)
 set(glim_font_sources platform/font/vga_font_data.cpp)
 set(glim_window_render_sources platform/window/cell_renderer.cpp)
@@ -112,7 +113,8 @@ function(glim_add_console)
     set(threads Threads::Threads)
   endif()
   glim_layer(console SOURCES ${glim_console_sources} EXPOSES console LINKS ${threads})
-  glim_include_dir(include native platform/posix_process.hpp platform/system_clock.hpp)
+  glim_include_dir(include native platform/posix_process.hpp platform/posix_signals.hpp
+                   platform/system_clock.hpp)
   add_library(glim_native INTERFACE)
   target_include_directories(glim_native INTERFACE ${include})
   target_link_libraries(glim_native INTERFACE glim_console)

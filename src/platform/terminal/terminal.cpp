@@ -27,6 +27,7 @@
 #include "platform/system_clock.hpp"
 #include "platform/terminal/signals.hpp"
 #include "platform/terminal/size_notice.hpp"
+#include "platform/terminal/terminal_type.hpp"
 
 namespace platform {
 
@@ -42,8 +43,21 @@ const char* capability(const char* name) {
   return s == nullptr || s == reinterpret_cast<const char*>(-1) ? nullptr : s;
 }
 
+// A terminfo string as the terminal is to get it: through tputs, which
+// turns its padding ("$<50>") into the delay the terminal asks for (pad
+// characters or nothing) instead of text on the screen. Worked out ahead, so
+// that a signal handler can write it.
+std::string* g_tputs_out = nullptr;
+int put_into_string(int c) {
+  g_tputs_out->push_back(static_cast<char>(c));
+  return c;
+}
 void append_to(std::string& out, const char* name) {
-  if (const char* s = capability(name)) out += s;
+  const char* s = capability(name);
+  if (s == nullptr) return;
+  g_tputs_out = &out;
+  tputs(s, 1, put_into_string);
+  g_tputs_out = nullptr;
 }
 
 bool codeset_is_utf8() {
@@ -61,6 +75,17 @@ bool choose_utf8_locale() {
   }
   std::setlocale(LC_ALL, "C");
   return false;
+}
+
+// Whether the terminfo database has an entry for `term` (asked without
+// setting a terminal up: nothing printed, nothing kept).
+bool known_terminal_type(const char* term) {
+  TERMINAL* saved = cur_term;
+  int status = 0;
+  const bool known = setupterm(term, STDOUT_FILENO, &status) == OK;
+  if (known) del_curterm(cur_term);
+  set_curterm(saved);
+  return known;
 }
 
 SCREEN* as_screen(void* p) {
@@ -100,9 +125,15 @@ bool Terminal::open(std::string& error) {
   // The size is the terminal's own, never a stale COLUMNS or LINES.
   use_env(FALSE);
   use_tioctl(TRUE);
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  // A type without an entry here that speaks xterm's language plays as
+  // xterm-256color (the same look); any other is refused with the fix.
+  SCREEN* screen = known_terminal_type(term) ? newterm(term, stdout, stdin) : nullptr;
+  if (screen == nullptr && speaks_xterm(term) && known_terminal_type(kXtermFallback)) {
+    screen = newterm(kXtermFallback, stdout, stdin);
+  }
   if (screen == nullptr) {
-    error = std::string("cannot use the terminal type \"") + term + "\"";
+    error = known_terminal_type(term) ? std::string("cannot use the terminal type \"") + term + "\""
+                                      : unknown_terminal_message(term);
     return false;
   }
   set_term(screen);
@@ -157,10 +188,8 @@ void Terminal::enter_modes() {
   nonl();
   meta(stdscr, TRUE);
   // The keyboard protocol's flags, once the terminal has answered its query
-  // (at start the answer comes later and pushes them then). On resume they
-  // go on again: after a stop without warning they may have gone with the
-  // screen they were pushed on.
-  protocol_.forget_pushed();
+  // (at start the answer comes later and pushes them then); on resume they
+  // were popped before (suspend, resume) and go on again.
   protocol_.push();
 }
 
@@ -278,6 +307,9 @@ void Terminal::service_signals() {
   const bool resized = events.resized;
   if (events.stop_asked) {
     suspend();
+    // The continue that ended the stop has written its byte meanwhile (its
+    // handler runs before the stop returns): one resume for the one stop.
+    terminal_signals::take_events();
     continued = true;
   }
   if (continued) {
@@ -403,6 +435,11 @@ void Terminal::resume() {
   // was away, so that its next update enters the game's screen again
   // (alternate screen, keypad, cursor); the game's modes follow on that
   // screen, then everything is drawn again at whatever size it is now.
+  // Flags still pushed were not popped before the stop (SIGSTOP gives no
+  // chance): popped now, on the screen they were pushed on, so that the push
+  // that follows leaves one entry on the terminal's stack, however many
+  // stops there were.
+  protocol_.pop();
   endwin();
   wnoutrefresh(stdscr);
   doupdate();
