@@ -9,7 +9,7 @@
 # tones (6 units every 2 ticks).
 # Usage: audio_round.sh <path of the built program>
 TEST_NAME=audio_round
-source "$(dirname "$0")/harden_lib.bash"
+source "$(dirname "$0")/terminal_lib.bash"
 
 raw="$WORK/round.raw"
 harden_pane 80 25 "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='$raw' '$PROG'"

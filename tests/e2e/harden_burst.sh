@@ -6,7 +6,7 @@
 # keys say, the race runs to its end, the payout pays the winning pair's
 # payout x 10 and the next round starts; then Esc and 9 leave it cleanly.
 TEST_NAME=harden_burst
-source "$(dirname "$0")/harden_lib.bash"
+source "$(dirname "$0")/terminal_lib.bash"
 
 burst=$(python3 -c 'import sys; sys.stdout.write("x" * 4899)')
 [ ${#burst} = 4899 ] || fail "the burst is ${#burst} keys long"

@@ -4,7 +4,7 @@
 # one shows the size notice. Without a controlling terminal (setsid), where no
 # resize signal comes, a shrink still brings the notice and a grow the game.
 TEST_NAME=harden_real_size
-source "$(dirname "$0")/harden_lib.bash"
+source "$(dirname "$0")/terminal_lib.bash"
 
 harden_pane 80 25 "env COLUMNS=40 LINES=10 '$PROG'"
 if reach_menu && pane_text | sed -n 2p | grep -q '░░░╔═══'; then

@@ -6,7 +6,7 @@
 # at its own pace from where it stood. Ctrl+C behind the notice ends the
 # program with the terminal given back.
 TEST_NAME=harden_resize
-source "$(dirname "$0")/harden_lib.bash"
+source "$(dirname "$0")/terminal_lib.bash"
 
 now() { date +%s.%N; }
 ticks_since() { python3 -c "print(int(($(now) - $1) * 1193182 / 65536))"; }

@@ -4,7 +4,7 @@
 # (tty modes as before, cursor shown, main screen, plain colours, a shell that
 # takes typed lines). Closing the terminal under a race ends the program too.
 TEST_NAME=harden_signals
-source "$(dirname "$0")/harden_lib.bash"
+source "$(dirname "$0")/terminal_lib.bash"
 
 for phase in menu race payout; do
   for sig in TERM HUP INT; do

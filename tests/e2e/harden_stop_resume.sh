@@ -4,7 +4,7 @@
 # game's terminal modes are back (a key acts at once, no Enter needed, nothing
 # echoed) and the screen is the one before the stop, colours included.
 TEST_NAME=harden_stop_resume
-source "$(dirname "$0")/harden_lib.bash"
+source "$(dirname "$0")/terminal_lib.bash"
 
 for sig in STOP TSTP; do
   what="SIG$sig, then fg"
