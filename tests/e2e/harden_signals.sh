@@ -55,15 +55,8 @@ harden_pane 80 25 "'$PROG'"
 if reach_race; then
   pid=$(program_pid)
   "${TM[@]}" kill-pane -t g
-  gone=0
-  for ((i = 0; i < 100; i++)); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      gone=1
-      break
-    fi
-    sleep 0.05
-  done
-  [ "$gone" = 1 ] && pass "terminal closed mid-race: the program ended" ||
+  gone() { ! kill -0 "$pid" 2>/dev/null; }
+  wait_until 5 gone && pass "terminal closed mid-race: the program ended" ||
     fail "terminal closed mid-race: the program is still running"
   kill -9 "$pid" 2>/dev/null
 else
