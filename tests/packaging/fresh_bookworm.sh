@@ -88,9 +88,10 @@ in_chroot "bash tools/play.sh --build-only"
 in_chroot "build/glimbortuvaks --version"
 
 step "bash tools/test.sh"
-in_chroot "node --version && dpkg-query -W nodejs npm"
-in_chroot 'dpkg -S "$(command -v node)"' # the chroot has Debian's sources only
 in_chroot "bash tools/test.sh"
+# The web test ran with the Node.js of Debian's own package (the chroot has
+# Debian's sources only).
+in_chroot 'echo "node $(node --version): $(dpkg -S "$(readlink -f "$(command -v node)")")"; dpkg-query -W nodejs npm'
 
 step "bash tools/play.sh in tmux, after test.sh: the game starts, 9 leaves it"
 in_chroot "tmux -L fresh -f /dev/null new-session -d -x 80 -y 25 -s play \
