@@ -23,7 +23,7 @@ for option in "$@"; do
       packages+=(dpkg-dev debhelper libgtest-dev libgmock-dev lintian autopkgtest man-db mandoc groff-base
                  appstream desktop-file-utils librsvg2-bin python3 tmux xvfb xdotool) ;;
     --chroot)
-      packages+=(mmdebstrap git ca-certificates) ;;
+      packages+=(mmdebstrap git ca-certificates iproute2) ;;
     *) echo "usage: $0 [--tests] [--web] [--packaging] [--chroot]" >&2; exit 2 ;;
   esac
 done

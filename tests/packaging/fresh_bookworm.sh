@@ -6,7 +6,10 @@
 #   bash tools/test.sh                installs the test packages, runs every test
 #                                     (the web page's with Debian's own Node.js)
 #   bash tools/play.sh                in tmux: the game starts, 9 leaves it
-# so both orders are proven: play.sh before test.sh and after it.
+# so both orders are proven: play.sh before test.sh and after it. test.sh
+# runs in a network namespace of its own (its X and web servers must not meet
+# this machine's), so its downloads come first, by the same install-deps.sh
+# call and npm ci that test.sh makes.
 #   tests/packaging/fresh_bookworm.sh [REPO]   REPO: what to clone (default: this checkout)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -77,23 +80,37 @@ git -C "$root/root/glimbortuvaks" log --oneline -1
 
 # A newcomer's shell: root's usual PATH, a UTF-8 locale, nothing of this
 # machine's environment but CI's own switches.
+chroot_env=(env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+  LANG=C.UTF-8 TERM=xterm-256color CI="${CI:-}" GLIM_WERROR="${GLIM_WERROR:-}" GLIM_JOBS="${GLIM_JOBS:-}")
 in_chroot() {
-  chroot "$root" env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    LANG=C.UTF-8 TERM=xterm-256color CI="${CI:-}" GLIM_WERROR="${GLIM_WERROR:-}" GLIM_JOBS="${GLIM_JOBS:-}" \
-    bash -c "cd /root/glimbortuvaks && $1"
+  chroot "$root" "${chroot_env[@]}" bash -c "cd /root/glimbortuvaks && $1"
+}
+# The same in a network namespace of its own with only the loopback: the X
+# servers, tmux servers and web servers of the tests inside cannot meet
+# those of this machine (X's abstract sockets belong to the namespace, and
+# the chroot cannot see this machine's X lock files).
+in_chroot_offline() {
+  unshare --net -- sh -c 'ip link set lo up && exec "$@"' sh \
+    chroot "$root" "${chroot_env[@]}" bash -c "cd /root/glimbortuvaks && $1"
 }
 
 step "bash tools/play.sh --build-only"
 in_chroot "bash tools/play.sh --build-only"
 in_chroot "build/glimbortuvaks --version"
 
+# test.sh's downloads (the same install-deps.sh call it makes, and the web
+# test's npm packages) over the network; then test.sh itself, which finds
+# them there, offline.
+step "test.sh's packages: bash tools/install-deps.sh --tests --web --packaging, npm ci"
+in_chroot "bash tools/install-deps.sh --tests --web --packaging && cd tests/web && npm ci --no-audit --no-fund"
 step "bash tools/test.sh"
-in_chroot "bash tools/test.sh"
+in_chroot_offline "bash tools/test.sh"
 # The web test ran with the Node.js of Debian's own package (the chroot has
 # Debian's sources only).
 in_chroot 'echo "node $(node --version): $(dpkg -S "$(readlink -f "$(command -v node)")")"; dpkg-query -W nodejs npm'
 
 step "bash tools/play.sh in tmux, after test.sh: the game starts, 9 leaves it"
+# (on the machine's network: the tmux server's socket is in the chroot's /tmp)
 in_chroot "tmux -L fresh -f /dev/null new-session -d -x 80 -y 25 -s play \
   'bash tools/play.sh --no-sound; echo \$? >/tmp/play-status; sleep 600'"
 shown=0
