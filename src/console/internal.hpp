@@ -83,6 +83,9 @@ void clock_sleep_until(std::int64_t t_ns);
 // holds, typed keys are dropped and Ctrl+C ends the program. Returns at once
 // when the display is available; true when it held.
 bool hold_while_hidden();
+// How long a held game sleeps between two looks at the display when nothing
+// wakes it earlier (a key, a resize): a few looks a second.
+inline constexpr std::int64_t kHeldLookNs = 250'000'000;
 // Back to a clock that has never been held.
 void clock_reset();
 // How long the game has been held since the console was attached.

@@ -18,14 +18,9 @@ class NoDevice final : public sound::Driver {
   void played(const sound::ToneSegment&) override {}
 };
 
-// A tone queued within the tick a delay ended on belongs to the start of
-// that tick: a game thread that woke late, or was held up on its way to the
-// tone, does not move it to a later unit. (A device thread that has already
-// played past the stamp starts it at once instead.)
-constexpr std::int64_t kPacedNs = 54'925'000;
-
 struct SoundState {
   sound::Driver* driver = &sound::no_device();
+  // The tick boundary the last delay ended on (console clock).
   bool paced = false;
   std::int64_t paced_ns = 0;
   std::vector<console_detail::ToneEntry> log;
@@ -42,11 +37,16 @@ std::uint64_t present_unit() {
 }
 
 // The stamp of a tone that reaches an idle player now: the next unit
-// boundary after the present, or after the delay that ended just before.
+// boundary after the present, or after the delay that ended just before. A
+// tone queued within the tick a delay ended on belongs to the start of that
+// tick: a game thread that woke late, or was held up on its way to the tone,
+// does not move it to a later unit. (A device thread that has already played
+// past the stamp starts it at once instead.)
 std::uint64_t stamp_unit() {
   const std::int64_t now = sound::queue().sound_time(console_detail::platform().now_ns());
   const SoundState& s = snd();
-  const bool paced = s.paced && s.paced_ns <= now && now - s.paced_ns < kPacedNs;
+  const bool paced = s.paced && s.paced_ns <= now &&
+                     console_detail::tick_of(now) == console_detail::tick_of(s.paced_ns);
   return sound::unit_of_ns(paced ? s.paced_ns : now) + 1;
 }
 
@@ -71,8 +71,10 @@ void wait_for_player(Need&& need) {
     });
     if (n == 0) return;
     if (held) {
-      // Only the platform lets a held player go on; give it time to.
-      platform.wait_input(platform.now_ns() + 25'000'000);
+      // Only the end of the hold lets the player go on (hold_while_hidden,
+      // which holds and lets go on this thread): look again as a held game
+      // does.
+      platform.wait_input(platform.now_ns() + console_detail::kHeldLookNs);
       continue;
     }
     // The sound clock is the console's clock (both leave out the time held).

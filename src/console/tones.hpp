@@ -22,7 +22,7 @@
 namespace sound {
 
 using timer::kTimerHz;
-inline constexpr std::int64_t kUnitCycles = 2048;
+inline constexpr std::int64_t kUnitCycles = timer::kToneUnitCycles;
 // Entries that may wait besides the one sounding.
 inline constexpr int kWaitingCapacity = 32;
 
