@@ -48,6 +48,15 @@ struct PlayedEntry {
 // Read it only while no device thread plays the queue.
 const std::vector<PlayedEntry>& tone_timeline();
 
+// Appends one entry to the tone queue, waiting while 32 entries wait, and
+// logs it. An entry that reaches an idle player starts at the next unit
+// boundary of the sound clock (or at the tick a delay just ended on).
+void tone_enqueue(const ToneEntry& e);
+// Waits until nothing waits and the sounding entry has at most `units` left.
+void tone_wait_until_left_at_most(std::uint64_t units);
+// Back to the music settings at program start.
+void music_reset();
+
 // Tone side, implemented with the tone queue and player.
 void sound_reset(sound::Driver& driver);
 // Plays the player up to the present.
