@@ -24,7 +24,7 @@ cmake_path(NORMAL_PATH GLIM_SRC_DIR)
 
 set(glim_console_sources
     console/clock.cpp console/cp437.cpp console/music.cpp console/screen.cpp
-    console/keys.cpp console/sound.cpp console/text.cpp console/tones.cpp)
+    console/sound.cpp console/text.cpp console/tones.cpp)
 set(glim_headless_sources platform/headless/headless.cpp)
 set(glim_game_sources
     game/betting.cpp game/frame.cpp game/input.cpp game/payout.cpp game/race.cpp

@@ -25,16 +25,12 @@ void set_tone_recording(bool on) {
 namespace sound {
 
 void TonePlayer::push(const ToneEntry& e) {
-  ring_[(head_ + count_) % kWaitingCapacity] = e;
-  ++count_;
-  waiting_units_ += std::uint64_t{e.sound_units} + e.silent_units;
+  if (waiting_.push(e)) waiting_units_ += std::uint64_t{e.sound_units} + e.silent_units;
 }
 
 bool TonePlayer::take() {
-  if (count_ == 0) return false;
-  current_ = ring_[head_];
-  head_ = (head_ + 1) % kWaitingCapacity;
-  --count_;
+  if (waiting_.empty()) return false;
+  current_ = waiting_.pop();
   waiting_units_ -= std::uint64_t{current_.sound_units} + current_.silent_units;
   active_ = true;
   left_sound_ = current_.sound_units;

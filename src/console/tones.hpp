@@ -11,18 +11,20 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
 #include "console/internal.hpp"
+#include "console/ring.hpp"
 #include "console/sound_driver.hpp"
 #include "console/tone_units.hpp"
 
 namespace sound {
 
 // Entries that may wait besides the one sounding.
-inline constexpr int kWaitingCapacity = 32;
+inline constexpr std::size_t kWaitingCapacity = 32;
 
 using console_detail::PlayedEntry;
 using console_detail::ToneEntry;
@@ -36,8 +38,8 @@ class TonePlayer {
   explicit TonePlayer(std::uint64_t first_unit = 0, sound::Driver* out = nullptr)
       : pos_(first_unit), out_(out) {}
 
-  bool full() const { return count_ == kWaitingCapacity; }
-  int waiting() const { return count_; }
+  bool full() const { return waiting_.full(); }
+  int waiting() const { return static_cast<int>(waiting_.size()); }
   // Appends an entry; the caller checks full() first.
   void push(const ToneEntry& e);
 
@@ -46,7 +48,7 @@ class TonePlayer {
   // True while an entry is sounding or keeping its silent time, including
   // the gap-free moment between its last unit and the next unit.
   bool active() const { return active_; }
-  bool idle() const { return !active_ && count_ == 0; }
+  bool idle() const { return !active_ && waiting_.empty(); }
   // Units of the current entry not yet played.
   std::uint64_t current_left() const { return active_ ? left_sound_ + left_silent_ : 0; }
   // Units still to play of the current entry and every waiting one.
@@ -74,9 +76,7 @@ class TonePlayer {
  private:
   bool take();
 
-  ToneEntry ring_[kWaitingCapacity];
-  int head_ = 0;
-  int count_ = 0;
+  FixedRing<ToneEntry, kWaitingCapacity> waiting_;
   std::uint64_t waiting_units_ = 0;
   std::uint64_t pos_ = 0;
   bool active_ = false;
