@@ -5,7 +5,7 @@
 #
 #   glim_shell ──> glim_instructions ──> glim_game ──> glim_console
 #   glim_terminal, glim_headless, glim_web ──> glim_console (and its port)
-#   glim_terminal, glim_window, glim_device_feed ──> glim_native (process, clock)
+#   glim_terminal, glim_window, glim_device_feed, glim_sdl_audio ──> glim_native (process, clock)
 #   glim_sdl_audio ──> glim_device_feed ──> glim_tone_render ──> glim_console
 #   glim_web ──> glim_tone_render
 #   glim_window, glim_web ──> glim_render ──> glim_font, glim_console
@@ -155,7 +155,7 @@ function(glim_add_sdl_audio)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
   glim_layer(sdl_audio SOURCES ${glim_sdl_audio_sources} EXPOSES platform/audio/sdl_audio.hpp
-             LINKS glim_console glim_device_feed PRIVATE_LINKS PkgConfig::SDL2)
+             LINKS glim_console glim_device_feed PRIVATE_LINKS glim_native PkgConfig::SDL2)
 endfunction()
 
 # Curses draws; the terminal's own key strings come from its terminfo entry.

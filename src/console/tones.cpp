@@ -71,22 +71,4 @@ ToneQueue& queue() {
   return *q;
 }
 
-std::uint64_t unit_of_ns(std::int64_t t_ns) {
-  if (t_ns <= 0) return 0;
-  return static_cast<std::uint64_t>(timer::periods_at(t_ns, kUnitCycles));
-}
-
-std::int64_t unit_start_ns(std::uint64_t unit) {
-  return timer::period_start_ns(static_cast<std::int64_t>(unit), kUnitCycles);
-}
-
-std::uint64_t unit_start_sample(std::uint64_t unit, std::int64_t rate) {
-  return static_cast<std::uint64_t>(static_cast<timer::Wide>(unit) * kUnitCycles * rate / kTimerHz);
-}
-
-std::uint64_t units_before_sample(std::uint64_t s, std::int64_t rate) {
-  const timer::Wide den = static_cast<timer::Wide>(kUnitCycles) * rate;
-  return static_cast<std::uint64_t>((static_cast<timer::Wide>(s) * kTimerHz + den - 1) / den);
-}
-
 }  // namespace sound

@@ -17,25 +17,15 @@
 
 #include "console/internal.hpp"
 #include "console/sound_driver.hpp"
-#include "console/timer.hpp"
+#include "console/tone_units.hpp"
 
 namespace sound {
 
-using timer::kTimerHz;
-inline constexpr std::int64_t kUnitCycles = 2048;
 // Entries that may wait besides the one sounding.
 inline constexpr int kWaitingCapacity = 32;
 
 using console_detail::PlayedEntry;
 using console_detail::ToneEntry;
-
-// A stretch of units with one pitch: divisor 0 is silence.
-struct ToneSegment {
-  std::uint64_t start_unit = 0;
-  std::uint16_t divisor = 0;
-  std::uint64_t units = 0;
-  bool operator==(const ToneSegment&) const = default;
-};
 
 // The player and the entries waiting for it; not thread-safe on its own
 // (ToneQueue holds the lock).
@@ -159,29 +149,5 @@ ToneQueue& queue();
 
 // Whether the log and the timeline are kept (console_detail::set_tone_recording).
 bool recording();
-
-// Unit arithmetic: unit u covers [u, u + 1) * 2048 / 1193182 s.
-std::uint64_t unit_of_ns(std::int64_t t_ns);
-// The first nanosecond of unit u (never early).
-std::int64_t unit_start_ns(std::uint64_t unit);
-// The first sample of unit u at `rate` samples per second.
-std::uint64_t unit_start_sample(std::uint64_t unit, std::int64_t rate);
-// The number of units that start before sample s: the smallest u with
-// unit_start_sample(u) >= s.
-std::uint64_t units_before_sample(std::uint64_t s, std::int64_t rate);
-
-}  // namespace sound
-
-// Console side of the queue (sound.cpp, music.cpp).
-namespace sound {
-
-// Appends one entry to the queue, waiting while 32 entries wait, and logs it.
-// An entry that reaches an idle player starts at the next unit boundary of
-// the sound clock.
-void enqueue(const ToneEntry& e);
-// Waits until nothing waits and the sounding entry has at most `units` left.
-void wait_until_left_at_most(std::uint64_t units);
-// Back to the music settings at program start.
-void music_reset();
 
 }  // namespace sound
