@@ -118,9 +118,8 @@ bool draw_picture(double t_ms) {
     c[2] = std::min(c[2], static_cast<std::int32_t>(span.col_from));
     c[3] = std::max(c[3], static_cast<std::int32_t>(span.col_to));
   }
-  p.next_change_ms = p.renderer.depends_on_phase()
-                         ? static_cast<double>(render::next_phase_change(t_ns)) / 1e6
-                         : -1.0;
+  const std::int64_t next = p.renderer.next_change(t_ns);
+  p.next_change_ms = next < 0 ? -1.0 : static_cast<double>(next) / 1e6;
   return !spans.empty();
 }
 
