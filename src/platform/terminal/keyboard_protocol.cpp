@@ -4,6 +4,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/system_clock.hpp"
 #include "platform/terminal/signals.hpp"
 
@@ -37,20 +39,21 @@ void KeyboardProtocol::pop() {
   pushed_ = false;
 }
 
-void KeyboardProtocol::forget_pushed() {
-  pushed_ = false;
-}
-
 void KeyboardProtocol::finish(const std::function<void(std::string_view)>& feed) {
-  // The answers to the query come before anything typed after it; wait for
-  // them a little so that they reach us and not the shell.
-  constexpr std::int64_t kAnswerWaitNs = 100'000'000;
+  // The answers to the query come before anything typed after it, the
+  // device attributes last: wait for them, so that they reach us and not
+  // the shell, for as long as a slow line may take (a terminal that never
+  // answers delays the exit by this once).
+  constexpr std::int64_t kAnswerWaitNs = 1'000'000'000;
   const std::int64_t until = monotonic_ns() + kAnswerWaitNs;
   while (asked_ && !attributes_seen_ && monotonic_ns() < until) {
     const std::int64_t left = until - monotonic_ns();
     struct pollfd in = {STDIN_FILENO, POLLIN, 0};
-    const struct timespec ts = {0, static_cast<long>(left)};
-    if (ppoll(&in, 1, &ts, nullptr) <= 0 || !(in.revents & POLLIN)) break;
+    const struct timespec ts = {static_cast<time_t>(left / timer::kNsPerSecond),
+                                static_cast<long>(left % timer::kNsPerSecond)};
+    const int got = ppoll(&in, 1, &ts, nullptr);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || !(in.revents & POLLIN)) break;
     char buf[256];
     const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
     if (n <= 0) break;

@@ -29,9 +29,6 @@ class KeyboardProtocol {
   void push();
   // Pops the flags when they are pushed.
   void pop();
-  // The flags may have gone with the screen they were pushed on (a stop
-  // without warning): the next push sends them again.
-  void forget_pushed();
   // Before giving the terminal back: lets the answers to the queries arrive
   // (so that they do not reach the shell), handing the bytes read to `feed`,
   // then pops the flags.

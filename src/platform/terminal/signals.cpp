@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix_signals.hpp"
 #include "platform/terminal/keyboard_protocol.hpp"
 
 namespace platform::terminal_signals {
@@ -109,8 +110,14 @@ bool install(std::string& error) {
     error = std::string("cannot make the signal pipe: ") + std::strerror(errno);
     return false;
   }
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) install_one(sig, on_terminate, 0);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL}) install_one(sig, on_crash, 0);
+  // Every signal that would end the program gives the terminal back first.
+  // One the program was started ignoring stays ignored, but for those it
+  // always answered (a hang-up is seen on the terminal itself as well).
+  for_each_ending_signal([](int sig, bool fault) {
+    const bool always = sig == SIGTERM || sig == SIGHUP || sig == SIGINT || sig == SIGQUIT;
+    if (!always && !fault && started_ignoring(sig)) return;
+    install_one(sig, fault ? on_crash : on_terminate, 0);
+  });
   install_one(SIGWINCH, on_winch, SA_RESTART);
   install_one(SIGCONT, on_cont, SA_RESTART);
   install_one(SIGTSTP, on_tstp, SA_RESTART);

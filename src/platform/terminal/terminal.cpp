@@ -24,9 +24,11 @@
 
 #include "console/cp437.hpp"
 #include "console/timer.hpp"
+#include "platform/render/cell_renderer.hpp"
 #include "platform/system_clock.hpp"
 #include "platform/terminal/signals.hpp"
 #include "platform/terminal/size_notice.hpp"
+#include "platform/terminal/terminal_type.hpp"
 
 namespace platform {
 
@@ -42,8 +44,21 @@ const char* capability(const char* name) {
   return s == nullptr || s == reinterpret_cast<const char*>(-1) ? nullptr : s;
 }
 
+// A terminfo string as the terminal is to get it: through tputs, which
+// turns its padding ("$<50>") into the delay the terminal asks for (pad
+// characters or nothing) instead of text on the screen. Worked out ahead, so
+// that a signal handler can write it.
+std::string* g_tputs_out = nullptr;
+int put_into_string(int c) {
+  g_tputs_out->push_back(static_cast<char>(c));
+  return c;
+}
 void append_to(std::string& out, const char* name) {
-  if (const char* s = capability(name)) out += s;
+  const char* s = capability(name);
+  if (s == nullptr) return;
+  g_tputs_out = &out;
+  tputs(s, 1, put_into_string);
+  g_tputs_out = nullptr;
 }
 
 bool codeset_is_utf8() {
@@ -63,6 +78,26 @@ bool choose_utf8_locale() {
   return false;
 }
 
+// Whether the terminfo database has an entry for `term` (asked without
+// setting a terminal up: nothing printed, nothing kept).
+bool known_terminal_type(const char* term) {
+  TERMINAL* saved = cur_term;
+  int status = 0;
+  const bool known = setupterm(term, STDOUT_FILENO, &status) == OK;
+  if (known) del_curterm(cur_term);
+  set_curterm(saved);
+  return known;
+}
+
+// The first time after t at which blinking cells turn on or off (the
+// renderer's phase also counts the cursor's, twice as often).
+std::int64_t next_blink_change(std::int64_t t_ns) {
+  const bool on = render::phase_at(t_ns).blink_on;
+  std::int64_t next = render::next_phase_change(t_ns);
+  while (render::phase_at(next).blink_on == on) next = render::next_phase_change(next);
+  return next;
+}
+
 SCREEN* as_screen(void* p) {
   return static_cast<SCREEN*>(p);
 }
@@ -77,6 +112,7 @@ Terminal::~Terminal() {
 
 bool Terminal::open(std::string& error) {
   if (open_) return true;
+  closing_ = false;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     error = "the game needs a terminal: standard input and output must both be a terminal";
     return false;
@@ -100,9 +136,15 @@ bool Terminal::open(std::string& error) {
   // The size is the terminal's own, never a stale COLUMNS or LINES.
   use_env(FALSE);
   use_tioctl(TRUE);
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  // A type without an entry here that speaks xterm's language plays as
+  // xterm-256color (the same look); any other is refused with the fix.
+  SCREEN* screen = known_terminal_type(term) ? newterm(term, stdout, stdin) : nullptr;
+  if (screen == nullptr && speaks_xterm(term) && known_terminal_type(kXtermFallback)) {
+    screen = newterm(kXtermFallback, stdout, stdin);
+  }
   if (screen == nullptr) {
-    error = std::string("cannot use the terminal type \"") + term + "\"";
+    error = known_terminal_type(term) ? std::string("cannot use the terminal type \"") + term + "\""
+                                      : unknown_terminal_message(term);
     return false;
   }
   set_term(screen);
@@ -157,10 +199,8 @@ void Terminal::enter_modes() {
   nonl();
   meta(stdscr, TRUE);
   // The keyboard protocol's flags, once the terminal has answered its query
-  // (at start the answer comes later and pushes them then). On resume they
-  // go on again: after a stop without warning they may have gone with the
-  // screen they were pushed on.
-  protocol_.forget_pushed();
+  // (at start the answer comes later and pushes them then); on resume they
+  // were popped before (suspend, resume) and go on again.
   protocol_.push();
 }
 
@@ -204,9 +244,19 @@ void Terminal::render() {
 
 void Terminal::draw_cells() {
   WINDOW* w = stdscr;
+  // Blinking is drawn here, at the PC's rate and in the window's phase: in
+  // its off phase a blinking cell shows its background only. Terminals that
+  // ignore SGR 5 blink the same as those that do not.
+  const std::int64_t now = now_ns();
+  const bool blink_on = render::phase_at(now).blink_on;
+  blinking_ = false;
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int col = 1; col <= kScreenCols; ++col) {
-      const Cell cell = last_.at(row, col);
+      Cell cell = last_.at(row, col);
+      if (attr_blink(cell.attr)) {
+        blinking_ = true;
+        if (!blink_on) cell.ch = ' ';
+      }
       Cell& shown = shadow_.at(row, col);
       if (shadow_valid_ && shown == cell) continue;
       shown = cell;
@@ -224,6 +274,11 @@ void Terminal::draw_cells() {
     }
   }
   shadow_valid_ = true;
+  if (blinking_) next_blink_ns_ = next_blink_change(now);
+}
+
+bool Terminal::blink_due() const {
+  return open_ && have_screen_ && blinking_ && !notice_shown_ && monotonic_ns() >= next_blink_ns_;
 }
 
 void Terminal::draw_notice() {
@@ -278,6 +333,9 @@ void Terminal::service_signals() {
   const bool resized = events.resized;
   if (events.stop_asked) {
     suspend();
+    // The continue that ended the stop has written its byte meanwhile (its
+    // handler runs before the stop returns): one resume for the one stop.
+    terminal_signals::take_events();
     continued = true;
   }
   if (continued) {
@@ -296,6 +354,7 @@ void Terminal::service() {
   struct pollfd in = {STDIN_FILENO, POLLIN, 0};
   if (poll(&in, 1, 0) > 0 && (in.revents & (POLLIN | POLLHUP | POLLERR))) read_input();
   decode({});  // an Esc whose escape delay has run out
+  if (blink_due()) render();
 }
 
 void Terminal::read_input() {
@@ -319,19 +378,28 @@ void Terminal::decode(std::string_view bytes) {
   KeyDecoderReplies replies;
   decoded_.clear();
   decode_key_bytes(decoder_, decoder_setup_, bytes, now_ns(), decoded_, &replies);
-  for (Text& key : decoded_) keys_.push(std::move(key));
+  for (Text& key : decoded_) {
+    // Behind the notice Ctrl+C is the one key that counts (the game holds,
+    // dropping the rest): it ends the game here, whatever the buffer holds.
+    if (!closing_ && !display_available() && key == "\x03") interrupt();
+    keys_.push(std::move(key));
+  }
   protocol_.on_replies(replies);
 }
 
 bool Terminal::poll_until(std::int64_t t_ns) {
+  // The wait ends early for what has its own time: a held Esc to decide, the
+  // next blink phase to draw.
+  std::int64_t wake = t_ns;
   if (const std::optional<std::int64_t> deadline = decode_deadline(decoder_, decoder_setup_)) {
-    t_ns = std::min(t_ns, *deadline);
+    wake = std::min(wake, *deadline);
   }
-  std::int64_t remaining = t_ns - now_ns();
-  if (remaining <= 0) return false;
+  if (open_ && have_screen_ && blinking_ && !notice_shown_) wake = std::min(wake, next_blink_ns_);
+  bool early = wake < t_ns;
+  std::int64_t remaining = wake - now_ns();
+  if (remaining <= 0) return early;
   // With no resize signal to wake it, the wait ends in time for the next
   // look at the size (the caller looks again after an early end).
-  bool early = false;
   if (look_for_size_ && remaining > kSizeLookNs) {
     remaining = kSizeLookNs;
     early = true;
@@ -373,8 +441,8 @@ void Terminal::sleep_until(std::int64_t t_ns) {
   while (open_) {
     service();
     if (now_ns() >= t_ns || !display_available()) return;
-    // A poll that ran out early for a held Esc: decide it, go on.
-    if (!poll_until(t_ns) && !decode_deadline(decoder_, decoder_setup_)) break;
+    // A poll that ran out early (a held Esc, a blink phase): see to it, go on.
+    if (!poll_until(t_ns)) break;
   }
   sleep_until_monotonic(t_ns);
   service();
@@ -405,6 +473,11 @@ void Terminal::resume() {
   // was away, so that its next update enters the game's screen again
   // (alternate screen, keypad, cursor); the game's modes follow on that
   // screen, then everything is drawn again at whatever size it is now.
+  // Flags still pushed were not popped before the stop (SIGSTOP gives no
+  // chance): popped now, on the screen they were pushed on, so that the push
+  // that follows leaves one entry on the terminal's stack, however many
+  // stops there were.
+  protocol_.pop();
   endwin();
   wnoutrefresh(stdscr);
   doupdate();
@@ -432,6 +505,7 @@ std::int64_t Terminal::time_of_day_ns() {
 
 void Terminal::shutdown() {
   if (!open_) return;
+  closing_ = true;
   protocol_.finish([this](std::string_view bytes) { decode(bytes); });
   open_ = false;
   curs_set(1);
