@@ -407,14 +407,99 @@ def beep_latency(program, presses, results, work, args=("--terminal",), key_env=
         pulse.stop()
 
 
+def soak(program, minutes, work, out_dir):
+    """Races and payouts for `minutes` on a PulseAudio null sink, recorded
+    from its monitor; counts the server's underruns (its log, -vvvv)."""
+    print(f"soak: {minutes} minutes of rounds on a PulseAudio null sink")
+    if not pulse_tools():
+        print("  skipped: pulseaudio, pactl or parec missing")
+        return 0
+    pulse = Pulse(work, verbose=True)
+    raw = os.path.join(out_dir, "soak-recording.raw")
+    rec = subprocess.Popen(["parec", "--raw", "--format=s16le", "--channels=1", f"--rate={RATE}",
+                            "--latency-msec=5", "-d", "null.monitor", raw], env=pulse.env)
+    game = pty_terminal.Game(program, kitty=False, env=pulse.env, args=("--terminal",))
+    rounds = games = 0
+    try:
+        if not game.wait_for(MENU):
+            raise Broken("no menu")
+        end = time.monotonic() + minutes * 60
+        while time.monotonic() < end:
+            mark = len(game.out)
+            game.write(b"1")
+            games += 1
+            while time.monotonic() < end:
+                if not game.wait_for(PROMPT, 30, start=mark):
+                    if game.out.find("Druk op een toets".encode(), mark) >= 0:
+                        break
+                    raise Broken("no stake prompt")
+                game.quiet(0.2)
+                mark = len(game.out)
+                game.write(b"a")
+                game.quiet(0.2)
+                mark = len(game.out)
+                game.write(b" ")  # the race, then its payout
+                rounds += 1
+                end_round = time.monotonic() + 60
+                while time.monotonic() < end_round:
+                    game.pump(0.1)
+                    if game.out.find(PROMPT, mark) >= 0 or game.out.find("Druk op een toets".encode(), mark) >= 0:
+                        break
+                if game.out.find("Druk op een toets".encode(), mark) >= 0:
+                    break
+                # Keep the buffer of output small: only what follows matters.
+                del game.out[:mark]
+                game.scanned = 0
+                mark = 0
+            game.quiet(0.3)
+            if game.out.find("Druk op een toets".encode(), mark) >= 0:
+                game.write(b"x")
+            else:
+                game.write(b"\x1b")
+            if not game.wait_for(MENU, 10, start=mark):
+                raise Broken("no menu after a game")
+            game.out.clear()
+            game.scanned = 0
+            game.quiet(0.3)
+        game.write(b"9")
+        game.finish()
+    finally:
+        if game.status is None:
+            os.kill(game.pid, signal.SIGKILL)
+        rec.terminate()
+        rec.wait()
+        pulse.stop()
+    with open(os.path.join(pulse.dir, "log"), errors="replace") as f:
+        log = f.read()
+    underruns = sum(1 for line in log.splitlines() if "nderrun" in line and "glimbortuvaks" in line.lower()
+                    or "nderrun on" in line)
+    print(f"  {rounds} rounds in {games} games; server underruns of the game's stream: {underruns}")
+    print(f"  recording: {raw}")
+    shutil.copy(os.path.join(pulse.dir, "log"), os.path.join(out_dir, "soak-pulse.log"))
+    return underruns
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("program")
     ap.add_argument("--smoke", action="store_true")
     ap.add_argument("--json")
     ap.add_argument("--only", help="comma-separated parts: terminal,window,server,beep,exec")
+    ap.add_argument("--soak", type=float, metavar="MINUTES",
+                    help="only a soak of rounds on PulseAudio for MINUTES (by hand, not in run.sh)")
+    ap.add_argument("--out", default=".", help="where the soak leaves its recording and log")
     a = ap.parse_args()
     program = os.path.abspath(a.program)
+    if a.soak:
+        work = tempfile.mkdtemp(prefix="glim-soak-")
+        try:
+            soak(program, a.soak, work, os.path.abspath(a.out))
+        except Broken as e:
+            print(f"soak: broken: {e}", file=sys.stderr)
+            return 1
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        return 0
     seconds = 2 if a.smoke else 10
     presses = 3 if a.smoke else 30
     parts = set((a.only or "terminal,window,server,beep,exec").split(","))

@@ -17,10 +17,12 @@ using timer::kNsPerSecond;
 using timer::Wide;
 
 // The latency beyond one buffer: the renderer's look-ahead for its ramps
-// (1 ms), and 5 ms that the device thread keeps behind the present, so a
+// (1 ms), and 2 ms that the device thread keeps behind the present, so a
 // tone stamped with the tick boundary of a delay that the game thread left
-// late still finds the player there.
-constexpr std::int64_t kLatencyMarginNs = 6'000'000;
+// a little late still finds the player there. (The game thread wakes from a
+// delay well within 0.1 ms on an idle machine; a wake later than the 2 ms
+// only starts that tone as soon as it can, a late start.)
+constexpr std::int64_t kLatencyMarginNs = 3'000'000;
 // A sound after silence keeps the unit grid when it lies this close to
 // where the clock puts it.
 constexpr std::int64_t kGridToleranceNs = 500'000;

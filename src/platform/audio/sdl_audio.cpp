@@ -20,9 +20,12 @@ namespace platform {
 
 namespace {
 
-// 256 samples, 5.3 ms a buffer, for a device someone listens to: a tone
-// sounds about 11.3 ms after its time (DeviceFeed::latency_ns).
-constexpr int kBufferSamples = 256;
+// 128 samples, 2.7 ms a buffer, for a device someone listens to: a tone's
+// first sample is due 5.7 ms after its time (DeviceFeed::latency_ns), and a
+// sound server adds about one buffer of its own (SDL asks PulseAudio for a
+// target length of one buffer) and its sink's latency: a beep is heard some
+// 9 ms after its key on a PulseAudio null sink, where 256 samples gave 17.
+constexpr int kBufferSamples = 128;
 // The disk and dummy drivers have no listener to keep waiting, and every
 // buffer wakes their thread twice (the driver's own wait of a whole number of
 // milliseconds, then the callback's pacing, see Impl::pace): a larger buffer
