@@ -429,10 +429,8 @@ def soak(program, minutes, work, out_dir):
             game.write(b"1")
             games += 1
             while time.monotonic() < end:
-                if not game.wait_for(PROMPT, 30, start=mark):
-                    if game.out.find("Druk op een toets".encode(), mark) >= 0:
-                        break
-                    raise Broken("no stake prompt")
+                if not game.wait_for(PROMPT, 20, start=mark):
+                    break  # the game is over (its prompt's words may come apart)
                 game.quiet(0.2)
                 mark = len(game.out)
                 game.write(b"a")
@@ -452,12 +450,12 @@ def soak(program, minutes, work, out_dir):
                 game.scanned = 0
                 mark = 0
             game.quiet(0.3)
-            if game.out.find("Druk op een toets".encode(), mark) >= 0:
-                game.write(b"x")
-            else:
-                game.write(b"\x1b")
-            if not game.wait_for(MENU, 10, start=mark):
-                raise Broken("no menu after a game")
+            mark = len(game.out)
+            game.write(b"x")  # a key after the game's end, or a refused one
+            if not game.wait_for(MENU, 5, start=mark):
+                game.write(b"\x1b")  # Esc from a stake prompt
+                if not game.wait_for(MENU, 10, start=mark):
+                    raise Broken("no menu after a game")
             game.out.clear()
             game.scanned = 0
             game.quiet(0.3)

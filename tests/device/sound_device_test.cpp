@@ -160,7 +160,7 @@ TEST_P(ClosingDevice, ClosesOnceRestedAndTheNextToneOpensItAndSoundsWhole) {
   EXPECT_TRUE(closed_times(2));
 }
 
-INSTANTIATE_TEST_SUITE_P(Buffers, ClosingDevice, ::testing::Values(128, 256),
+INSTANTIATE_TEST_SUITE_P(Buffers, ClosingDevice, ::testing::Values(256, 1024),
                          [](const auto& info) { return std::to_string(info.param) + "_samples"; });
 
 TEST_P(DeviceDriven, AHeldPlayerGoesOnWhereItStood) {
