@@ -2,9 +2,9 @@
 // tone's first sample is due, and how much that varies; how long a resting
 // device takes to start again; whether any tone came late. A thread asks a
 // DeviceFeed for buffers in real time as a device does (128 samples by
-// default, as the program asks of a device someone listens to), and every buffer's time and first sample are kept, so the due
-// time of any sample is known: the time its buffer was asked for, plus its
-// place in the buffer.
+// default, as the program asks of a device someone listens to), and every
+// buffer's time and first sample are kept, so the due time of any sample is
+// known: the time its buffer was asked for, plus its place in the buffer.
 //
 //   glim_sound_latency [BUFFER_SAMPLES]
 //
