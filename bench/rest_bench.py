@@ -238,7 +238,7 @@ def window_costs(program, seconds, results, work):
         subprocess.run(["xdotool", "key", "--window", win, "1"], env=env)
         time.sleep(1.5)
         results["window_staking"] = idle_cost(game.pid, seconds)
-        show("staking loop (the cursor blinks)", results["window_staking"])
+        show("staking loop", results["window_staking"])
         if len(procs) > 1:  # a window manager to minimise to
             subprocess.run(["xdotool", "windowminimize", win], env=env)
             time.sleep(1.5)
@@ -308,7 +308,12 @@ def server_costs(program, seconds, results, work):
                 raise Broken("the menu never showed (with sound)")
             game.quiet(0.3)
             game.write(b"x")  # a refused key: one beep, then silence
-            time.sleep(1.5)  # the beep, the feed's 0.3 s before it rests, and more
+            # The beep (0.11 s), the feed's 0.3 s of silence before it rests,
+            # and the stream's close: SDL's thread ends once the server asks
+            # again, which a null sink that has just woken from idle does
+            # only after a while.
+            results["server_beep_and_close"] = idle_cost(pulse.proc.pid, 3.0)
+            show("the 3 s from a beep (its rest and close)", results["server_beep_and_close"])
             results["server_game_silent"] = idle_cost(pulse.proc.pid, seconds)
             show("the game silent at its menu, after a beep", results["server_game_silent"])
             results["game_silent_with_sound"] = idle_cost(game.pid, seconds)
