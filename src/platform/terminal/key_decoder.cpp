@@ -346,36 +346,16 @@ std::optional<Text> interpret_ss3(char final, int mods) {
 
 // A UTF-8 character (s[0] >= 0x80).
 Step parse_utf8(std::string_view s) {
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  std::size_t len = 0;
-  char32_t cp = 0;
-  unsigned char lo = 0x80;
-  unsigned char hi = 0xBF;
-  if (b0 < 0xC2) {
-    return drop_step(1);  // a continuation byte, or the lead of an overlong form
-  } else if (b0 < 0xE0) {
-    len = 2;
-    cp = b0 & 0x1F;
-  } else if (b0 < 0xF0) {
-    len = 3;
-    cp = b0 & 0x0F;
-    if (b0 == 0xE0) lo = 0xA0;  // no overlong forms
-    if (b0 == 0xED) hi = 0x9F;  // no surrogates
-  } else if (b0 < 0xF5) {
-    len = 4;
-    cp = b0 & 0x07;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return drop_step(1);
+  const Utf8Char c = decode_utf8(s);
+  switch (c.status) {
+    case Utf8Char::Status::kIncomplete:
+      return step_of(Kind::kMore, 0);
+    case Utf8Char::Status::kInvalid:
+      return drop_step(1);
+    case Utf8Char::Status::kChar:
+      break;
   }
-  for (std::size_t i = 1; i < len; ++i) {
-    if (i >= s.size()) return step_of(Kind::kMore, 0);
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) return drop_step(1);
-    cp = cp << 6 | (b & 0x3F);
-  }
-  return maybe_key(len, plain_character(cp));
+  return maybe_key(c.length, plain_character(c.code_point));
 }
 
 Step parse_csi(std::string_view s) {

@@ -213,35 +213,7 @@ void KeyboardDecoder::flush(std::vector<Text>& out) {
 
 std::vector<Text> decode_text_input(const char* utf8) {
   std::vector<Text> keys;
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-  while (*p != 0) {
-    char32_t c = 0;
-    int extra = 0;
-    if (*p < 0x80) {
-      c = *p;
-    } else if ((*p & 0xE0) == 0xC0) {
-      c = *p & 0x1F;
-      extra = 1;
-    } else if ((*p & 0xF0) == 0xE0) {
-      c = *p & 0x0F;
-      extra = 2;
-    } else if ((*p & 0xF8) == 0xF0) {
-      c = *p & 0x07;
-      extra = 3;
-    } else {
-      ++p;  // a stray continuation byte
-      continue;
-    }
-    ++p;
-    bool whole = true;
-    for (int i = 0; i < extra; ++i, ++p) {
-      if ((*p & 0xC0) != 0x80) {
-        whole = false;
-        break;
-      }
-      c = (c << 6) | (*p & 0x3F);
-    }
-    if (!whole) continue;
+  for (const char32_t c : utf8_to_unicode(utf8)) {
     // Control characters come as key presses; text input never types them.
     if (c < 32 || c == 127) continue;
     if (const std::optional<std::uint8_t> code = cp437_from_unicode(c)) {
