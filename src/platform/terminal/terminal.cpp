@@ -490,6 +490,7 @@ void Terminal::service() {
 void Terminal::read_input() {
   // At most 64 KiB a look, so a flood of input cannot hold the game up.
   char buf[4096];
+  const std::int64_t at = now_ns();
   for (int round = 0; round < 16; ++round) {
     const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
     if (n == 0) hang_up();  // end of input: the terminal has gone away
@@ -498,16 +499,17 @@ void Terminal::read_input() {
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;
       hang_up();
     }
-    decode(std::string_view(buf, static_cast<std::size_t>(n)));
+    decode(std::string_view(buf, static_cast<std::size_t>(n)), at);
     struct pollfd in = {STDIN_FILENO, POLLIN, 0};
     if (poll(&in, 1, 0) <= 0 || !(in.revents & (POLLIN | POLLHUP | POLLERR))) return;
   }
 }
 
-void Terminal::decode(std::string_view bytes) {
+void Terminal::decode(std::string_view bytes, std::int64_t at_ns) {
   KeyDecoderReplies replies;
   decoded_.clear();
-  decode_key_bytes(decoder_, decoder_setup_, bytes, now_ns(), decoded_, &replies);
+  decode_key_bytes(decoder_, decoder_setup_, bytes, at_ns < 0 ? now_ns() : at_ns, decoded_,
+                   &replies);
   for (Text& key : decoded_) keys_.push(std::move(key));
   if (replies.device_attributes > 0) attributes_seen_ = true;
   if (replies.kitty_flags > 0) {

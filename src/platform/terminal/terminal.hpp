@@ -67,7 +67,9 @@ class Terminal final : public PosixProcess {
   // continue, a resize; and looks at the size where no signal tells of it.
   void service_signals();
   void read_input();
-  void decode(std::string_view bytes);
+  // Decodes bytes that arrived at `at_ns` (now when negative): the reads of
+  // one look at the terminal share one time, so they continue each other.
+  void decode(std::string_view bytes, std::int64_t at_ns = -1);
   // The kitty keyboard protocol: asked for once the screen is up; flag 1
   // (keys without ambiguity, Esc at once) pushed when the terminal answers.
   void ask_keyboard_protocol();
