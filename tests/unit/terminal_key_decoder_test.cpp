@@ -274,6 +274,11 @@ TEST(KeyDecoder, C1ControlsAreTheirSevenBitForms) {
        "\x1b\x9b"
        "A",
        {scan(kUp)}},
+      {"a raw C1 control right after another",
+       "\xc2\x9c\x98"
+       "2\x9c\x9d"
+       "3\x07z",
+       {"z"}},
       {"a raw byte 0x80..0x9F after a broken character is no control",
        "\xe2\x9b"
        "a\xf4\x90\x80z",

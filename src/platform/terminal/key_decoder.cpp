@@ -502,13 +502,14 @@ Step parse_escape(std::string_view s, const KeyDecoderSetup& setup, bool no_more
   return maybe_key(2, alt_character(b1));
 }
 
-// `after_high`: the byte before was no ASCII, so a raw byte 0x80..0x9F is
-// the rest of a broken UTF-8 character, not a C1 control.
-Step parse(std::string_view s, const KeyDecoderSetup& setup, bool no_more_input, bool after_high) {
+// `in_broken`: the byte before began a UTF-8 character that broke off (or
+// was the rest of one), so a raw byte 0x80..0x9F here is more of it, not a C1
+// control.
+Step parse(std::string_view s, const KeyDecoderSetup& setup, bool no_more_input, bool in_broken) {
   const auto b0 = static_cast<unsigned char>(s[0]);
   if (b0 == kEsc) return parse_escape(s, setup, no_more_input, false);
   if (b0 < 0x80) return maybe_key(1, plain_character(b0));
-  if (after_high && b0 <= 0x9F) return drop_step(1);
+  if (in_broken && b0 <= 0x9F) return drop_step(1);
   const C1 c1 = c1_at(s);
   if (c1.more) return step_of(Kind::kMore, 0);
   if (c1.length != 0) return parse_c1(s, c1);
@@ -649,16 +650,24 @@ std::string_view skip_report(KeyDecoderState& state, std::string_view w, bool la
   return w;
 }
 
+// Whether the byte after this step is inside a broken UTF-8 character: the
+// step dropped a lead byte alone, or a continuation byte of one.
+bool breaks_character(const Step& st, std::string_view w, bool in_broken) {
+  if (st.kind != Kind::kDrop || st.length != 1) return false;
+  const auto b = static_cast<unsigned char>(w[0]);
+  return (b >= 0xC2 && b <= 0xF4) || (in_broken && b >= 0x80 && b <= 0xBF);
+}
+
 // Decodes bytes to their end as if nothing followed them.
 void decode_to_end(KeyDecoderState& state, const KeyDecoderSetup& setup, std::string_view w,
                    std::vector<Text>& keys, KeyDecoderReplies* replies) {
-  bool after_high = false;
+  bool in_broken = false;
   while (!w.empty()) {
-    Step st = parse(w, setup, true, after_high);
+    Step st = parse(w, setup, true, in_broken);
     if (st.kind == Kind::kMore) st = cut_off(w);
     if (st.kind == Kind::kSkipString || st.kind == Kind::kSkipCsi) return;  // unfinished
     apply(st, state, keys, replies, state.last_byte_ns);
-    after_high = st.length > 0 && static_cast<unsigned char>(w[st.length - 1]) >= 0x80;
+    in_broken = breaks_character(st, w, in_broken);
     w.remove_prefix(st.length);
   }
 }
@@ -746,12 +755,8 @@ void decode_key_bytes(KeyDecoderState& state, const KeyDecoderSetup& setup, std:
         w = skip_report(state, w, now_ns > state.skip_since_ns);
         continue;
       }
-      const std::size_t at = work.size() - w.size();
-      const bool after_high =
-          at > 0 ? static_cast<unsigned char>(work[at - 1]) >= 0x80 : state.last_byte_high;
-      const Step st = parse(w, setup, false, after_high);
+      const Step st = parse(w, setup, false, state.in_broken_character);
       if (st.kind == Kind::kMore) {
-        state.last_byte_high = after_high;  // the byte before the held ones
         // Held until more comes; since when, if it came before these bytes.
         const bool from_held = work.size() - w.size() < held_length;
         state.held_since_ns = from_held ? held_since : now_ns;
@@ -760,10 +765,8 @@ void decode_key_bytes(KeyDecoderState& state, const KeyDecoderSetup& setup, std:
       }
       const bool from_held = work.size() - w.size() < held_length;
       apply(st, state, keys, replies, from_held ? held_since : now_ns);
+      state.in_broken_character = breaks_character(st, w, state.in_broken_character);
       w.remove_prefix(st.length);
-    }
-    if (state.held.empty() || state.skip != Skip::kNone) {
-      state.last_byte_high = !work.empty() && static_cast<unsigned char>(work.back()) >= 0x80;
     }
   }
 }
