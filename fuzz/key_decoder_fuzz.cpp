@@ -112,6 +112,7 @@ const std::vector<KeyForm>& key_forms() {
       {"\x1b\x7f", scan(14), false},
       {"\x1b;", scan(39), false},
       {"\x1b\x1b[A", scan(152), false},
+      {"\x1b[1;3A", scan(152), false},
       {"\x1b[1;5A", scan(141), false},
       {"\x1b[57;5u", scan(10), false},  // Ctrl+9: a refused key
       {"\x1b[50;5u", scan(3), false},   // Ctrl+2
@@ -138,7 +139,7 @@ const std::vector<const char*>& reports() {
       "\x1b]11;rgb:0/0/0\x07",
       "\x1b[3;5R",
       "\x1bP1$r\x1b\\",
-      "\x1b[1;3A",
+      "\x1b[1;3X",
       "\x1b[97;9u",
       "\x1b[23~",
       "\x1b\xc3\xa9",

@@ -6,11 +6,14 @@
 #   larger window, at scale 2;
 # - a round: stakes on all ten pairs (one of them wins), Space, the race
 #   moving, the winning row blinking, the payout counted into the capital;
-# - Alt+A is refused with one beep (SDL's disk sound driver records it) and
-#   stakes nothing;
+# - Ctrl+9 at the menu does not quit but beeps as a refused key, and Alt+A is
+#   refused with one beep (SDL's disk sound driver records both) and stakes
+#   nothing;
 # - Alt+Enter goes full screen and back, and no key reaches the game;
 # - a minimised window holds the race;
-# - closing the window ends the program with status 0.
+# - closing the window ends the program with status 0;
+# - full screen on a 1366x768 display fills its height; a window another
+#   program destroys, and a display no server answers on, give one Error line.
 set -u
 PROG=$(readlink -f "$1")
 TOOLS=$(dirname "$PROG")
@@ -46,34 +49,39 @@ for tool in Xvfb xdotool import openbox; do
 done
 [ -x "$TOOLS/glim_x11_close" ] || give_up "glim_x11_close was not built (libx11-dev)"
 
-# The first free display of :91 to :94 (a lock file whose server is gone
-# is stale; Xvfb replaces it).
-display=""
-for n in 91 92 93 94; do
-  lock="/tmp/.X$n-lock"
-  [ -e "$lock" ] && kill -0 "$(tr -d ' ' <"$lock")" 2>/dev/null && continue
-  Xvfb ":$n" -screen 0 1920x1200x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-  xvfb=$!
-  up=""
-  for _ in $(seq 50); do
-    kill -0 "$xvfb" 2>/dev/null || break
-    if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-      up=1
-      break
+# start_x SIZE: an X server of that screen size on the first free display of
+# :91 to :94 (a lock file whose server is gone is stale; Xvfb replaces it),
+# with openbox as its window manager; sets display, or leaves it empty.
+start_x() {
+  display=""
+  local n lock xvfb up
+  for n in 91 92 93 94; do
+    lock="/tmp/.X$n-lock"
+    [ -e "$lock" ] && kill -0 "$(tr -d ' ' <"$lock")" 2>/dev/null && continue
+    Xvfb ":$n" -screen 0 "${1}x24" -nolisten tcp >"$WORK/xvfb$n.log" 2>&1 &
+    xvfb=$!
+    up=""
+    for _ in $(seq 50); do
+      kill -0 "$xvfb" 2>/dev/null || break
+      if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
+        up=1
+        break
+      fi
+      sleep 0.1
+    done
+    if [ -n "$up" ]; then
+      SERVERS+=("$xvfb")
+      display=":$n"
+      DISPLAY=$display openbox --sm-disable >"$WORK/openbox$n.log" 2>&1 &
+      SERVERS+=($!)
+      return 0
     fi
-    sleep 0.1
+    kill "$xvfb" 2>/dev/null
   done
-  if [ -n "$up" ]; then
-    SERVERS+=("$xvfb")
-    display=":$n"
-    break
-  fi
-  kill "$xvfb" 2>/dev/null
-done
-[ -n "$display" ] || give_up "no free X display among :91 to :94"
+  return 1
+}
+start_x 1920x1200 || give_up "no free X display among :91 to :94"
 export DISPLAY=$display
-openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-SERVERS+=($!)
 sleep 0.5
 
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/sound.raw" "$PROG" --window \
@@ -125,10 +133,13 @@ wait_golden big "scale 2" && pass "a 1500x850 window: the title screen at scale 
 xdotool windowsize "$win" 720 540
 sleep 0.5
 
-# Sound so far: none of the refusal beep's 100 Hz.
+# Ctrl+9 is no 9 (the PC
+# gives nothing for it; here a key every screen refuses, not a quit), so the
+# 1 after it still starts a game.
+key ctrl+9
 key 1
-wait_text 22 41 "  Geef Uw inzet" && pass "1 starts a game: the stake prompt shows" ||
-  give_up "no stake prompt after 1"
+wait_text 22 41 "  Geef Uw inzet" && pass "Ctrl+9 at the menu does not quit; 1 starts a game" ||
+  give_up "no stake prompt after Ctrl+9 and 1 ($(kill -0 "$game" 2>/dev/null && echo running || echo ended))"
 sleep 1  # the three opening tones
 
 # Alt+A: a key of its own (0, 30), no pair key: a beep, nothing staked.
@@ -244,8 +255,8 @@ done
 [ "$status" = 0 ] && pass "closing the window: status 0" || fail "closing the window: status '${status:-still running}'"
 [ -s "$WORK/err" ] && fail "stderr: $(head -3 "$WORK/err")"
 
-# The recorded sound (48000 Hz, 16-bit mono): exactly one stretch of 100 Hz,
-# the refusal beep of 2 ticks (about 110 ms), from Alt+A. Stretches count from
+# The recorded sound (48000 Hz, 16-bit mono): exactly two stretches of 100 Hz,
+# the refusal beep of 2 ticks (about 110 ms), from Ctrl+9 and Alt+A. Stretches count from
 # 30 ms: a 10 ms window across the change from one tone to the next can
 # count about 100 Hz, and the game's other tones are far from it.
 beeps=$(
@@ -268,7 +279,8 @@ for start in range(0, len(s) - win, win):
 print(len([r for r in beeps if 8 <= r <= 13]), len([r for r in beeps if r >= 3]))
 PY
 )
-[ "$beeps" = "1 1" ] && pass "one refusal beep of about 110 ms (Alt+A)" || fail "100 Hz stretches (of the right length, all): $beeps"
+[ "$beeps" = "2 2" ] && pass "two refusal beeps of about 110 ms (Ctrl+9 at the menu, Alt+A)" ||
+  fail "100 Hz stretches (of the right length, all): $beeps, want 2 2"
 
 # With a sound device that has gone quiet (its thread rests in the device's
 # callback), closing the window and a signal still end the program at once:
@@ -305,6 +317,61 @@ for how in close TERM; do
     fail "quiet device, $how: status '${status:-still running}', want $want"
   kill -9 "$quiet" 2>/dev/null
 done
+
+# Full screen on a 1366x768 display: the 4:3 picture as large as it fits,
+# 1024x768, the whole height (the title screen's first row is green from its
+# first pixel row and starts 171 pixels from the left; its last row and
+# column are black, so the picture is found by where it starts). Then
+# another program destroys the
+# window: one Error line, status 1.
+main_display=$DISPLAY
+if start_x 1366x768; then
+  export DISPLAY=$display
+  SDL_AUDIODRIVER=dummy "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err" &
+  small=$!
+  PIDS+=("$small")
+  swin=$(timeout 10 xdotool search --sync --pid "$small" --name '^Glimbortuvaks$' | head -1)
+  if [ -n "$swin" ]; then
+    xdotool key --window "$swin" F11
+    trim=""
+    for _ in $(seq 50); do
+      if import -window "$swin" "png:$WORK/small.png" 2>/dev/null; then
+        trim=$(convert "$WORK/small.png" -format '%w %h %@' info: 2>/dev/null)
+        case $trim in "1366 768 "*"+171+0") break ;; esac
+      fi
+      sleep 0.1
+    done
+    # Centred, from x 171 the picture is 1024 wide, so 768 high.
+    case $trim in
+      "1366 768 "*"+171+0") pass "full screen on 1366x768: the picture starts at 171,0 (1024x768)" ;;
+      *) fail "full screen on 1366x768: capture and picture '$trim', want 1366 768 ...+171+0" ;;
+    esac
+    "$TOOLS/glim_x11_close" --destroy "$swin"
+    end_status "$small"
+    lines=$(wc -l <"$WORK/err")
+    if [ "$status" = 1 ] && [ "$lines" = 1 ] && grep -q "destroyed by another program" "$WORK/err"; then
+      pass "a window destroyed by another program: one Error line, status 1"
+    else
+      fail "a destroyed window: status '${status:-still running}', stderr: $(head -8 "$WORK/err")"
+    fi
+  else
+    fail "no window on the 1366x768 display"
+  fi
+  export DISPLAY=$main_display
+else
+  fail "no free X display for the 1366x768 screen"
+fi
+
+# A display no server answers on: one Error line that names it.
+if [ ! -e /tmp/.X11-unix/X119 ]; then
+  DISPLAY=:119 "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err"
+  status=$?
+  if [ "$status" = 1 ] && [ "$(wc -l <"$WORK/err")" = 1 ] && grep -qF "DISPLAY=:119" "$WORK/err"; then
+    pass "DISPLAY=:119 with no server: $(cat "$WORK/err")"
+  else
+    fail "DISPLAY=:119 with no server: status $status, stderr: $(head -5 "$WORK/err")"
+  fi
+fi
 
 if [ "$FAILURES" -ne 0 ]; then
   echo "$FAILURES check(s) failed" >&2
