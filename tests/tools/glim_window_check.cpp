@@ -1,5 +1,5 @@
 // Reads a capture of the game's window back cell by cell. The window shows
-// 720x400 pixels centred where window::picture_rect puts them (square pixels,
+// 720x400 pixels centred where render::picture_rect puts them (square pixels,
 // F12; with --wide the 4:3 shape); each cell is two palette colours (exact
 // where the picture is shown at least twice its size or by whole numbers).
 //   glim_window_check CAPTURE.png title|race|payout [--blink-off]
@@ -16,37 +16,37 @@
 
 #include "console/cp437.hpp"
 #include "headless_screens.hpp"
-#include "platform/window/cell_renderer.hpp"
+#include "platform/render/cell_renderer.hpp"
 #include "png_file.hpp"
 
 namespace {
 
 struct Picture {
   const tools::Image* image = nullptr;
-  window::PictureRect rect;
+  render::PictureRect rect;
   // The whole multiple it is shown at; 0 when stretched.
   int k = 0;
   // Pixel (x, y) of the 720x400 picture: the capture's pixel nearest to the
   // middle of where it is shown.
   std::uint32_t at(int x, int y) const {
-    const long px = rect.x + (2L * x + 1) * rect.w / (2L * window::kPixelWidth);
-    const long py = rect.y + (2L * y + 1) * rect.h / (2L * window::kPixelHeight);
+    const long px = rect.x + (2L * x + 1) * rect.w / (2L * render::kPixelWidth);
+    const long py = rect.y + (2L * y + 1) * rect.h / (2L * render::kPixelHeight);
     return image->at(static_cast<int>(px), static_cast<int>(py));
   }
 };
 
 // Where the window puts the picture in a capture of its whole output.
 std::optional<Picture> find_picture(const tools::Image& image, bool wide) {
-  const window::PictureRect r = window::picture_rect(image.width, image.height, wide);
-  if (r.w < window::kPixelWidth / 2 || r.h < window::kPixelHeight / 2) return std::nullopt;
-  const bool whole = r.w % window::kPixelWidth == 0 && r.h % window::kPixelHeight == 0 &&
-                     r.w / window::kPixelWidth == r.h / window::kPixelHeight;
-  return Picture{&image, r, whole ? r.w / window::kPixelWidth : 0};
+  const render::PictureRect r = render::picture_rect(image.width, image.height, wide);
+  if (r.w < render::kPixelWidth / 2 || r.h < render::kPixelHeight / 2) return std::nullopt;
+  const bool whole = r.w % render::kPixelWidth == 0 && r.h % render::kPixelHeight == 0 &&
+                     r.w / render::kPixelWidth == r.h / render::kPixelHeight;
+  return Picture{&image, r, whole ? r.w / render::kPixelWidth : 0};
 }
 
 int palette_index(std::uint32_t p) {
   for (int i = 0; i < 16; ++i)
-    if ((p & 0xFFFFFF) == window::kPalette[static_cast<std::size_t>(i)]) return i;
+    if ((p & 0xFFFFFF) == render::kPalette[static_cast<std::size_t>(i)]) return i;
   return -1;
 }
 
@@ -171,12 +171,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "glim_window_check: no expected screen '%s'\n", argv[i - 1]);
     return 2;
   }
-  window::Phase phase;
+  render::Phase phase;
   for (; i < argc; ++i) {
     if (std::strcmp(argv[i], "--blink-off") != 0) return usage();
     phase.blink_on = false;
   }
-  window::CellRenderer renderer;
+  render::CellRenderer renderer;
   CursorState hidden;
   hidden.visible = false;
   renderer.draw(*expected, hidden, phase);

@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "platform/window/cell_renderer.hpp"
+#include "platform/render/cell_renderer.hpp"
 
 namespace {
 
-using window::PictureRect;
+using render::PictureRect;
 
 TEST(WindowScale, ThePictureFillsWhatItCan) {
   struct Case {
@@ -40,7 +40,7 @@ TEST(WindowScale, ThePictureFillsWhatItCan) {
       {"square in a window of one pixel", 1, 1, false, {0, 0, 1, 1}},
   };
   for (const Case& c : cases) {
-    const PictureRect r = window::picture_rect(c.w, c.h, c.aspect_4_3);
+    const PictureRect r = render::picture_rect(c.w, c.h, c.aspect_4_3);
     EXPECT_EQ(r, c.want) << c.what << ": got " << r.w << "x" << r.h << " at " << r.x << "," << r.y;
   }
 }
