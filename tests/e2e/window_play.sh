@@ -74,7 +74,13 @@ start_x() {
       display=":$n"
       DISPLAY=$display openbox --sm-disable >"$WORK/openbox$n.log" 2>&1 &
       SERVERS+=($!)
-      return 0
+      # Up once it keeps the desktops (a window mapped before would not be
+      # managed).
+      for _ in $(seq 100); do
+        DISPLAY=$display xdotool get_desktop >/dev/null 2>&1 && return 0
+        sleep 0.05
+      done
+      return 1
     fi
     kill "$xvfb" 2>/dev/null
   done
@@ -82,7 +88,6 @@ start_x() {
 }
 start_x 1920x1200 || give_up "no free X display among :91 to :94"
 export DISPLAY=$display
-sleep 0.5
 
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/sound.raw" "$PROG" --window \
   </dev/null >"$WORK/out" 2>"$WORK/err" &
@@ -325,7 +330,7 @@ done
 # another program destroys the
 # window: one Error line, status 1.
 main_display=$DISPLAY
-if start_x 1366x768; then
+if start_x 1366x768 && [ "$(DISPLAY=$display xdotool getdisplaygeometry)" = "1366 768" ]; then
   export DISPLAY=$display
   SDL_AUDIODRIVER=dummy "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err" &
   small=$!
@@ -335,8 +340,8 @@ if start_x 1366x768; then
     xdotool key --window "$swin" F11
     trim=""
     for _ in $(seq 50); do
-      if import -window "$swin" "png:$WORK/small.png" 2>/dev/null; then
-        trim=$(convert "$WORK/small.png" -format '%w %h %@' info: 2>/dev/null)
+      if import -window "$swin" "png:$WORK/small.png" 2>"$WORK/import.err"; then
+        trim=$(convert "$WORK/small.png" -format '%w %h %@' info: 2>>"$WORK/import.err")
         case $trim in "1366 768 "*"+171+0") break ;; esac
       fi
       sleep 0.1
@@ -344,7 +349,7 @@ if start_x 1366x768; then
     # Centred, from x 171 the picture is 1024 wide, so 768 high.
     case $trim in
       "1366 768 "*"+171+0") pass "full screen on 1366x768: the picture starts at 171,0 (1024x768)" ;;
-      *) fail "full screen on 1366x768: capture and picture '$trim', want 1366 768 ...+171+0" ;;
+      *) fail "full screen on 1366x768 ($DISPLAY): capture and picture '$trim', want 1366 768 ...+171+0; $(head -2 "$WORK/import.err")" ;;
     esac
     "$TOOLS/glim_x11_close" --destroy "$swin"
     end_status "$small"
@@ -359,7 +364,7 @@ if start_x 1366x768; then
   fi
   export DISPLAY=$main_display
 else
-  fail "no free X display for the 1366x768 screen"
+  fail "no free X display of 1366x768 (got '$display')"
 fi
 
 # A display no server answers on: one Error line that names it.
