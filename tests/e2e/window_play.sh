@@ -369,7 +369,9 @@ fi
 
 # A display no server answers on: one Error line that names it.
 if [ ! -e /tmp/.X11-unix/X119 ]; then
-  DISPLAY=:119 "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err"
+  supp="$(dirname "$(readlink -f "$0")")/harden_lsan.supp"
+  DISPLAY=:119 LSAN_OPTIONS="suppressions=$supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+    "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err"
   status=$?
   if [ "$status" = 1 ] && [ "$(wc -l <"$WORK/err")" = 1 ] && grep -qF "DISPLAY=:119" "$WORK/err"; then
     pass "DISPLAY=:119 with no server: $(cat "$WORK/err")"
