@@ -494,6 +494,9 @@ TEST(KeyDecoder, SplitSequencesSurviveAnyEscapeDelay) {
     EXPECT_EQ(show(decode_timed({{0, "\x1bO"}, {1, "P"}}, setup)), show({scan(kF1)}));
     EXPECT_EQ(show(decode_timed({{0, "\xe2\x95"}, {3, "\x90"}}, setup)), show({"\xcd"}));
     EXPECT_EQ(show(decode_timed({{0, "\x9b"}, {1, "A"}}, setup)), show({scan(kUp)}));
+    // A string's terminator in two pieces.
+    EXPECT_EQ(show(decode_timed({{0, "\x1b]11;rgb:00\x1b"}, {2, "\\x"}}, setup)), show({"x"}));
+    EXPECT_EQ(show(decode_timed({{0, "\x1b]11;rgb:00\xc2"}, {2, "\x9cx"}}, setup)), show({"x"}));
     // Two reads at one moment (one look at the terminal) continue each other.
     EXPECT_EQ(show(decode_timed({{0, "\x1b"}, {0, "[B"}}, setup)), show({scan(kDown)}));
     // Esc alone is Esc once the delay has passed, at once with 0.

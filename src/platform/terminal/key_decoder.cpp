@@ -673,8 +673,9 @@ void decode_to_end(KeyDecoderState& state, const KeyDecoderSetup& setup, std::st
 }
 
 // When what is held or skipped is decided if nothing more comes: a lone Esc
-// after the escape delay, a sequence under way at least kSequenceWaitNs after
-// its last byte, a string that many after it began.
+// after the escape delay, a sequence under way (an Esc in a string included)
+// at least kSequenceWaitNs after its last byte, a string that many after it
+// began.
 std::optional<std::int64_t> deadline_of(const KeyDecoderState& state,
                                         const KeyDecoderSetup& setup) {
   switch (state.skip) {
@@ -682,8 +683,8 @@ std::optional<std::int64_t> deadline_of(const KeyDecoderState& state,
     case Skip::kCsi:
       return state.skip_since_ns + sequence_wait(setup);
     case Skip::kStringEsc:
-      return std::min(state.skip_since_ns + sequence_wait(setup),
-                      state.last_byte_ns + setup.escape_delay_ns);
+      // The Esc may be the first half of the terminator: a sequence under way.
+      return state.last_byte_ns + sequence_wait(setup);
     case Skip::kNone:
       break;
   }
