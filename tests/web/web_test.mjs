@@ -681,8 +681,8 @@ async function hiddenRace(context, url) {
   }
 }
 
-// On a desktop (fine pointer) the touch keys come when the first input is a
-// touch, and not when it is a key.
+// On a desktop (fine pointer) the keys are buttons for the mouse in a bar or
+// a column; they take the touch keys' layout when the first input is a touch.
 async function checkFirstTouch(context, url) {
   for (const first of ["touch", "key"]) {
     const page = await context.newPage();
@@ -697,10 +697,13 @@ async function checkFirstTouch(context, url) {
       }
       await waitText(page, "Kies een mogelijkheid");
       await page.waitForTimeout(200);
-      const shown = await page.evaluate(() => glim.touchKeys().length);
-      check(first === "touch" ? shown === 3 : shown === 0,
-            `a fine pointer with a ${first} first: ${first === "touch" ? "the touch keys come" : "no touch keys"}`,
-            `${shown} keys`);
+      const shown = await page.evaluate(() => ({
+        keys: glim.touchKeys().length, layout: document.getElementById("panel").className,
+      }));
+      const want = first === "touch" ? ["below", "beside"] : ["bar", "side"];
+      check(shown.keys === 3 && want.includes(shown.layout),
+            `a fine pointer with a ${first} first: the menu's keys as ${first === "touch" ? "touch keys" : "a desktop's buttons"}`,
+            `${shown.keys} keys, laid out as ${shown.layout}`);
     } finally {
       await page.close();
     }

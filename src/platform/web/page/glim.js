@@ -150,7 +150,8 @@
       this.canvas.style.width = `${cw / dpr}px`;
       this.canvas.style.height = `${ch / dpr}px`;
       // Centred (or at the start) on whole device pixels.
-      const left = exactOffset(area.x * dpr + (area.alignX === "start" ? 0 : (devW - COLS * this.W) / 2), dpr);
+      const spareX = devW - COLS * this.W;
+      const left = exactOffset(area.x * dpr + (area.alignX === "start" ? 0 : area.alignX === "end" ? spareX : spareX / 2), dpr);
       const top = exactOffset(area.y * dpr + (area.alignY === "start" ? 0 : (devH - ROWS * this.H) / 2), dpr);
       this.canvas.style.left = `${left / dpr}px`;
       this.canvas.style.top = `${top / dpr}px`;
@@ -223,6 +224,7 @@
   const notice = document.getElementById("notice");
   const small = document.getElementById("small");
   const keyPad = document.getElementById("keys");
+  const panel = document.getElementById("panel");
   const glim = {
     state: "loading",     // loading, ready, running, ended
     endMessage: "",
@@ -385,6 +387,13 @@
   };
 
   let audio = null;
+  let soundWanted = true;
+  // Sound on or off (the page's sound button).
+  glim.setSound = (on) => {
+    soundWanted = !!on;
+    if (audio) audio.gain.gain.value = soundWanted ? 1 : 0;
+  };
+  glim.soundOn = () => soundWanted;
 
   // The audio context must be made during the visitor's gesture.
   async function startAudio() {
@@ -399,9 +408,13 @@
       outputChannelCount: [1],
       processorOptions: { prebuffer: Math.round(ctx.sampleRate * AUDIO_PREBUFFER_S) },
     });
-    node.connect(ctx.destination);
+    // Sound off is silence at the output: the game's sound runs on
+    // unchanged, so that turned on again it is where the game is.
+    const gain = ctx.createGain();
+    gain.gain.value = soundWanted ? 1 : 0;
+    node.connect(gain).connect(ctx.destination);
     let pendingTake = null;
-    const out = { ctx, node, suspended: false, lastPost: 0 };
+    const out = { ctx, node, gain, suspended: false, lastPost: 0 };
     node.port.onmessage = (e) => {
       if (e.data && e.data.dry && ctx.state === "running" && performance.now() - out.lastPost > 500) {
         // Nothing to play for a while: the audio thread rests until the
@@ -457,8 +470,17 @@
     mod.callMain([]);
   }
 
+  // Whether a key press belongs to a focused button of the page (its Enter
+  // and Space press the button, not a key of the game).
+  function forButton(e) {
+    const t = e.target;
+    return t instanceof Element && t.closest("button") !== null && (e.key === "Enter" || e.key === " ");
+  }
+  glim.focusScreen = () => canvas.focus();
+
   window.addEventListener("keydown", (e) => {
     firstInput = false;
+    if (forButton(e)) return;
     const code = mod ? keyCode(e, (cp) => mod._glim_cp437_from_unicode(cp)) : null;
     if (code === null) return;  // the browser's, or no key of the game's
     e.preventDefault();
@@ -509,14 +531,14 @@
       const out = [];
       for (let r = 15; r <= 17; ++r) {
         const m = /(\d)\. (\S.*\S)/.exec(row(r));
-        if (m) out.push([`${m[1]}  ${m[2]}`, m[1].charCodeAt(0)]);
+        if (m) out.push([`${m[1]}  ${m[2]}`, m[1].charCodeAt(0), `${m[1]}, ${m[2]}`]);
       }
       return out;
     }
     if (row(3).includes("INSTRUKTIES") && /Pagina \d/.test(row(3))) {
       const out = [];
       for (const m of row(22).matchAll(/\[(\w+)\] (\S+(?: \S+)*)/g)) {
-        if (m[1] in PAGER_KEYS) out.push([`${m[1]}  ${m[2]}`, PAGER_KEYS[m[1]]]);
+        if (m[1] in PAGER_KEYS) out.push([`${m[1]}  ${m[2]}`, PAGER_KEYS[m[1]], `${m[1]}, ${m[2]}`]);
       }
       return out;
     }
@@ -529,7 +551,12 @@
           const text = row(r);
           const letter = text.slice(1, 6).trim();
           const pair = text.slice(7, 18).replace(/ /g, "");
-          if (/^[A-J]$/.test(letter)) out.push([`${letter}  ${pair}`, letter.toLowerCase().charCodeAt(0)]);
+          const [a, b] = pair.split("-");
+          const pays = text.slice(27, 34).trim();
+          if (/^[A-J]$/.test(letter)) {
+            out.push([`${letter}  ${pair}`, letter.toLowerCase().charCodeAt(0),
+                      `${letter}, paard ${a} en ${b}, betaalt ${pays}`]);
+          }
         }
         out.push(["Spatie", 32], ["Esc", 27]);
         return out;
@@ -540,41 +567,66 @@
     return [];
   }
 
+  // The keys as buttons: always on a device without a keyboard, and on a
+  // desktop too, for a player with a mouse. Each is named for a screen
+  // reader with what it does ("A, paard 1 en 2, betaalt 27").
   let shownKeys = "";
   function updateKeyPad() {
-    if (!touchKeys || !mod) return;
+    if (!mod) return;
     const list = glim.state === "running" ? screenKeys(cellsView()) : [];
     const sig = JSON.stringify(list);
     if (sig === shownKeys) return;
     shownKeys = sig;
-    keyPad.replaceChildren(...list.map(([label, code]) => {
+    const focused = document.activeElement && keyPad.contains(document.activeElement)
+      ? document.activeElement.dataset.code : null;
+    keyPad.replaceChildren(...list.map(([label, code, name]) => {
       const b = document.createElement("button");
       b.type = "button";
       b.textContent = label;
+      if (name && name !== label) b.setAttribute("aria-label", name);
       b.dataset.code = String(code);
       return b;
     }));
     keyPad.dataset.count = String(list.length);
     keyPad.classList.toggle("pairs", list.length > 6);
+    // A key that stays on the next screen keeps the keyboard's focus.
+    if (focused !== null) {
+      const again = keyPad.querySelector(`button[data-code="${focused}"]`);
+      if (again) again.focus();
+      else if (keyPad.firstElementChild) keyPad.firstElementChild.focus();
+      else canvas.focus();
+    }
   }
   glim.touchKeys = () => [...keyPad.querySelectorAll("button")].map((b) => ({
-    label: b.textContent, code: Number(b.dataset.code), rect: b.getBoundingClientRect().toJSON(),
+    label: b.textContent, name: b.getAttribute("aria-label") || b.textContent, code: Number(b.dataset.code),
+    rect: b.getBoundingClientRect().toJSON(),
   }));
 
-  // A press of a touch key is the key press itself: at once, on the touch.
+  // A press of a key button is the key press itself: at once, on the touch
+  // or the mouse button going down; from the keyboard (Enter or Space on a
+  // focused button) on its click.
   keyPad.addEventListener("pointerdown", (e) => {
     const b = e.target.closest("button");
     if (!b) return;
     e.preventDefault();
     if (glim.state === "running") pushKey(Number(b.dataset.code));
   });
+  keyPad.addEventListener("click", (e) => {
+    const b = e.target.closest("button");
+    if (!b || e.detail !== 0) return;  // a pointer's click: its press went in already
+    if (glim.state === "running") pushKey(Number(b.dataset.code));
+  });
   keyPad.addEventListener("contextmenu", (e) => e.preventDefault());
 
   // ---- Layout --------------------------------------------------------------
 
-  // The screen fills the window; with touch keys it shares the window with
-  // them: the keys below the screen when the window is tall, beside it when
-  // it is wide.
+  // The screen shares the window with the panel of key buttons and the
+  // page's controls, placed where it takes least from the screen: with
+  // touch keys below the screen when the window is tall and beside it when
+  // it is wide; on a desktop a bar below or a column beside, whichever
+  // leaves the larger screen.
+  const PANEL_GAP = 8;
+  const BUTTON_H = 44;
   function layout() {
     const w = window.innerWidth;
     const h = window.innerHeight;
@@ -582,24 +634,52 @@
     small.hidden = !tooSmall;
     if (tooSmall) small.textContent = `Maak het venster minstens ${MIN_WIDTH} pixels breed (nu ${w}).`;
     document.body.classList.toggle("too-small", tooSmall);
-    keyPad.hidden = !touchKeys;
     if (!screen) return;
-    let area = { x: 0, y: 0, w, h };
+    const aspect = (ROWS * GH) / (COLS * GW);
+    const scaleIn = (aw, ah) => Math.min(aw / (COLS * GW), ah / (ROWS * GH));
+    let mode;
+    let area;
     if (touchKeys) {
       if (h > 0.75 * w) {
-        area = { x: 0, y: 0, w, h: Math.min(h * 0.6, (w * ROWS * GH) / (COLS * GW)), alignY: "start" };
+        mode = "below";
+        area = { x: 0, y: 0, w, h: Math.min(h * 0.6, w * aspect), alignY: "start" };
       } else {
+        mode = "beside";
         area = { x: 0, y: 0, w: w - Math.max(130, 0.2 * w), h, alignX: "start" };
+      }
+    } else {
+      // Up to 14 keys and the two controls, each about 80 pixels wide.
+      const perRow = Math.max(1, Math.floor((w - 2 * PANEL_GAP) / 86));
+      const rows = Math.ceil(16 / perRow);
+      const barH = rows * BUTTON_H + (rows + 1) * PANEL_GAP;
+      const sideW = 200;
+      const below = scaleIn(w, h - barH);
+      const beside = scaleIn(w - sideW, h);
+      if (below >= beside) {
+        mode = "bar";
+        // The screen and the bar as one block, centred in the window.
+        const sh = Math.min(h - barH, w * aspect);
+        area = { x: 0, y: Math.max(0, (h - barH - sh) / 2), w, h: sh };
+      } else {
+        mode = "side";
+        area = { x: 0, y: 0, w: w - sideW, h, alignX: "end" };
       }
     }
     screen.fit(area);
-    if (touchKeys) {
-      const r = screen.rect;
-      const below = h > 0.75 * w;
-      keyPad.classList.toggle("below", below);
-      keyPad.classList.toggle("beside", !below);
-      keyPad.style.left = `${below ? 0 : r.x + r.w}px`;
-      keyPad.style.top = `${below ? r.y + r.h : 0}px`;
+    const r = screen.rect;
+    panel.className = mode;
+    keyPad.classList.toggle("below", mode === "below");
+    keyPad.classList.toggle("beside", mode === "beside");
+    if (mode === "below" || mode === "bar") {
+      panel.style.left = "0px";
+      panel.style.top = `${r.y + r.h}px`;
+      panel.style.width = `${w}px`;
+      panel.style.height = mode === "bar" ? "auto" : `${h - (r.y + r.h)}px`;
+    } else {
+      panel.style.left = `${r.x + r.w}px`;
+      panel.style.top = "0px";
+      panel.style.width = `${w - (r.x + r.w)}px`;
+      panel.style.height = `${h}px`;
     }
     drawNow();
   }
@@ -649,19 +729,29 @@
     return;
   }
 
+  if (typeof createGlim !== "function") return;  // the loader did not come: its notice is up
   createGlim({ page, print: (t) => console.log(t), printErr: (t) => console.warn(t) })
     .then((m) => {
       mod = m;
       const font = mod.HEAPU8.slice(mod._glim_font(), mod._glim_font() + 256 * GH);
       screen = new Screen(canvas, font);
       layout();
+      if (window.glimLoad && glimLoad.failure) {
+        // Opened as a file: its notice stays, and so does the game.
+        glim.state = "ended";
+        glim.endMessage = glimLoad.failure;
+        return;
+      }
       glim.state = "ready";
-      showNotice(touchKeys ? "Glimbortuvaks\n\nTik om te beginnen."
-                           : "Glimbortuvaks\n\nKlik of druk op een toets om te beginnen.");
+      const hint = glim.startHint ? glim.startHint() : "";
+      showNotice((touchKeys ? "Glimbortuvaks\n\nTik om te beginnen: de eerste tik start het spel en het geluid."
+                            : "Glimbortuvaks\n\nKlik om te beginnen: de eerste klik start het spel en het geluid." +
+                              "\n(Een toets start het ook.)") + (hint ? `\n\n${hint}` : ""));
     })
     .catch((err) => {
       glim.state = "ended";
       glim.endMessage = String(err);
-      showNotice(`Het spel kon niet laden.\n${err}`);
+      if (window.glimLoad) glimLoad.failed(err);
+      else showNotice(`Het spel kon niet laden.\n${err}`);
     });
 })();
