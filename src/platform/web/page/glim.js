@@ -82,6 +82,24 @@
     return [w, Math.max(5, Math.min(Math.floor(GH * s), Math.floor((w * GH) / GW)))];
   }
 
+  // For each of n device pixels across `font` font pixels (n < font): the
+  // font pixels it covers and the share of it each one takes, as a flat
+  // list [pixel, share, pixel, share, ...]; the shares add up to 1.
+  function areaCover(n, font) {
+    const out = [];
+    for (let i = 0; i < n; ++i) {
+      const from = (i * font) / n;
+      const to = ((i + 1) * font) / n;
+      const list = [];
+      for (let p = Math.floor(from); p < Math.min(font, Math.ceil(to)); ++p) {
+        const part = Math.min(to, p + 1) - Math.max(from, p);
+        if (part > 1e-9) list.push(p, part / (to - from));
+      }
+      out.push(list);
+    }
+    return out;
+  }
+
   // Whether n device pixels are a whole number of the page's layout units
   // (1/64 CSS pixel). Only such a canvas size and place is drawn one canvas
   // pixel to one device pixel; others are resampled.
@@ -124,12 +142,16 @@
       }
       const probe = new Uint8ClampedArray(new Uint32Array([0x01020304]).buffer);
       const littleEndian = probe[0] === 4;
-      this.colours = new Uint32Array(PALETTE.map((hex) => {
-        const v = parseInt(hex.slice(1), 16);
-        const [r, g, b] = [(v >> 16) & 255, (v >> 8) & 255, v & 255];
+      this.pack = (r, g, b) => {
+        [r, g, b] = [Math.round(r), Math.round(g), Math.round(b)];
         return littleEndian ? ((255 << 24) | (b << 16) | (g << 8) | r) >>> 0
                             : ((r << 24) | (g << 16) | (b << 8) | 255) >>> 0;
-      }));
+      };
+      this.rgb = PALETTE.map((hex) => {
+        const v = parseInt(hex.slice(1), 16);
+        return [(v >> 16) & 255, (v >> 8) & 255, v & 255];
+      });
+      this.colours = new Uint32Array(this.rgb.map(([r, g, b]) => this.pack(r, g, b)));
       this.drawn = new Int32Array(CELLS).fill(-1);
       this.blinkOn = true;
       this.hasBlink = false;
@@ -160,6 +182,12 @@
       // Which font column and row each device pixel of a cell shows.
       this.colOf = Uint8Array.from({ length: this.W }, (_, x) => Math.floor((x * GW) / this.W));
       this.rowOf = Uint8Array.from({ length: this.H }, (_, y) => Math.floor((y * GH) / this.H));
+      // Smaller than the font, a device pixel shows the mean of the font
+      // pixels it covers (by area), so that no row or column of a glyph is
+      // ever dropped: which font rows and columns each covers, and how much.
+      this.byArea = this.H < GH || this.W < GW;
+      this.colCover = areaCover(this.W, GW);
+      this.rowCover = areaCover(this.H, GH);
       this.stride = cw;
       this.ctx.fillStyle = "#000";
       this.ctx.fillRect(0, 0, cw, ch);
@@ -203,6 +231,10 @@
     }
 
     drawCell(col, row, code, fg, bg, withCursor) {
+      if (this.byArea) {
+        this.drawCellByArea(col, row, code, fg, bg, withCursor);
+        return;
+      }
       const { W, H, pixels, colOf, rowOf, rows9 } = this;
       const stride = this.stride;
       const fgc = this.colours[fg];
@@ -214,6 +246,39 @@
         let bits = withCursor && (gr === 13 || gr === 14) ? 0x1ff : rows9[code * GH + gr];
         if (fg === bg) bits = 0;
         for (let x = 0; x < W; ++x) pixels[at + x] = (bits >> (8 - colOf[x])) & 1 ? fgc : bgc;
+      }
+    }
+
+    // The glyph at its own 9 x 16 pixels, scaled down by area: each device
+    // pixel is the cell's background mixed with its foreground by the share
+    // of lit font pixels under it.
+    drawCellByArea(col, row, code, fg, bg, withCursor) {
+      const { W, H, pixels, rows9, colCover, rowCover } = this;
+      const stride = this.stride;
+      const f = this.rgb[fg];
+      const b = this.rgb[bg];
+      const lit = new Float32Array(GH * GW);
+      if (fg !== bg) {
+        for (let r = 0; r < GH; ++r) {
+          const bits = withCursor && (r === 13 || r === 14) ? 0x1ff : rows9[code * GH + r];
+          for (let c = 0; c < GW; ++c) lit[r * GW + c] = (bits >> (8 - c)) & 1;
+        }
+      }
+      let at = row * H * stride + col * W;
+      for (let y = 0; y < H; ++y, at += stride) {
+        const rows = rowCover[y];
+        for (let x = 0; x < W; ++x) {
+          const cols = colCover[x];
+          let share = 0;
+          for (let i = 0; i < rows.length; i += 2) {
+            const base = rows[i] * GW;
+            let across = 0;
+            for (let j = 0; j < cols.length; j += 2) across += lit[base + cols[j]] * cols[j + 1];
+            share += across * rows[i + 1];
+          }
+          pixels[at + x] = this.pack(b[0] + (f[0] - b[0]) * share, b[1] + (f[1] - b[1]) * share,
+                                     b[2] + (f[2] - b[2]) * share);
+        }
       }
     }
   }
