@@ -8,7 +8,7 @@
 #   glim_terminal, glim_window, glim_tone_render ──> glim_native (process, clock)
 #   glim_sdl_audio ──> glim_tone_render ──> glim_console
 #   glim_web ──> glim_tone_render
-#   glim_window ──> glim_window_render ──> glim_font, glim_console
+#   glim_window, glim_web ──> glim_render ──> glim_font, glim_console
 #   glim_font, glim_program (the command line): no other layer
 #
 # The build enforces the drawing: no target has src/ on its include path.
@@ -36,9 +36,9 @@ set(glim_sdl_audio_sources platform/audio/sdl_audio.cpp)
 set(glim_terminal_sources
     platform/terminal/colours.cpp platform/terminal/key_decoder.cpp platform/terminal/terminal.cpp
     platform/terminal/terminfo_keys.cpp)
-set(glim_web_sources platform/web/web_audio.cpp platform/web/web_platform.cpp)
+set(glim_web_sources platform/web/web_audio.cpp platform/web/web_keys.cpp platform/web/web_platform.cpp)
 set(glim_font_sources platform/font/vga_font_data.cpp)
-set(glim_window_render_sources platform/window/cell_renderer.cpp)
+set(glim_render_sources platform/render/cell_renderer.cpp)
 set(glim_window_sources platform/window/window.cpp platform/window/window_keys.cpp)
 set(glim_program_sources program/command_line.cpp)
 # The programs' mains: the terminal one and the web page's.
@@ -156,7 +156,7 @@ endfunction()
 
 function(glim_add_web)
   glim_layer(web SOURCES ${glim_web_sources} EXPOSES platform/web
-             LINKS glim_console glim_tone_render)
+             LINKS glim_console glim_tone_render glim_render)
 endfunction()
 
 # The PC text font as a code page 437 table: no SDL, so the web build and the
@@ -165,16 +165,22 @@ function(glim_add_font)
   glim_layer(font SOURCES ${glim_font_sources} EXPOSES platform/font)
 endfunction()
 
-# The text screen as pixels (no SDL: the screenshot tool and the tests use it
-# too), and the window that shows them through SDL2's video and reads its keys.
+# The text screen as pixels: the VGA's glyphs, palette, blink and cursor in
+# one place (no SDL), for the window, the web page, the screenshot tool and
+# the tests.
+function(glim_add_render)
+  glim_layer(render SOURCES ${glim_render_sources} EXPOSES platform/render
+             LINKS glim_console glim_font)
+endfunction()
+
+# The window that shows the renderer's pixels through SDL2's video and reads
+# its keys.
 function(glim_add_window)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-  glim_layer(window_render SOURCES ${glim_window_render_sources}
-             EXPOSES platform/window/cell_renderer.hpp LINKS glim_console glim_font)
   glim_layer(window SOURCES ${glim_window_sources}
              EXPOSES platform/window/window.hpp platform/window/window_keys.hpp
-             LINKS glim_window_render glim_console glim_native PkgConfig::SDL2)
+             LINKS glim_render glim_console glim_native PkgConfig::SDL2)
 endfunction()
 
 # The program's own parts beside main: the command line (pure, tested).

@@ -8,16 +8,16 @@
 #include <string>
 
 #include "platform/font/vga_font.hpp"
-#include "platform/window/cell_renderer.hpp"
+#include "platform/render/cell_renderer.hpp"
 #include "support/golden.hpp"
 
 namespace {
 
-using window::CellRenderer;
-using window::Phase;
+using render::CellRenderer;
+using render::Phase;
 
 std::uint32_t rgb(int colour) {
-  return 0xFF000000u | window::kPalette[static_cast<std::size_t>(colour)];
+  return 0xFF000000u | render::kPalette[static_cast<std::size_t>(colour)];
 }
 
 // The pixel the PC shows at (x, y) of cell (row, col), from the font's bitmap
@@ -152,18 +152,18 @@ TEST(WindowRender, BlinkAndCursorKeepTheVgaRates) {
   // 70.086 frames a second: the blink turns every 16 frames (228.3 ms), the
   // cursor every 8 (114.1 ms).
   const double frame_ns = 800.0 * 449.0 * 1e9 / 25175000.0;
-  EXPECT_EQ(window::phase_at(0), (Phase{true, true}));
-  EXPECT_EQ(window::phase_at(static_cast<std::int64_t>(8 * frame_ns) + 1), (Phase{true, false}));
-  EXPECT_EQ(window::phase_at(static_cast<std::int64_t>(16 * frame_ns) + 1), (Phase{false, true}));
-  EXPECT_EQ(window::phase_at(static_cast<std::int64_t>(24 * frame_ns) + 1), (Phase{false, false}));
-  EXPECT_EQ(window::phase_at(static_cast<std::int64_t>(32 * frame_ns) + 1), (Phase{true, true}));
+  EXPECT_EQ(render::phase_at(0), (Phase{true, true}));
+  EXPECT_EQ(render::phase_at(static_cast<std::int64_t>(8 * frame_ns) + 1), (Phase{true, false}));
+  EXPECT_EQ(render::phase_at(static_cast<std::int64_t>(16 * frame_ns) + 1), (Phase{false, true}));
+  EXPECT_EQ(render::phase_at(static_cast<std::int64_t>(24 * frame_ns) + 1), (Phase{false, false}));
+  EXPECT_EQ(render::phase_at(static_cast<std::int64_t>(32 * frame_ns) + 1), (Phase{true, true}));
   // Over ten seconds of changes: each comes 8 frames after the last, the phase
   // differs right at it and not just before.
   std::int64_t t = 5;
   for (int i = 0; i < 88; ++i) {
-    const std::int64_t next = window::next_phase_change(t);
+    const std::int64_t next = render::next_phase_change(t);
     ASSERT_GT(next, t);
-    EXPECT_NE(window::phase_at(next), window::phase_at(next - 1)) << i;
+    EXPECT_NE(render::phase_at(next), render::phase_at(next - 1)) << i;
     if (i > 0) {
       EXPECT_NEAR(static_cast<double>(next - t), 8 * frame_ns, 2.0) << i;
     }
