@@ -334,6 +334,16 @@ if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "funct
       table = keyTable(mod);
       keys = new KeyQueue(mod._glim_key_buffer_size());
       screen = new Screen(canvas, mod, drawTime);
+      // Asked for reduced motion, nothing flashes: flashing segments held
+      // steady, the blink and the cursor steady (the game's timing and
+      // sound as ever).
+      const calm = window.matchMedia ? window.matchMedia("(prefers-reduced-motion: reduce)") : null;
+      const applyCalm = () => {
+        mod._glim_picture_calm(calm && calm.matches ? 1 : 0);
+        drawNow();
+      };
+      if (calm) calm.addEventListener("change", applyCalm);
+      mod._glim_picture_calm(calm && calm.matches ? 1 : 0);
       buttons.enable(true);
       layout();
       if (window.glimLoad && glimLoad.failure) {
