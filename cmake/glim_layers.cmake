@@ -5,8 +5,8 @@
 #
 #   glim_shell ──> glim_instructions ──> glim_game ──> glim_console
 #   glim_terminal, glim_headless, glim_web ──> glim_console (and its port)
-#   glim_terminal, glim_window, glim_tone_render ──> glim_native (process, clock)
-#   glim_sdl_audio ──> glim_tone_render ──> glim_console
+#   glim_terminal, glim_window, glim_device_feed ──> glim_native (process, clock)
+#   glim_sdl_audio ──> glim_device_feed ──> glim_tone_render ──> glim_console
 #   glim_web ──> glim_tone_render
 #   glim_window, glim_web ──> glim_render ──> glim_font, glim_console
 #   glim_font, glim_program (the command line): no other layer
@@ -31,10 +31,14 @@ set(glim_game_sources
     game/race_screen.cpp game/state.cpp)
 set(glim_instructions_sources instructions/instructions.cpp instructions/pages.cpp)
 set(glim_shell_sources shell/shell.cpp shell/title.cpp)
-set(glim_tone_render_sources platform/audio/device_feed.cpp platform/audio/tone_render.cpp)
+set(glim_tone_render_sources platform/audio/tone_render.cpp)
+set(glim_device_feed_sources platform/audio/device_feed.cpp)
 set(glim_sdl_audio_sources platform/audio/sdl_audio.cpp)
 set(glim_terminal_sources
-    platform/terminal/colours.cpp platform/terminal/key_decoder.cpp platform/terminal/terminal.cpp
+    platform/terminal/colour_styles.cpp platform/terminal/colours.cpp
+    platform/terminal/key_decoder.cpp platform/terminal/keyboard_protocol.cpp
+    platform/terminal/signals.cpp platform/terminal/size_notice.cpp
+    platform/terminal/terminal.cpp platform/terminal/terminal_type.cpp
     platform/terminal/terminfo_keys.cpp)
 set(glim_web_sources platform/web/web_audio.cpp platform/web/web_keys.cpp platform/web/web_platform.cpp)
 set(glim_font_sources platform/font/vga_font_data.cpp)
@@ -109,7 +113,8 @@ function(glim_add_console)
     set(threads Threads::Threads)
   endif()
   glim_layer(console SOURCES ${glim_console_sources} EXPOSES console LINKS ${threads})
-  glim_include_dir(include native platform/posix_process.hpp platform/system_clock.hpp)
+  glim_include_dir(include native platform/posix_process.hpp platform/posix_signals.hpp
+                   platform/system_clock.hpp)
   add_library(glim_native INTERFACE)
   target_include_directories(glim_native INTERFACE ${include})
   target_link_libraries(glim_native INTERFACE glim_console)
@@ -135,15 +140,22 @@ endfunction()
 # The tone player's samples: no SDL, shared by the sound device and the web page.
 function(glim_add_tone_render)
   glim_layer(tone_render SOURCES ${glim_tone_render_sources}
-             EXPOSES platform/audio/device_feed.hpp platform/audio/tone_render.hpp
-             LINKS glim_console PRIVATE_LINKS glim_native)
+             EXPOSES platform/audio/tone_render.hpp LINKS glim_console)
+endfunction()
+
+# A sound device's side of the player (time placement, rest), without the
+# device: the SDL device's callback fills its buffers through it.
+function(glim_add_device_feed)
+  glim_layer(device_feed SOURCES ${glim_device_feed_sources}
+             EXPOSES platform/audio/device_feed.hpp
+             LINKS glim_tone_render glim_console PRIVATE_LINKS glim_native)
 endfunction()
 
 function(glim_add_sdl_audio)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
   glim_layer(sdl_audio SOURCES ${glim_sdl_audio_sources} EXPOSES platform/audio/sdl_audio.hpp
-             LINKS glim_console glim_tone_render PRIVATE_LINKS PkgConfig::SDL2)
+             LINKS glim_console glim_device_feed PRIVATE_LINKS PkgConfig::SDL2)
 endfunction()
 
 # Curses draws; the terminal's own key strings come from its terminfo entry.

@@ -15,7 +15,7 @@ namespace {
 
 class NoDevice final : public sound::Driver {
  public:
-  void played(const tones::ToneSegment&) override {}
+  void played(const sound::ToneSegment&) override {}
 };
 
 // A tone queued within the tick a delay ended on belongs to the start of
@@ -38,16 +38,16 @@ SoundState& snd() {
 
 // The unit the player plays next once every unit begun by now is played.
 std::uint64_t present_unit() {
-  return tones::unit_of_ns(tones::queue().sound_time(console_detail::platform().now_ns())) + 1;
+  return sound::unit_of_ns(sound::queue().sound_time(console_detail::platform().now_ns())) + 1;
 }
 
 // The stamp of a tone that reaches an idle player now: the next unit
 // boundary after the present, or after the delay that ended just before.
 std::uint64_t stamp_unit() {
-  const std::int64_t now = tones::queue().sound_time(console_detail::platform().now_ns());
+  const std::int64_t now = sound::queue().sound_time(console_detail::platform().now_ns());
   const SoundState& s = snd();
   const bool paced = s.paced && s.paced_ns <= now && now - s.paced_ns < kPacedNs;
-  return tones::unit_of_ns(paced ? s.paced_ns : now) + 1;
+  return sound::unit_of_ns(paced ? s.paced_ns : now) + 1;
 }
 
 // Waits until the player's state satisfies a condition. `need(player)`
@@ -60,10 +60,10 @@ void wait_for_player(Need&& need) {
   for (;;) {
     bool held = false;
     std::uint64_t pos = 0;
-    const std::uint64_t n = tones::queue().locked([&](tones::TonePlayer& p) -> std::uint64_t {
+    const std::uint64_t n = sound::queue().locked([&](sound::TonePlayer& p) -> std::uint64_t {
       // Nothing is played ahead when the condition holds already: a tone
       // queued next keeps its stamp.
-      if (need(static_cast<const tones::TonePlayer&>(p)) == 0) return 0;
+      if (need(static_cast<const sound::TonePlayer&>(p)) == 0) return 0;
       p.play_until(present_unit());
       held = p.held();
       pos = p.pos();
@@ -76,7 +76,7 @@ void wait_for_player(Need&& need) {
       continue;
     }
     // The sound clock is the console's clock (both leave out the time held).
-    console_detail::clock_sleep_until(tones::unit_start_ns(pos + n - 1));
+    console_detail::clock_sleep_until(sound::unit_start_ns(pos + n - 1));
   }
 }
 
@@ -89,7 +89,7 @@ Driver& no_device() {
 }
 }  // namespace sound
 
-namespace tones {
+namespace sound {
 
 void enqueue(const ToneEntry& e) {
   // Room comes when the sounding entry ends and the player takes the next.
@@ -118,7 +118,7 @@ void wait_until_left_at_most(std::uint64_t units) {
   });
 }
 
-}  // namespace tones
+}  // namespace sound
 
 namespace console_detail {
 
@@ -127,8 +127,8 @@ const std::vector<ToneEntry>& tone_log() {
 }
 
 const std::vector<PlayedEntry>& tone_timeline() {
-  return tones::queue().locked(
-      [](tones::TonePlayer& p) -> const std::vector<PlayedEntry>& { return p.timeline(); });
+  return sound::queue().locked(
+      [](sound::TonePlayer& p) -> const std::vector<PlayedEntry>& { return p.timeline(); });
 }
 
 void sound_reset(sound::Driver& driver) {
@@ -136,21 +136,21 @@ void sound_reset(sound::Driver& driver) {
   s.driver = &driver;
   s.paced = false;
   s.log.clear();
-  tones::music_reset();
-  tones::queue().reset(0, nullptr);
+  sound::music_reset();
+  sound::queue().reset(0, nullptr);
   const std::uint64_t first = present_unit();
-  tones::queue().reset(first, &driver);
+  sound::queue().reset(first, &driver);
   driver.attached(first);
 }
 
 void sound_catch_up() {
   // Up to the stamp a tone queued now would get, no further.
-  tones::queue().locked([](tones::TonePlayer& p) { return p.play_until(stamp_unit()); });
+  sound::queue().locked([](sound::TonePlayer& p) { return p.play_until(stamp_unit()); });
 }
 
 void sound_wait_idle() {
   // Idle once the unit after the last entry's last unit has begun.
-  wait_for_player([](const tones::TonePlayer& p) -> std::uint64_t {
+  wait_for_player([](const sound::TonePlayer& p) -> std::uint64_t {
     return p.idle() ? 0 : p.total_left() + 1;
   });
 }
@@ -162,15 +162,15 @@ void sound_paced_to(std::int64_t t_ns) {
 
 void sound_play_out() {
   sound_wait_idle();
-  snd().driver->drain();
+  snd().driver->wait_until_heard();
 }
 
 void sound_hold(bool held) {
-  const bool resumed_with_sound = tones::queue().locked([held](tones::TonePlayer& p) {
+  const bool resumed_with_sound = sound::queue().locked([held](sound::TonePlayer& p) {
     if (held) p.play_until(present_unit());
     // On resume the console's clock has left out the time held: so does
     // the sound clock, for the game thread and a device's thread alike.
-    tones::queue().hold(p, held, held_ns());
+    sound::queue().hold(p, held, held_ns());
     return !held && !p.idle();
   });
   if (resumed_with_sound) snd().driver->wake();
@@ -185,11 +185,11 @@ void sound_tone(int freq, double ticks) {
   }
   // Above the timer's own rate the divisor would come out 0; 1 is the
   // highest pitch the timer makes.
-  const int divisor = freq > tones::kTimerHz ? 1 : static_cast<int>(tones::kTimerHz / freq);
+  const int divisor = freq > sound::kTimerHz ? 1 : static_cast<int>(sound::kTimerHz / freq);
   // nearbyint rounds an exact half to the even neighbour.
   auto units = static_cast<std::uint32_t>(std::nearbyint(ticks * 32));
   if (units == 0) units = 1;
-  tones::enqueue({static_cast<std::uint16_t>(divisor), units, 0});
+  sound::enqueue({static_cast<std::uint16_t>(divisor), units, 0});
 }
 
 void key_beep() {

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace tones {
+namespace sound {
 struct ToneSegment;
 }
 
@@ -27,7 +27,7 @@ class Driver {
   // from s.start_unit for s.units tone units. Stretches come in order and
   // back to back. Called with the tone queue's lock held, from whichever
   // thread advanced the player: keep it short, never wait in it.
-  virtual void played(const tones::ToneSegment& s) = 0;
+  virtual void played(const sound::ToneSegment& s) = 0;
 
   // The player has something to play again (a tone reached it, or it
   // resumed after a hold). Called without the lock. A device that stopped
@@ -38,7 +38,7 @@ class Driver {
   // is idle: waits until everything handed over has left the device. A
   // device that makes no progress for a while is given up on (each call
   // waits for it afresh).
-  virtual void drain() {}
+  virtual void wait_until_heard() {}
 };
 
 // The driver without a device: the player keeps its time, nothing sounds.

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace tones {
+namespace sound {
 
 namespace {
 // Off unless a test turns it on: a real game never reads the records, and
@@ -14,15 +14,15 @@ bool recording() {
   return recording_on.load(std::memory_order_relaxed);
 }
 
-}  // namespace tones
+}  // namespace sound
 
 namespace console_detail {
 void set_tone_recording(bool on) {
-  tones::recording_on.store(on, std::memory_order_relaxed);
+  sound::recording_on.store(on, std::memory_order_relaxed);
 }
 }  // namespace console_detail
 
-namespace tones {
+namespace sound {
 
 void TonePlayer::push(const ToneEntry& e) {
   ring_[(head_ + count_) % kWaitingCapacity] = e;
@@ -89,4 +89,4 @@ std::uint64_t units_before_sample(std::uint64_t s, std::int64_t rate) {
   return static_cast<std::uint64_t>((static_cast<timer::Wide>(s) * kTimerHz + den - 1) / den);
 }
 
-}  // namespace tones
+}  // namespace sound

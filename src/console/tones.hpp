@@ -19,7 +19,7 @@
 #include "console/sound_driver.hpp"
 #include "console/timer.hpp"
 
-namespace tones {
+namespace sound {
 
 using timer::kTimerHz;
 inline constexpr std::int64_t kUnitCycles = 2048;
@@ -170,10 +170,10 @@ std::uint64_t unit_start_sample(std::uint64_t unit, std::int64_t rate);
 // unit_start_sample(u) >= s.
 std::uint64_t units_before_sample(std::uint64_t s, std::int64_t rate);
 
-}  // namespace tones
+}  // namespace sound
 
 // Console side of the queue (sound.cpp, music.cpp).
-namespace tones {
+namespace sound {
 
 // Appends one entry to the queue, waiting while 32 entries wait, and logs it.
 // An entry that reaches an idle player starts at the next unit boundary of
@@ -184,4 +184,4 @@ void wait_until_left_at_most(std::uint64_t units);
 // Back to the music settings at program start.
 void music_reset();
 
-}  // namespace tones
+}  // namespace sound

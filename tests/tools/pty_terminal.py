@@ -20,23 +20,32 @@ import struct
 import sys
 import termios
 import time
+import tty
 
 QUERY = b"\x1b[?u"
 ATTRIBUTES = b"\x1b[c"
 PUSH = b"\x1b[>1u"
 POP = b"\x1b[<u"
 LEAVE_ALT = b"\x1b[?1049l"
+MARK = b"\x01end-of-answers\x01"
 MENU = "Kies een mogelijkheid".encode()
 PROMPT = "Geef Uw inzet".encode()
 STAKED = "Inzetten (A-J)".encode()
 
 
 class Game:
-    def __init__(self, program, kitty, env=None):
+    def __init__(self, program, kitty, env=None, answer_delay=0.0, count_left=False):
+        """answer_delay: seconds the terminal takes to answer a query (a slow
+        line); count_left: the game runs as a child of a process that, once
+        the game has ended, writes "ENDED", then reads the terminal's input
+        up to MARK and writes "LEFT <n>": the bytes the game left unread,
+        which a shell would take next (see left_for_the_shell)."""
         self.kitty = kitty
         self.out = bytearray()
         self.scanned = 0
         self.answered = 0
+        self.answer_delay = answer_delay
+        self.due = []  # (time, bytes) answers not yet sent
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.pid = os.fork()
@@ -46,6 +55,17 @@ class Game:
             e = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
             e.pop("ESCDELAY", None)
             e.update(env or {})
+            if count_left:
+                game = os.fork()
+                if game:
+                    _, st = os.waitpid(game, 0)
+                    os.write(1, b"ENDED\n")
+                    tty.setraw(0)
+                    typed = b""
+                    while MARK not in typed:
+                        typed += os.read(0, 256)
+                    os.write(1, f"LEFT {typed.index(MARK)}\r\n".encode())
+                    os._exit(os.waitstatus_to_exitcode(st) & 0xFF)
             os.execve(program, [program, "--terminal", "--no-sound"], e)
         os.close(slave)
         self.fd = master
@@ -63,17 +83,55 @@ class Game:
             if p == q:
                 self.scanned = q + len(QUERY)
                 if self.kitty:
-                    self.write(b"\x1b[?0u")
+                    self.answer(b"\x1b[?0u")
             else:
                 self.scanned = a + len(ATTRIBUTES)
-                self.write(b"\x1b[?62;22c")
+                self.answer(b"\x1b[?62;22c")
             self.answered += 1
+
+    def left_for_the_shell(self, seconds=10):
+        """With count_left: once the game has ended and every answer is sent,
+        how many bytes it left in the terminal's input (None: no count)."""
+        if not self.wait_for(b"ENDED", seconds):
+            return None
+        end = time.monotonic() + seconds
+        while self.due and time.monotonic() < end:
+            self.pump(0.05)
+        self.write(MARK)
+        if not self.wait_for(b"LEFT ", seconds):
+            return None
+        start = self.out.find(b"LEFT ")
+        if not self.wait_for(b"\r\n", seconds, start):
+            return None
+        line = bytes(self.out[start + 5:]).split(b"\r\n", 1)[0]
+        return int(line) if line.isdigit() else None
+
+    def answer(self, data):
+        if self.answer_delay <= 0:
+            self.write(data)
+        else:
+            self.due.append((time.monotonic() + self.answer_delay, data))
+
+    def _send_due(self):
+        """Sends the answers whose time has come; True when any was sent."""
+        now, sent = time.monotonic(), False
+        while self.due and self.due[0][0] <= now:
+            sent = True
+            try:
+                self.write(self.due.pop(0)[1])
+            except OSError:
+                self.due.clear()
+        return sent
 
     def pump(self, seconds):
         """Reads for up to `seconds`; True when something came."""
+        self._send_due()
+        if self.due:
+            seconds = min(seconds, max(self.due[0][0] - time.monotonic(), 0))
         r, _, _ = select.select([self.fd], [], [], max(seconds, 0))
+        sent = self._send_due()
         if not r:
-            return False
+            return sent or bool(self.due)
         try:
             data = os.read(self.fd, 65536)
         except OSError:
@@ -99,6 +157,16 @@ class Game:
         """Reads until nothing has come for `seconds`."""
         while self.pump(seconds):
             pass
+
+    def wait_stopped(self, seconds):
+        """True once the game's process is stopped (its state T)."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            with open(f"/proc/{self.pid}/stat") as f:
+                if f.read().rsplit(")", 1)[1].split()[0] == "T":
+                    return True
+            time.sleep(0.01)
+        return False
 
     def write(self, data):
         os.write(self.fd, data)
@@ -199,6 +267,42 @@ def run_check(program):
     pop = g.out.find(POP, mark)
     leave = g.out.find(LEAVE_ALT, mark)
     check(pop >= 0 and (leave < 0 or pop < leave), "protocol, signal: the flags are popped")
+
+    # Three stops and continues of each kind, then 9: every push has its pop
+    # (a stop without warning leaves the flags on until the continue pops
+    # them; a stop asked for pops them first).
+    for sig in (signal.SIGSTOP, signal.SIGTSTP):
+        name = signal.Signals(sig).name
+        g = Game(program, kitty=True)
+        check(g.wait_for(PUSH, 10), f"protocol, {name}: flag 1 pushed")
+        g.quiet(0.3)
+        for _ in range(3):
+            mark = len(g.out)
+            os.kill(g.pid, sig)
+            if sig == signal.SIGSTOP:
+                g.wait_stopped(5)
+            else:
+                g.wait_for(POP, 5, mark)
+            os.kill(g.pid, signal.SIGCONT)
+            g.wait_for(PUSH, 5, mark)
+            g.quiet(0.3)
+        g.write(b"9")
+        status = g.finish()
+        pushes, pops = g.out.count(PUSH), g.out.count(POP)
+        check(status == 0 and pushes >= 2 and pushes == pops,
+              f"protocol, three {name}/SIGCONT pairs then 9: {pushes} pushes, {pops} pops, "
+              f"status {status}")
+
+    # A slow line: the terminal answers the start-up queries 0.4 s late, and
+    # 9 comes as soon as the menu shows. The game waits for the answers, so
+    # none is left for the shell.
+    g = Game(program, kitty=True, answer_delay=0.4, count_left=True)
+    check(g.wait_for(MENU), "slow answers: the menu shows")
+    g.write(b"9")
+    left = g.left_for_the_shell()
+    status = g.finish()
+    check(status == 0 and left == 0,
+          f"slow answers, a quick 9: nothing left for the shell (status {status}, {left} bytes left)")
 
     # A terminal without it: nothing pushed, nothing popped, Esc by its delay.
     g = Game(program, kitty=False)

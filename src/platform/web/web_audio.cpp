@@ -30,7 +30,7 @@ class WorkletFeed final : public sound::Driver {
     next_unit_ = first_unit;
     renderer_.reset();
   }
-  void played(const tones::ToneSegment& s) override {
+  void played(const sound::ToneSegment& s) override {
     pending_.push_back(s);
     next_unit_ = s.start_unit + s.units;
   }
@@ -44,7 +44,7 @@ class WorkletFeed final : public sound::Driver {
     if (rate_ == 0) return;
     // The same catch-up as everywhere: every unit begun by now is played.
     console_detail::sound_catch_up();
-    const bool idle = tones::queue().locked([](tones::TonePlayer& p) { return p.idle(); });
+    const bool idle = sound::queue().locked([](sound::TonePlayer& p) { return p.idle(); });
     if (!renderer_ || next_unit_ - emitted_ > kMaxBacklogUnits) {
       renderer_ = std::make_unique<platform::ToneRenderer>(rate_, next_unit_);
       emitted_ = next_unit_;
@@ -52,9 +52,9 @@ class WorkletFeed final : public sound::Driver {
       quiet_ = true;
       return;
     }
-    for (const tones::ToneSegment& s : pending_) {
+    for (const sound::ToneSegment& s : pending_) {
       if (s.start_unit + s.units <= emitted_) continue;
-      tones::ToneSegment rest = s;
+      sound::ToneSegment rest = s;
       if (rest.start_unit < emitted_) {
         rest.units -= emitted_ - rest.start_unit;
         rest.start_unit = emitted_;
@@ -88,7 +88,7 @@ class WorkletFeed final : public sound::Driver {
  private:
   std::int64_t rate_ = 0;
   std::unique_ptr<platform::ToneRenderer> renderer_;
-  std::vector<tones::ToneSegment> pending_;
+  std::vector<sound::ToneSegment> pending_;
   // The player's next unit, and the unit before which the renderer has
   // every stretch.
   std::uint64_t next_unit_ = 0;

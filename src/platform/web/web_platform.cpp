@@ -60,7 +60,7 @@ constexpr std::int64_t kSoundTailNs = 500'000'000;
 // wakes the page only for a key or the end of a delay.
 bool sound_pending(std::int64_t now) {
   static std::int64_t busy_until = 0;
-  const bool idle = tones::queue().locked([](tones::TonePlayer& p) { return p.idle(); });
+  const bool idle = sound::queue().locked([](sound::TonePlayer& p) { return p.idle(); });
   if (!idle) busy_until = now + kSoundTailNs;
   return now < busy_until;
 }

@@ -2,11 +2,13 @@
 
 #include <SDL2/SDL.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/posix_signals.hpp"
 #include "platform/system_clock.hpp"
 #include "platform/window/window_keys.hpp"
 
@@ -61,8 +63,16 @@ bool Window::open(std::string& error) {
     return false;
   }
   // A signal ends the program as it does in the terminal (128 + the signal),
-  // not through SDL's quit event.
+  // not through SDL's quit event: the display server drops the window (its
+  // full screen is the desktop's own mode, so no mode is left changed).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  for_each_ending_signal([](int sig, bool fault) {
+    if (fault || started_ignoring(sig)) return;
+    struct sigaction sa {};
+    sa.sa_handler = [](int caught) { _exit(128 + caught); };
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+  });
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("no window can be opened: ") + SDL_GetError();
     return false;

@@ -302,7 +302,12 @@ glim.holdTime = (ms) => {
   return screen.phase;
 };
 glim.phase = () => (screen ? screen.phase : 3);
-glim.draws = () => (screen ? screen.draws : 0);
+// f(t, phase, changed) after every draw of the screen; null to stop.
+glim.onDraw = (f) => {
+  screen.onDraw = f;
+};
+// The cells shown, two bytes a cell (code, attribute), row by row.
+glim.cells = () => Array.from(cellsView());
 // Before the game runs: shows these cells (code, attribute pairs) and this
 // cursor as if the game had presented them.
 glim.showCells = (cells, cursor) => {

@@ -81,6 +81,8 @@ export class Screen {
     // The phase of the last draw (bit 0 the blink on, bit 1 the cursor on).
     this.phase = 3;
     this.draws = 0;
+    // Called after every draw with its time, phase and whether a cell changed.
+    this.onDraw = null;
   }
 
   // A canvas of whole device pixels per cell, as large as the area
@@ -136,6 +138,7 @@ export class Screen {
     this.phase = phase;
     this.draws += 1;
     if (changed) this.blit(r0, r1, c0, c1);
+    if (this.onDraw) this.onDraw(t, phase, changed);
     clearTimeout(this.timer);
     this.timer = 0;
     const next = mod._glim_picture_next_change();
