@@ -18,3 +18,4 @@ if [ ! -d node_modules/playwright-core ] || [ package-lock.json -nt node_modules
   npm ci --no-audit --no-fund
 fi
 node web_test.mjs ../../web ../golden ../../build/glim_render_cells
+node page_test.mjs ../../web

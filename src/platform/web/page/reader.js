@@ -5,16 +5,18 @@
 // Rows that keep moving (the horses, a count running up, a flashing row)
 // are said once they stand still.
 
-// Drawing characters and shades say nothing; a run of dots (the track, a
-// "KAPITAAL.......:" leader) neither.
-const SILENT = /[\u2500-\u259f\u25a0-\u25ff]/g;
+// Drawing characters, shades and the table's bars say nothing; a run of
+// dots (the track, a "KAPITAAL.......:" leader) neither.
+const SILENT = /[|\u2500-\u259f\u25a0-\u25ff]/g;
 export function spokenRow(row) {
   return row.replace(SILENT, " ").replace(/\.{3,}/g, " ").replace(/\s+/g, " ").trim();
 }
 
-// A row that changed this often within MOVING_MS is still moving.
+// A row that changed this often within MOVING_MS, the last time within
+// STILL_MS, is still moving.
 const MOVING_MS = 1000;
 const MOVING_CHANGES = 3;
+const STILL_MS = 300;
 // Changes are gathered this long before they are said.
 const GATHER_MS = 150;
 // This many rows changed at once make a new screen.
@@ -65,7 +67,7 @@ export class ScreenReaderCopy {
       if (text === this.said[r]) continue;
       const recent = (this.changes[r] || []).filter((t) => now - t < MOVING_MS);
       this.changes[r] = recent;
-      if (recent.length >= MOVING_CHANGES) {
+      if (recent.length >= MOVING_CHANGES && now - recent[recent.length - 1] < STILL_MS) {
         moving = true;
         continue;
       }
