@@ -862,7 +862,8 @@ checkGroup("key texts and the start notice", async (env) => {
 // renderer's picture of the same cells, in each of the four phases of the
 // blink and the cursor, and of the game's own screens.
 checkGroup("the page's pixels are the window renderer's", async (env) => {
-  const { context, page } = await openPage(env, { viewport: { width: 720, height: 400 }, deviceScaleFactor: 1 });
+  // 720 x 400 for the screen and the height of the desktop's key bar below.
+  const { context, page } = await openPage(env, { viewport: { width: 720, height: 520 }, deviceScaleFactor: 1 });
   try {
     const fixture = fixtureScreen();
     // The start notice would cover the canvas.
