@@ -8,7 +8,7 @@
 #   glim_terminal, glim_window, glim_device_feed ──> glim_native (process, clock)
 #   glim_sdl_audio ──> glim_device_feed ──> glim_tone_render ──> glim_console
 #   glim_web ──> glim_tone_render
-#   glim_window, glim_web ──> glim_render ──> glim_font, glim_console
+#   glim_window, glim_web, glim_terminal ──> glim_render ──> glim_font, glim_console
 #   glim_font, glim_program (the command line): no other layer
 #
 # The build enforces the drawing: no target has src/ on its include path.
@@ -163,7 +163,7 @@ function(glim_add_terminal)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
   glim_layer(terminal SOURCES ${glim_terminal_sources} EXPOSES platform/terminal
-             LINKS glim_console glim_native PkgConfig::NCURSESW)
+             LINKS glim_console glim_native glim_render PkgConfig::NCURSESW)
 endfunction()
 
 function(glim_add_web)

@@ -179,7 +179,7 @@ void music_play(const Text& text) {
       default:
         r.fault(std::string("no music command ") +
                 (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127
-                     ? "'" + std::string(1, c) + "'"
+                     ? std::string{'\'', c, '\''}
                      : "code " + std::to_string(static_cast<unsigned char>(c))));
     }
   }

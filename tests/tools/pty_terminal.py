@@ -10,6 +10,11 @@ device attributes), types bytes and reads what the game writes.
   pty_terminal.py latency PROGRAM [N]
                                     Esc latency with and without the
                                     protocol, N rounds each (default 20)
+  pty_terminal.py idle PID TTY [SECONDS] [READ_BEFORE]
+                                    waits until the program PID, at the
+                                    terminal TTY, has read all it was sent
+                                    and sleeps (exit status 0), at most
+                                    SECONDS (10); see wait_idle
 """
 import fcntl
 import os
@@ -31,10 +36,12 @@ MARK = b"\x01end-of-answers\x01"
 MENU = "Kies een mogelijkheid".encode()
 PROMPT = "Geef Uw inzet".encode()
 STAKED = "Inzetten (A-J)".encode()
+NOTICE = "Maak het venster".encode()
 
 
 class Game:
-    def __init__(self, program, kitty, env=None, answer_delay=0.0, count_left=False):
+    def __init__(self, program, kitty, env=None, answer_delay=0.0, count_left=False,
+                 size=(25, 80)):
         """answer_delay: seconds the terminal takes to answer a query (a slow
         line); count_left: the game runs as a child of a process that, once
         the game has ended, writes "ENDED", then reads the terminal's input
@@ -47,7 +54,7 @@ class Game:
         self.answer_delay = answer_delay
         self.due = []  # (time, bytes) answers not yet sent
         master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", size[0], size[1], 0, 0))
         self.pid = os.fork()
         if self.pid == 0:
             os.close(master)
@@ -131,7 +138,7 @@ class Game:
         r, _, _ = select.select([self.fd], [], [], max(seconds, 0))
         sent = self._send_due()
         if not r:
-            return sent or bool(self.due)
+            return sent
         try:
             data = os.read(self.fd, 65536)
         except OSError:
@@ -203,6 +210,50 @@ class Game:
             if not self.pump(2):
                 return None
         return time.monotonic() - t0
+
+
+def wait_idle(pid, tty, seconds=10.0, before=-1):
+    """True once the program `pid` waits with all it was sent read: it has
+    read more than `before` bytes (its rchar), no byte waits for it in its
+    terminal `tty`, and two looks 0.1 s apart find its main thread asleep
+    with nothing read in between (so a key it was decoding, an Esc waiting to
+    see whether more follows, has been handled and drawn). False when the
+    program ends or `seconds` pass first."""
+
+    def read_bytes():
+        with open(f"/proc/{pid}/io") as f:
+            for line in f:
+                if line.startswith("rchar:"):
+                    return int(line.split()[1])
+        return -1
+
+    def main_thread_state():
+        with open(f"/proc/{pid}/task/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+
+    try:
+        fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+    except OSError:
+        return False  # the terminal has gone
+    try:
+        def unread():
+            return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
+
+        end = time.monotonic() + seconds
+        last = None
+        while time.monotonic() < end:
+            try:
+                r, state = read_bytes(), main_thread_state()
+            except OSError:
+                return False  # the program has ended
+            quiet = r > before and state == "S" and unread() == 0
+            if quiet and last == r:
+                return True
+            last = r if quiet else None
+            time.sleep(0.1)
+        return False
+    finally:
+        os.close(fd)
 
 
 failures = 0
@@ -293,16 +344,33 @@ def run_check(program):
               f"protocol, three {name}/SIGCONT pairs then 9: {pushes} pushes, {pops} pops, "
               f"status {status}")
 
-    # A slow line: the terminal answers the start-up queries 0.4 s late, and
-    # 9 comes as soon as the menu shows. The game waits for the answers, so
-    # none is left for the shell.
-    g = Game(program, kitty=True, answer_delay=0.4, count_left=True)
+    # A slow line: the terminal answers the start-up queries 0.8 s late, and
+    # 9 comes as soon as the menu waits (again every 0.1 s until the game
+    # ends, in case it came before the menu took keys). The game waits for
+    # the answers, so none is left for the shell.
+    g = Game(program, kitty=True, answer_delay=0.8, count_left=True)
     check(g.wait_for(MENU), "slow answers: the menu shows")
-    g.write(b"9")
+    g.quiet(0.2)
+    for _ in range(5):
+        g.write(b"9")
+        if g.wait_for(b"ENDED", 0.1):
+            break
+    check(len(g.due) == 2, "slow answers: 9 came before the answers")
     left = g.left_for_the_shell()
     status = g.finish()
     check(status == 0 and left == 0,
           f"slow answers, a quick 9: nothing left for the shell (status {status}, {left} bytes left)")
+
+    # Behind the size notice Ctrl+C ends the game, also as the 16th key or
+    # the 41st of one read (the PC's buffer holds 15).
+    for before in (15, 40):
+        g = Game(program, kitty=False, size=(20, 60))
+        check(g.wait_for(NOTICE), f"notice, Ctrl+C after {before} keys: the notice shows")
+        g.quiet(0.3)
+        g.write(b"a" * before + b"\x03")
+        status = g.finish()
+        check(status == 128 + signal.SIGINT,
+              f"notice: Ctrl+C after {before} keys in one read ends with 130 (got {status})")
 
     # A terminal without it: nothing pushed, nothing popped, Esc by its delay.
     g = Game(program, kitty=False)
@@ -383,9 +451,13 @@ def run_latency(program, rounds):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "latency"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "latency", "idle"):
         print(__doc__, file=sys.stderr)
         sys.exit(2)
+    if sys.argv[1] == "idle":
+        args = sys.argv[2:] + [None] * 4
+        ok = wait_idle(int(args[0]), args[1], float(args[2] or 10), int(args[3] or -1))
+        sys.exit(0 if ok else 1)
     program = os.path.abspath(sys.argv[2])
     if sys.argv[1] == "check":
         sys.exit(1 if run_check(program) else 0)

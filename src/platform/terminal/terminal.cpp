@@ -24,6 +24,7 @@
 
 #include "console/cp437.hpp"
 #include "console/timer.hpp"
+#include "platform/render/cell_renderer.hpp"
 #include "platform/system_clock.hpp"
 #include "platform/terminal/signals.hpp"
 #include "platform/terminal/size_notice.hpp"
@@ -88,6 +89,15 @@ bool known_terminal_type(const char* term) {
   return known;
 }
 
+// The first time after t at which blinking cells turn on or off (the
+// renderer's phase also counts the cursor's, twice as often).
+std::int64_t next_blink_change(std::int64_t t_ns) {
+  const bool on = render::phase_at(t_ns).blink_on;
+  std::int64_t next = render::next_phase_change(t_ns);
+  while (render::phase_at(next).blink_on == on) next = render::next_phase_change(next);
+  return next;
+}
+
 SCREEN* as_screen(void* p) {
   return static_cast<SCREEN*>(p);
 }
@@ -102,6 +112,7 @@ Terminal::~Terminal() {
 
 bool Terminal::open(std::string& error) {
   if (open_) return true;
+  closing_ = false;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     error = "the game needs a terminal: standard input and output must both be a terminal";
     return false;
@@ -233,9 +244,19 @@ void Terminal::render() {
 
 void Terminal::draw_cells() {
   WINDOW* w = stdscr;
+  // Blinking is drawn here, at the PC's rate and in the window's phase: in
+  // its off phase a blinking cell shows its background only. Terminals that
+  // ignore SGR 5 blink the same as those that do not.
+  const std::int64_t now = now_ns();
+  const bool blink_on = render::phase_at(now).blink_on;
+  blinking_ = false;
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int col = 1; col <= kScreenCols; ++col) {
-      const Cell cell = last_.at(row, col);
+      Cell cell = last_.at(row, col);
+      if (attr_blink(cell.attr)) {
+        blinking_ = true;
+        if (!blink_on) cell.ch = ' ';
+      }
       Cell& shown = shadow_.at(row, col);
       if (shadow_valid_ && shown == cell) continue;
       shown = cell;
@@ -253,6 +274,11 @@ void Terminal::draw_cells() {
     }
   }
   shadow_valid_ = true;
+  if (blinking_) next_blink_ns_ = next_blink_change(now);
+}
+
+bool Terminal::blink_due() const {
+  return open_ && have_screen_ && blinking_ && !notice_shown_ && monotonic_ns() >= next_blink_ns_;
 }
 
 void Terminal::draw_notice() {
@@ -328,6 +354,7 @@ void Terminal::service() {
   struct pollfd in = {STDIN_FILENO, POLLIN, 0};
   if (poll(&in, 1, 0) > 0 && (in.revents & (POLLIN | POLLHUP | POLLERR))) read_input();
   decode({});  // an Esc whose escape delay has run out
+  if (blink_due()) render();
 }
 
 void Terminal::read_input() {
@@ -351,19 +378,28 @@ void Terminal::decode(std::string_view bytes) {
   KeyDecoderReplies replies;
   decoded_.clear();
   decode_key_bytes(decoder_, decoder_setup_, bytes, now_ns(), decoded_, &replies);
-  for (Text& key : decoded_) keys_.push(std::move(key));
+  for (Text& key : decoded_) {
+    // Behind the notice Ctrl+C is the one key that counts (the game holds,
+    // dropping the rest): it ends the game here, whatever the buffer holds.
+    if (!closing_ && !display_available() && key == "\x03") interrupt();
+    keys_.push(std::move(key));
+  }
   protocol_.on_replies(replies);
 }
 
 bool Terminal::poll_until(std::int64_t t_ns) {
+  // The wait ends early for what has its own time: a held Esc to decide, the
+  // next blink phase to draw.
+  std::int64_t wake = t_ns;
   if (const std::optional<std::int64_t> deadline = decode_deadline(decoder_, decoder_setup_)) {
-    t_ns = std::min(t_ns, *deadline);
+    wake = std::min(wake, *deadline);
   }
-  std::int64_t remaining = t_ns - now_ns();
-  if (remaining <= 0) return false;
+  if (open_ && have_screen_ && blinking_ && !notice_shown_) wake = std::min(wake, next_blink_ns_);
+  bool early = wake < t_ns;
+  std::int64_t remaining = wake - now_ns();
+  if (remaining <= 0) return early;
   // With no resize signal to wake it, the wait ends in time for the next
   // look at the size (the caller looks again after an early end).
-  bool early = false;
   if (look_for_size_ && remaining > kSizeLookNs) {
     remaining = kSizeLookNs;
     early = true;
@@ -403,8 +439,8 @@ void Terminal::sleep_until(std::int64_t t_ns) {
   while (open_) {
     service();
     if (now_ns() >= t_ns || !display_available()) return;
-    // A poll that ran out early for a held Esc: decide it, go on.
-    if (!poll_until(t_ns) && !decode_deadline(decoder_, decoder_setup_)) break;
+    // A poll that ran out early (a held Esc, a blink phase): see to it, go on.
+    if (!poll_until(t_ns)) break;
   }
   sleep_until_monotonic(t_ns);
   service();
@@ -467,6 +503,7 @@ std::int64_t Terminal::time_of_day_ns() {
 
 void Terminal::shutdown() {
   if (!open_) return;
+  closing_ = true;
   protocol_.finish([this](std::string_view bytes) { decode(bytes); });
   open_ = false;
   curs_set(1);

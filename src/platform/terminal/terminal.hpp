@@ -65,12 +65,15 @@ class Terminal final : public PosixProcess {
   // decided; true when woken by input or a resize.
   bool poll_until(std::int64_t t_ns);
   void check_size();
+  // A blinking cell is shown and its phase has changed since it was drawn.
+  bool blink_due() const;
   void render();
   void draw_cells();
   void draw_notice();
   void hang_up();
 
   bool open_ = false;
+  bool closing_ = false;    // in shutdown: the last input is read, not acted on
   void* screen_ = nullptr;  // the curses SCREEN
   std::string clear_;       // clears the screen where there is no alternate one
   ColourStyles styles_;
@@ -86,6 +89,8 @@ class Terminal final : public PosixProcess {
   ScreenBuffer shadow_;  // what curses holds for the 80x25 cells
   bool shadow_valid_ = false;
   bool notice_shown_ = false;
+  bool blinking_ = false;           // some cell shown blinks
+  std::int64_t next_blink_ns_ = 0;  // when its phase changes next
   int rows_ = 0;
   int cols_ = 0;
   int cursor_shown_ = -1;       // curs_set state last set, -1 unknown
