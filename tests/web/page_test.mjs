@@ -1,6 +1,7 @@
 // The page for every visitor, in Debian's chromium: every character of the
 // pair table stays itself at small sizes, a whole round with a mouse alone,
-// Enter and Space on focused buttons, what a screen reader gets, nothing
+// Enter and Space on focused buttons, the sound and full-screen buttons and
+// the hint to turn an upright phone, what a screen reader gets, nothing
 // flashing under reduced motion, the web app's manifest, its service worker
 // and an offline reload, and the notices of the three load failures.
 // Usage: node page_test.mjs <folder with the built page>
@@ -233,6 +234,57 @@ async function keyboardOnButtons(browser) {
   await context.close();
 }
 
+// ---- The page's controls -------------------------------------------------------------
+
+async function controls(browser) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const page = await context.newPage();
+  await page.goto(server.url);
+  await ready(page);
+  await page.keyboard.press("Enter");
+  await waitText(page, "Kies een mogelijkheid");
+  const sound = () => page.evaluate(() => ({ on: glim.soundOn(), pressed: document.getElementById("sound").getAttribute("aria-pressed") }));
+  check(JSON.stringify(await sound()) === JSON.stringify({ on: true, pressed: "true" }), "the sound is on at first");
+  await page.focus("#sound");
+  await page.evaluate(() => { glim.keyLog = []; });
+  await page.keyboard.press("Enter");
+  const off = await sound();
+  check(!off.on && off.pressed === "false" && (await page.evaluate(() => glim.keyLog.length)) === 0,
+        "Enter on the sound button turns the sound off (and no key reaches the game)", JSON.stringify(off));
+  await page.reload();
+  await ready(page);
+  const kept = await sound();
+  check(!kept.on && kept.pressed === "false", "the sound stays off for the visit (after a reload)", JSON.stringify(kept));
+  await page.click("#sound");
+  check((await sound()).on, "a click turns the sound on again");
+  await page.keyboard.press("Enter");
+  await waitText(page, "Kies een mogelijkheid");
+  await page.click("#fullscreen");
+  const full = await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 5000 }).then(() => true, () => false);
+  check(full, "the full-screen button takes the page full screen");
+  await page.click("#fullscreen");
+  const back = await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 5000 }).then(() => true, () => false);
+  check(back, "pressed again, it leaves full screen");
+  await context.close();
+
+  // An upright phone is told once in a visit to turn it; sideways not.
+  for (const [size, want] of [[{ width: 390, height: 844 }, true], [{ width: 844, height: 390 }, false]]) {
+    const phone = await browser.newContext({ viewport: size, isMobile: true, hasTouch: true, deviceScaleFactor: 3 });
+    const p = await phone.newPage();
+    await p.goto(server.url);
+    await ready(p);
+    const first = await p.textContent("#notice");
+    await p.reload();
+    await ready(p);
+    const second = await p.textContent("#notice");
+    const hint = "Houd de telefoon dwars";
+    check(first.includes("de eerste tik start het spel en het geluid") && first.includes(hint) === want && !second.includes(hint),
+          `${size.width}x${size.height}: the start notice names the first tap${want ? " and suggests turning the phone, once" : ", no hint to turn"}`,
+          first.replace(/\n+/g, " "));
+    await phone.close();
+  }
+}
+
 // ---- A screen reader -------------------------------------------------------------
 
 async function axText(page) {
@@ -273,13 +325,34 @@ async function screenReader(browser) {
   const names = (await page.evaluate(() => glim.touchKeys())).map((k) => k.name);
   check(/^A, paard 1 en 2, betaalt \d+$/.test(names[0] || "") && bet.text.includes(names[0]),
         "the buttons carry their pair and payout in their names", names.slice(0, 2).join("; "));
+  await page.waitForFunction(() => glim.spoken().some((m) => m.includes("Geef Uw inzet")), null, { timeout: 5000 }).catch(() => {});
   const before = await page.textContent("#said");
   await page.keyboard.press("a");
   await page.waitForFunction((b) => document.getElementById("said").textContent !== b &&
                              document.getElementById("said").textContent.includes("99"), before, { timeout: 5000 }).catch(() => {});
   const said = await page.textContent("#said");
-  check(said !== before && /A 1 - 2 1 /.test(said) && /KAPITAAL\s*: 99/.test(said),
+  check(said !== before && /A 1 - 2 1 /.test(said) && /KAPITAAL\s*: 99/.test(said) && !said.includes("TOETS"),
         "after a stake the live region says the pair's stake and the capital", said);
+
+  // The race with a guilder on every pair: the winning pair's row blinks
+  // once its flash ends; after that the live region says that row (the
+  // finishing pair) and, when the payout has counted, the capital.
+  for (const k of "bcdefghij") await page.keyboard.press(k);
+  await page.waitForFunction(() => glim.screenText().includes("KAPITAAL.......:      90"), null, { timeout: 5000 }).catch(() => {});
+  await page.keyboard.press(" ");
+  const winner = await page.waitForFunction(() => {
+    for (let r = 15; r <= 24; ++r) if (glim.cell(r, 3).attr & 0x80) return r;
+    return 0;
+  }, null, { timeout: 40000, polling: 20 }).then((h) => h.jsonValue(), () => 0);
+  const spokenBefore = (await page.evaluate(() => glim.spoken())).length;
+  const row = winner ? (await rowOf(page, winner)).slice(0, 35).replace(/[|]/g, " ").replace(/\s+/g, " ").trim() : "?";
+  await page.waitForFunction(() => glim.touchKeys().length === 12 || glim.screenText().includes("Druk op een toets"), null,
+                             { timeout: 30000 }).catch(() => {});
+  await page.waitForFunction(([n, row]) => glim.spoken().slice(n).some((m) => m.includes(row)), [spokenBefore, row],
+                             { timeout: 5000 }).catch(() => {});
+  const afterRace = (await page.evaluate(() => glim.spoken())).slice(spokenBefore);
+  check(winner > 0 && afterRace.some((m) => m.includes(row)) && afterRace.some((m) => /KAPITAAL\s*: \d+/.test(m) && !m.includes(": 90")),
+        "after the race the live region says the finishing pair's row and the capital", `${row}; ${afterRace.join(" / ")}`);
   await context.close();
 }
 
@@ -443,7 +516,8 @@ const browser = await chromium.launch({ executablePath, headless: true, args });
 try {
   // GLIM_PAGE_ONLY=name,name runs only those parts.
   const only = (process.env.GLIM_PAGE_ONLY || "").split(",").filter((n) => n);
-  for (const part of [checkGlyphs, mouseRound, keyboardOnButtons, screenReader, reducedMotion, installable, loadFailures]) {
+  for (const part of [checkGlyphs, mouseRound, keyboardOnButtons, controls, screenReader, reducedMotion, installable,
+                      loadFailures]) {
     if (only.length > 0 && !only.includes(part.name)) continue;
     try {
       await part(browser);

@@ -76,11 +76,12 @@
   document.addEventListener("webkitfullscreenchange", showFull);
   showFull();
 
-  // The buttons are the page's, not the game's: their keys stay theirs, and
-  // pressing one gives the game's screen its keyboard back.
+  // A click on one with the mouse gives the game's screen its keyboard back
+  // (from the keyboard the focus stays on the button).
   for (const b of [soundButton, fullButton]) {
-    b.addEventListener("keydown", (e) => e.stopPropagation());
-    b.addEventListener("click", () => glim.focusScreen && glim.focusScreen());
+    b.addEventListener("click", (e) => {
+      if (e.detail > 0 && glim.focusScreen) glim.focusScreen();
+    });
   }
 
   // ---- An upright phone ------------------------------------------------------

@@ -66,7 +66,12 @@ function drawNow() {
   if (!screen) return;
   drawnPresents = mod._glim_presents();
   screen.draw();
-  if (glim.state === "running") reader.update(glim.screenText().split("\n"));
+  if (glim.state === "running") {
+    const rows = glim.screenText().split("\n");
+    const cells = cellsView();
+    const looks = rows.map((text, r) => text + String.fromCharCode(...cells.subarray(2 * r * geo.cols, 2 * (r + 1) * geo.cols)));
+    reader.update(rows, looks);
+  }
 }
 
 function scheduleDraw() {

@@ -153,10 +153,12 @@ export class Screen {
     const x0 = c0 * W, x1 = (c1 + 1) * W, y0 = r0 * H, y1 = (r1 + 1) * H;
     if (this.byArea) {
       this.blitByArea(picture, x0, x1, y0, y1);
-    } else for (let y = y0; y < y1; ++y) {
-      const from = srcY[y] * pw;
-      const at = y * stride;
-      for (let x = x0; x < x1; ++x) pixels[at + x] = picture[from + srcX[x]];
+    } else {
+      for (let y = y0; y < y1; ++y) {
+        const from = srcY[y] * pw;
+        const at = y * stride;
+        for (let x = x0; x < x1; ++x) pixels[at + x] = picture[from + srcX[x]];
+      }
     }
     this.ctx.putImageData(this.image, 0, 0, x0, y0, x1 - x0, y1 - y0);
   }
