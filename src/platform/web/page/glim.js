@@ -200,6 +200,7 @@ window.addEventListener("click", () => {
 // larger screen.
 const PANEL_GAP = 8;
 const BUTTON_H = 44;
+const SIDE_W = 200;
 function layout() {
   const w = window.innerWidth;
   const h = window.innerHeight;
@@ -222,18 +223,22 @@ function layout() {
     const perRow = Math.max(1, Math.floor((w - 2 * PANEL_GAP) / 86));
     const rows = Math.ceil(16 / perRow);
     const barH = rows * BUTTON_H + (rows + 1) * PANEL_GAP;
-    const sideW = 200;
-    if (scaleIn(w, h - barH) >= scaleIn(w - sideW, h)) {
+    if (scaleIn(w, h - barH) >= scaleIn(w - SIDE_W, h)) {
       mode = "bar";
       // The screen and the bar as one block, centred in the window.
       const sh = Math.min(h - barH, w * aspect);
       area = { x: 0, y: Math.max(0, (h - barH - sh) / 2), w, h: sh };
     } else {
       mode = "side";
-      area = { x: 0, y: 0, w: w - sideW, h, alignX: "end" };
+      area = { x: 0, y: 0, w: w - SIDE_W, h, alignX: "start" };
     }
   }
   screen.fit(area);
+  if (mode === "side") {
+    // The screen and the column as one block, centred in the window.
+    const spare = area.w - screen.rect.w;
+    if (spare > 1) screen.fit({ ...area, x: spare / 2, w: area.w - spare / 2 });
+  }
   const r = screen.rect;
   panel.className = mode;
   keyPad.classList.toggle("below", mode === "below");
@@ -242,7 +247,8 @@ function layout() {
     Object.assign(panel.style, { left: "0px", top: `${r.y + r.h}px`, width: `${w}px`,
                                  height: mode === "bar" ? "auto" : `${h - (r.y + r.h)}px` });
   } else {
-    Object.assign(panel.style, { left: `${r.x + r.w}px`, top: "0px", width: `${w - (r.x + r.w)}px`, height: `${h}px` });
+    const width = mode === "side" ? Math.min(SIDE_W, w - (r.x + r.w)) : w - (r.x + r.w);
+    Object.assign(panel.style, { left: `${r.x + r.w}px`, top: "0px", width: `${width}px`, height: `${h}px` });
   }
   drawNow();
 }

@@ -99,9 +99,7 @@ export class Screen {
     this.canvas.height = ch;
     this.canvas.style.width = `${cw / dpr}px`;
     this.canvas.style.height = `${ch / dpr}px`;
-    const spareX = devW - cols * this.W;
-    const left = exactOffset(area.x * dpr + (area.alignX === "start" ? 0 : area.alignX === "end" ? spareX : spareX / 2),
-                             dpr);
+    const left = exactOffset(area.x * dpr + (area.alignX === "start" ? 0 : (devW - cols * this.W) / 2), dpr);
     const top = exactOffset(area.y * dpr + (area.alignY === "start" ? 0 : (devH - rows * this.H) / 2), dpr);
     this.canvas.style.left = `${left / dpr}px`;
     this.canvas.style.top = `${top / dpr}px`;
