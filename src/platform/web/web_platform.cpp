@@ -9,6 +9,7 @@
 #include "console/tones.hpp"
 #include "platform/web/web_audio.hpp"
 #include "platform/web/web_exports.hpp"
+#include "platform/web/web_keys.hpp"
 
 // The page side lives in Module.page (glim.js). Every wait below resolves a
 // promise there; Asyncify unwinds the game's stack meanwhile, so the browser
