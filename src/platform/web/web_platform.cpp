@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "console/tones.hpp"
 #include "platform/web/web_audio.hpp"
 #include "platform/web/web_exports.hpp"
 #include "platform/web/web_keys.hpp"
@@ -61,8 +60,7 @@ constexpr std::int64_t kSoundTailNs = 500'000'000;
 // wakes the page only for a key or the end of a delay.
 bool sound_pending(std::int64_t now) {
   static std::int64_t busy_until = 0;
-  const bool idle = sound::queue().locked([](sound::TonePlayer& p) { return p.idle(); });
-  if (!idle) busy_until = now + kSoundTailNs;
+  if (web::audio_playing()) busy_until = now + kSoundTailNs;
   return now < busy_until;
 }
 
