@@ -8,6 +8,7 @@
 
 #include "platform/web/web_audio.hpp"
 #include "platform/web/web_exports.hpp"
+#include "platform/web/web_keys.hpp"
 
 // The page side lives in Module.page (glim.js). Every wait below resolves a
 // promise there; Asyncify unwinds the game's stack meanwhile, so the browser
