@@ -13,6 +13,7 @@ device attributes), types bytes and reads what the game writes.
 """
 import fcntl
 import os
+import re
 import select
 import signal
 import statistics
@@ -28,6 +29,8 @@ PUSH = b"\x1b[>1u"
 POP = b"\x1b[<u"
 LEAVE_ALT = b"\x1b[?1049l"
 MARK = b"\x01end-of-answers\x01"
+RESIZE = re.compile(rb"\x1b\[8;(\d+);(\d+)t")
+CLEAR = b"\x1b[H\x1b[2J"  # xterm's clear
 MENU = "Kies een mogelijkheid".encode()
 PROMPT = "Geef Uw inzet".encode()
 STAKED = "Inzetten (A-J)".encode()
@@ -36,7 +39,7 @@ NOTICE = "Maak het venster".encode()
 
 class Game:
     def __init__(self, program, kitty, env=None, answer_delay=0.0, count_left=False,
-                 size=(25, 80)):
+                 size=(25, 80), resizes=False):
         """answer_delay: seconds the terminal takes to answer a query (a slow
         line); count_left: the game runs as a child of a process that, once
         the game has ended, writes "ENDED", then reads the terminal's input
@@ -47,6 +50,9 @@ class Game:
         self.scanned = 0
         self.answered = 0
         self.answer_delay = answer_delay
+        self.resizes = resizes  # takes CSI 8 ; rows ; cols t as xterm does
+        self.resize_scanned = 0
+        self.sizes = [size]  # the window's sizes, first to last
         self.due = []  # (time, bytes) answers not yet sent
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", size[0], size[1], 0, 0))
@@ -108,6 +114,17 @@ class Game:
         line = bytes(self.out[start + 5:]).split(b"\r\n", 1)[0]
         return int(line) if line.isdigit() else None
 
+    def _resize(self):
+        while True:
+            m = RESIZE.search(self.out, self.resize_scanned)
+            if not m:
+                return
+            self.resize_scanned = m.end()
+            if self.resizes:
+                size = (int(m.group(1)), int(m.group(2)))
+                fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", *size, 0, 0))
+                self.sizes.append(size)
+
     def answer(self, data):
         if self.answer_delay <= 0:
             self.write(data)
@@ -143,6 +160,7 @@ class Game:
             return False
         self.out += data
         self._answer()
+        self._resize()
         return True
 
     def wait_for(self, text, seconds=10, start=0):
@@ -322,6 +340,46 @@ def run_check(program):
         status = g.finish()
         check(status == 128 + signal.SIGINT,
               f"notice: Ctrl+C after {before} keys in one read ends with 130 (got {status})")
+
+    # A first start in a small window: a terminal that takes the request is
+    # asked once for 80 x 25 (keeping a larger dimension), the game shows
+    # without the notice, and 9 puts the window's size back.
+    g = Game(program, kitty=False, size=(20, 100), resizes=True)
+    check(g.wait_for(MENU), "small window: the menu shows")
+    check(RESIZE.findall(g.out) == [(b"25", b"100")] and g.out.find(NOTICE) < 0,
+          f"small window: asked once for 25 x 100, no notice (asked {RESIZE.findall(g.out)})")
+    g.quiet(0.3)
+    mark = len(g.out)
+    g.write(b"9")
+    status = g.finish()
+    leave = g.out.rfind(LEAVE_ALT)
+    back = g.out.find(b"\x1b[8;20;100t", mark)
+    check(status == 0 and back > leave >= 0 and g.sizes[-1] == (20, 100),
+          f"small window: 9 puts the size back after the game's screen (status {status}, "
+          f"sizes {g.sizes})")
+    # One that ignores it: the notice, and nothing to put back.
+    g = Game(program, kitty=False, size=(20, 60))
+    check(g.wait_for(NOTICE), "small window, request ignored: the notice shows")
+    g.write(b"\x03")
+    status = g.finish()
+    check(status == 130 and len(RESIZE.findall(g.out)) == 1,
+          f"small window, request ignored: asked once, nothing put back (status {status}, "
+          f"{RESIZE.findall(g.out)})")
+    # A window of 80 x 25 is not asked; with eight colours (bright as bold)
+    # a new screen is a whole repaint, so no bold glyph leaves a trail.
+    g = Game(program, kitty=False, env={"TERM": "xterm"})
+    check(g.wait_for(MENU), "eight colours: the menu shows")
+    g.quiet(0.3)
+    mark = len(g.out)
+    g.write(b"1")
+    check(g.wait_for(PROMPT, 10, mark), "eight colours: 1 starts a game")
+    check(g.out.find(CLEAR, mark) >= 0, "eight colours: the betting screen is a whole repaint")
+    g.quiet(0.3)
+    g.write(b"\x1b")
+    g.wait_for(MENU, 5, mark)
+    g.quiet(0.3)
+    g.write(b"9")
+    check(g.finish() == 0 and not RESIZE.search(g.out), "80 x 25: no size asked for, 9 ends")
 
     # A terminal without it: nothing pushed, nothing popped, Esc by its delay.
     g = Game(program, kitty=False)

@@ -158,9 +158,13 @@ bool Terminal::open(std::string& error) {
   }
   screen_ = screen;
 
+  // Most terminal windows open smaller than the game: ask once for room.
+  if (takes_size_requests(term)) ask_for_room();
+
   // The sequence a signal handler writes to give the terminal back.
   std::string reset;
   for (const char* cap : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) append_to(reset, cap);
+  reset += size_back_;
   clear_.clear();
   if (capability("rmcup") == nullptr) append_to(clear_, "clear");
   terminal_signals::arm(reset, clear_);
@@ -224,12 +228,17 @@ void Terminal::render() {
     clearok(curscr, TRUE);
     notice_shown_ = false;
     shadow_valid_ = false;
+  } else if (styles_.uses_bold() && changed_cells() >= kScreenRows * kScreenCols / 2) {
+    // A new screen where bright colours are bold: some terminals (xterm
+    // with eight colours) leave a pixel of a bold glyph behind when the cell
+    // is drawn over; a whole repaint leaves none.
+    clearok(curscr, TRUE);
   }
   draw_cells();
   const bool visible = last_cursor_.visible;
   if (visible) {
     leaveok(stdscr, FALSE);
-    wmove(stdscr, last_cursor_.row - 1, last_cursor_.col - 1);
+    wmove(stdscr, last_cursor_.row - 1 + row_offset_, last_cursor_.col - 1 + col_offset_);
   } else {
     leaveok(stdscr, TRUE);
   }
@@ -240,6 +249,16 @@ void Terminal::render() {
   wnoutrefresh(stdscr);
   doupdate();
   protocol_.ask();
+}
+
+int Terminal::changed_cells() const {
+  int changed = 0;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int col = 1; col <= kScreenCols; ++col) {
+      if (!(last_.at(row, col) == shadow_.at(row, col))) ++changed;
+    }
+  }
+  return changed;
 }
 
 void Terminal::draw_cells() {
@@ -266,10 +285,12 @@ void Terminal::draw_cells() {
       setcchar(&cc, glyph, s.attrs, s.pair, nullptr);
       // The bottom-right cell of the window cannot take the cursor past it:
       // insert there instead of adding (adding would report ERR).
-      if (row == rows_ && col == cols_) {
-        mvwins_wch(w, row - 1, col - 1, &cc);
+      const int y = row - 1 + row_offset_;
+      const int x = col - 1 + col_offset_;
+      if (y == rows_ - 1 && x == cols_ - 1) {
+        mvwins_wch(w, y, x, &cc);
       } else {
-        mvwadd_wch(w, row - 1, col - 1, &cc);
+        mvwadd_wch(w, y, x, &cc);
       }
     }
   }
@@ -315,6 +336,9 @@ void Terminal::check_size() {
   resize_term(rows, cols);
   rows_ = LINES;
   cols_ = COLS;
+  // In a larger window the 80 x 25 screen stands in the middle.
+  row_offset_ = std::max(0, (rows_ - kScreenRows) / 2);
+  col_offset_ = std::max(0, (cols_ - kScreenCols) / 2);
   // The terminal may have reflowed anything: draw it all again.
   shadow_valid_ = false;
   notice_shown_ = false;
@@ -512,8 +536,48 @@ void Terminal::shutdown() {
   // Key 9 has cleared the screen already; every other way out (a fault,
   // Ctrl+C behind the notice, a lost terminal) has not.
   clear_if_no_alternate_screen();
+  // The window's size as it was, where the game changed it (and the player
+  // has not changed it since).
+  if (!size_back_.empty()) {
+    struct winsize ws {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row == room_rows_ &&
+        ws.ws_col == room_cols_) {
+      terminal_signals::write_all(size_back_);
+    }
+  }
   delscreen(as_screen(screen_));
   screen_ = nullptr;
+}
+
+void Terminal::ask_for_room() {
+  struct winsize ws {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
+  if (ws.ws_row >= kScreenRows && ws.ws_col >= kScreenCols) return;
+  const int rows = ws.ws_row;
+  const int cols = ws.ws_col;
+  room_rows_ = std::max(rows, kScreenRows);
+  room_cols_ = std::max(cols, kScreenCols);
+  terminal_signals::write_all("\033[8;" + std::to_string(room_rows_) + ";" +
+                              std::to_string(room_cols_) + "t");
+  // A terminal that takes the request resizes at once: wait a moment for
+  // its resize, so that the first screen is the game and not the notice.
+  constexpr std::int64_t kResizeWaitNs = 250'000'000;
+  const std::int64_t until = now_ns() + kResizeWaitNs;
+  while (now_ns() < until) {
+    const std::int64_t left = until - now_ns();
+    struct pollfd wake = {terminal_signals::wake_fd(), POLLIN, 0};
+    const struct timespec ts = {0, static_cast<long>(left)};
+    const int got = ppoll(&wake, 1, &ts, nullptr);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && (ws.ws_row != rows || ws.ws_col != cols)) {
+      break;
+    }
+    terminal_signals::take_events();  // another signal: wait on
+  }
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && (ws.ws_row != rows || ws.ws_col != cols)) {
+    size_back_ = "\033[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t";
+  }
 }
 
 }  // namespace platform
