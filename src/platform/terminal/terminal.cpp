@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #define NCURSES_WIDECHAR 1
@@ -26,6 +27,7 @@
 #include "console/timer.hpp"
 #include "platform/render/cell_renderer.hpp"
 #include "platform/system_clock.hpp"
+#include "platform/terminal/eight_bit.hpp"
 #include "platform/terminal/signals.hpp"
 #include "platform/terminal/size_notice.hpp"
 #include "platform/terminal/terminal_type.hpp"
@@ -98,6 +100,19 @@ std::int64_t next_blink_change(std::int64_t t_ns) {
   return next;
 }
 
+// Whether the type's entry has cursor addressing (asked as above).
+bool can_place_cursor(const char* term) {
+  TERMINAL* saved = cur_term;
+  int status = 0;
+  bool can = false;
+  if (setupterm(term, STDOUT_FILENO, &status) == OK) {
+    can = capability("cup") != nullptr;
+    del_curterm(cur_term);
+  }
+  set_curterm(saved);
+  return can;
+}
+
 SCREEN* as_screen(void* p) {
   return static_cast<SCREEN*>(p);
 }
@@ -117,10 +132,6 @@ bool Terminal::open(std::string& error) {
     error = "the game needs a terminal: standard input and output must both be a terminal";
     return false;
   }
-  if (!choose_utf8_locale()) {
-    error = "no UTF-8 locale available (tried the environment's locale and C.UTF-8)";
-    return false;
-  }
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') {
     error = "TERM is not set: set it to the terminal's type (such as xterm-256color)";
@@ -138,25 +149,57 @@ bool Terminal::open(std::string& error) {
   use_tioctl(TRUE);
   // A type without an entry here that speaks xterm's language plays as
   // xterm-256color (the same look); any other is refused with the fix.
-  SCREEN* screen = known_terminal_type(term) ? newterm(term, stdout, stdin) : nullptr;
-  if (screen == nullptr && speaks_xterm(term) && known_terminal_type(kXtermFallback)) {
-    screen = newterm(kXtermFallback, stdout, stdin);
+  const char* type = term;
+  if (!known_terminal_type(type) && speaks_xterm(term) && known_terminal_type(kXtermFallback)) {
+    type = kXtermFallback;
   }
-  if (screen == nullptr) {
-    error = known_terminal_type(term) ? std::string("cannot use the terminal type \"") + term + "\""
-                                      : unknown_terminal_message(term);
+  if (!known_terminal_type(type)) {
+    error = unknown_terminal_message(term);
     return false;
   }
-  set_term(screen);
   // A terminal that cannot place the cursor (dumb, a printing terminal)
   // would show nothing while the game runs unseen: refuse it.
-  if (capability("cup") == nullptr) {
-    endwin();
-    delscreen(screen);
+  if (!can_place_cursor(type)) {
     error = std::string("the terminal type \"") + term + "\" cannot place the cursor";
     return false;
   }
+
+  // Whether the terminal takes UTF-8: the start-up query round's probe.
+  // Where it does, curses speaks UTF-8 to it (in the user's locale, or a
+  // UTF-8 one of the same language). Where it moves two columns for a
+  // two-byte character it is 8-bit: the game is drawn in the locale's own
+  // set (ASCII where the locale is UTF-8) with the line-drawing set.
+  std::setlocale(LC_ALL, "");
+  const std::optional<int> probe_columns = protocol_.start_up_round(startup_input_);
+  cursor_report_seen_ = probe_columns.has_value();
+  eight_bit_ = probe_columns == 2;
+  if (eight_bit_) {
+    if (codeset_is_utf8()) std::setlocale(LC_ALL, "C");
+  } else if (!choose_utf8_locale()) {
+    error = "no UTF-8 locale available (tried the environment's locale and C.UTF-8)";
+    return false;
+  }
+
+  SCREEN* screen = newterm(type, stdout, stdin);
+  if (screen == nullptr) {
+    error = std::string("cannot use the terminal type \"") + term + "\"";
+    return false;
+  }
+  set_term(screen);
+  if (eight_bit_ && capability("acsc") == nullptr) {
+    endwin();
+    delscreen(screen);
+    error =
+        "the terminal shows neither UTF-8 nor line drawing: switch it to UTF-8 (and set "
+        "LANG=C.UTF-8)";
+    return false;
+  }
   screen_ = screen;
+  if (eight_bit_) {
+    charset_ = eight_bit_charset();
+    decoder_setup_.eight_bit = true;
+    decoder_setup_.eight_bit_codes = charset_.typed_codes;
+  }
 
   // Most terminal windows open smaller than the game: ask once for room.
   if (takes_size_requests(term)) ask_for_room();
@@ -249,6 +292,9 @@ void Terminal::render() {
   wnoutrefresh(stdscr);
   doupdate();
   protocol_.ask();
+  // What came during the start-up round, now that the game's screen is up
+  // (a push of the protocol's flags belongs to this screen).
+  if (!startup_input_.empty()) decode(std::exchange(startup_input_, {}));
 }
 
 int Terminal::changed_cells() const {
@@ -280,14 +326,22 @@ void Terminal::draw_cells() {
       if (shadow_valid_ && shown == cell) continue;
       shown = cell;
       const ColourStyles::Style& s = styles_.style_of(cell.attr);
-      wchar_t glyph[2] = {static_cast<wchar_t>(kCp437ToUnicode[cell.ch]), L'\0'};
-      cchar_t cc;
-      setcchar(&cc, glyph, s.attrs, s.pair, nullptr);
       // The bottom-right cell of the window cannot take the cursor past it:
       // insert there instead of adding (adding would report ERR).
       const int y = row - 1 + row_offset_;
       const int x = col - 1 + col_offset_;
-      if (y == rows_ - 1 && x == cols_ - 1) {
+      const bool last = y == rows_ - 1 && x == cols_ - 1;
+      if (eight_bit_) {
+        const EightBitGlyph& g = charset_.glyphs[cell.ch];
+        const chtype ch = (g.line != 0 ? NCURSES_ACS(g.line) : static_cast<chtype>(g.byte)) |
+                          s.attrs | COLOR_PAIR(s.pair);
+        last ? mvwinsch(w, y, x, ch) : mvwaddch(w, y, x, ch);
+        continue;
+      }
+      wchar_t glyph[2] = {static_cast<wchar_t>(kCp437ToUnicode[cell.ch]), L'\0'};
+      cchar_t cc;
+      setcchar(&cc, glyph, s.attrs, s.pair, nullptr);
+      if (last) {
         mvwins_wch(w, y, x, &cc);
       } else {
         mvwadd_wch(w, y, x, &cc);
@@ -310,7 +364,11 @@ void Terminal::draw_notice() {
   int row = 0;
   for (const std::wstring& line : size_notice_lines(cols_, rows_)) {
     if (row >= rows_) break;
-    mvwaddnwstr(stdscr, row++, 0, line.c_str(), cols_);
+    if (eight_bit_) {
+      mvwaddnstr(stdscr, row++, 0, eight_bit_text(line, charset_).c_str(), cols_);
+    } else {
+      mvwaddnwstr(stdscr, row++, 0, line.c_str(), cols_);
+    }
   }
   leaveok(stdscr, TRUE);
   if (cursor_shown_ != 0) {
@@ -399,6 +457,16 @@ void Terminal::read_input() {
 }
 
 void Terminal::decode(std::string_view bytes) {
+  // The probe's answer after the start-up round gave up on it: no key (it
+  // reads as Shift+F3 or the like).
+  if (!cursor_report_seen_) {
+    std::string copy(bytes);
+    if (take_cursor_report(copy)) {
+      cursor_report_seen_ = true;
+      decode(copy);
+      return;
+    }
+  }
   KeyDecoderReplies replies;
   decoded_.clear();
   decode_key_bytes(decoder_, decoder_setup_, bytes, now_ns(), decoded_, &replies);

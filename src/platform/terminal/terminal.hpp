@@ -11,6 +11,7 @@
 
 #include "platform/posix_process.hpp"
 #include "platform/terminal/colour_styles.hpp"
+#include "platform/terminal/eight_bit.hpp"
 #include "platform/terminal/key_decoder.hpp"
 #include "platform/terminal/keyboard_protocol.hpp"
 
@@ -83,6 +84,10 @@ class Terminal final : public PosixProcess {
   std::string clear_;       // clears the screen where there is no alternate one
   ColourStyles styles_;
 
+  bool eight_bit_ = false;           // the terminal is not in UTF-8: drawn through charset_
+  EightBitCharset charset_;          // (only with eight_bit_)
+  std::string startup_input_;        // read during the start-up round, decoded once drawn
+  bool cursor_report_seen_ = false;  // the probe's answer has come
   KeyDecoderSetup decoder_setup_;
   KeyDecoderState decoder_;
   std::vector<Text> decoded_;  // scratch for one decode
