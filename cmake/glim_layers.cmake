@@ -5,7 +5,7 @@
 #
 #   glim_shell ──> glim_instructions ──> glim_game ──> glim_console
 #   glim_terminal, glim_headless, glim_web ──> glim_console (and its port)
-#   glim_terminal, glim_window, glim_device_feed ──> glim_native (process, clock)
+#   glim_terminal, glim_window, glim_device_feed, glim_sdl_audio ──> glim_native (process, clock)
 #   glim_sdl_audio ──> glim_device_feed ──> glim_tone_render ──> glim_console
 #   glim_web ──> glim_tone_render
 #   glim_window, glim_web, glim_terminal ──> glim_render ──> glim_font, glim_console
@@ -24,7 +24,7 @@ cmake_path(NORMAL_PATH GLIM_SRC_DIR)
 
 set(glim_console_sources
     console/clock.cpp console/cp437.cpp console/music.cpp console/screen.cpp
-    console/keys.cpp console/sound.cpp console/text.cpp console/tones.cpp)
+    console/sound.cpp console/text.cpp console/tones.cpp)
 set(glim_headless_sources platform/headless/headless.cpp)
 set(glim_game_sources
     game/betting.cpp game/frame.cpp game/input.cpp game/payout.cpp game/race.cpp
@@ -155,7 +155,7 @@ function(glim_add_sdl_audio)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
   glim_layer(sdl_audio SOURCES ${glim_sdl_audio_sources} EXPOSES platform/audio/sdl_audio.hpp
-             LINKS glim_console glim_device_feed PRIVATE_LINKS PkgConfig::SDL2)
+             LINKS glim_console glim_device_feed PRIVATE_LINKS glim_native PkgConfig::SDL2)
 endfunction()
 
 # Curses draws; the terminal's own key strings come from its terminfo entry.

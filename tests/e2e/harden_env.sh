@@ -6,7 +6,7 @@
 # plays (menu with its glyphs, a betting round, back out, 9) or ends with one
 # clear "Error: ..." line; either way the terminal is given back intact.
 TEST_NAME=harden_env
-source "$(dirname "$0")/harden_lib.bash"
+source "$(dirname "$0")/terminal_lib.bash"
 # Sanitizer builds: ncurses' own leak on an unknown terminal type is not ours.
 export LSAN_OPTIONS="suppressions=$(readlink -f "$(dirname "$0")")/harden_lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 

@@ -6,7 +6,7 @@
 # plain colours, a shell that takes typed lines). Closing the terminal under a
 # race ends the program too.
 TEST_NAME=harden_signals
-source "$(dirname "$0")/harden_lib.bash"
+source "$(dirname "$0")/terminal_lib.bash"
 
 for phase in menu race payout; do
   sigs="TERM HUP INT"
@@ -60,15 +60,8 @@ harden_pane 80 25 "'$PROG'"
 if reach_race; then
   pid=$(program_pid)
   "${TM[@]}" kill-pane -t g
-  gone=0
-  for ((i = 0; i < 100; i++)); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      gone=1
-      break
-    fi
-    sleep 0.05
-  done
-  [ "$gone" = 1 ] && pass "terminal closed mid-race: the program ended" ||
+  gone() { ! kill -0 "$pid" 2>/dev/null; }
+  wait_until 5 gone && pass "terminal closed mid-race: the program ended" ||
     fail "terminal closed mid-race: the program is still running"
   kill -9 "$pid" 2>/dev/null
 else

@@ -10,6 +10,11 @@ device attributes), types bytes and reads what the game writes.
   pty_terminal.py latency PROGRAM [N]
                                     Esc latency with and without the
                                     protocol, N rounds each (default 20)
+  pty_terminal.py idle PID TTY [SECONDS] [READ_BEFORE]
+                                    waits until the program PID, at the
+                                    terminal TTY, has read all it was sent
+                                    and sleeps (exit status 0), at most
+                                    SECONDS (10); see wait_idle
 """
 import fcntl
 import os
@@ -241,6 +246,50 @@ class Game:
             if not self.pump(2):
                 return None
         return time.monotonic() - t0
+
+
+def wait_idle(pid, tty, seconds=10.0, before=-1):
+    """True once the program `pid` waits with all it was sent read: it has
+    read more than `before` bytes (its rchar), no byte waits for it in its
+    terminal `tty`, and two looks 0.1 s apart find its main thread asleep
+    with nothing read in between (so a key it was decoding, an Esc waiting to
+    see whether more follows, has been handled and drawn). False when the
+    program ends or `seconds` pass first."""
+
+    def read_bytes():
+        with open(f"/proc/{pid}/io") as f:
+            for line in f:
+                if line.startswith("rchar:"):
+                    return int(line.split()[1])
+        return -1
+
+    def main_thread_state():
+        with open(f"/proc/{pid}/task/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+
+    try:
+        fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+    except OSError:
+        return False  # the terminal has gone
+    try:
+        def unread():
+            return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
+
+        end = time.monotonic() + seconds
+        last = None
+        while time.monotonic() < end:
+            try:
+                r, state = read_bytes(), main_thread_state()
+            except OSError:
+                return False  # the program has ended
+            quiet = r > before and state == "S" and unread() == 0
+            if quiet and last == r:
+                return True
+            last = r if quiet else None
+            time.sleep(0.1)
+        return False
+    finally:
+        os.close(fd)
 
 
 failures = 0
@@ -515,9 +564,13 @@ def run_latency(program, rounds):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "latency"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "latency", "idle"):
         print(__doc__, file=sys.stderr)
         sys.exit(2)
+    if sys.argv[1] == "idle":
+        args = sys.argv[2:] + [None] * 4
+        ok = wait_idle(int(args[0]), args[1], float(args[2] or 10), int(args[3] or -1))
+        sys.exit(0 if ok else 1)
     program = os.path.abspath(sys.argv[2])
     if sys.argv[1] == "check":
         sys.exit(1 if run_check(program) else 0)
