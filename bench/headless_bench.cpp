@@ -128,8 +128,8 @@ void render_buffers(benchmark::State& state, int freq) {
   for (auto _ : state) {
     if (freq > 0) {
       const bool low =
-          tones::queue().locked([](tones::TonePlayer& pl) { return pl.waiting() < 2; });
-      if (low) tones::enqueue({divisor, 100000, 0});
+          sound::queue().locked([](sound::TonePlayer& pl) { return pl.waiting() < 2; });
+      if (low) console_detail::tone_enqueue({divisor, 100000, 0});
     }
     feed.fill(buffer.data(), buffer.size());
     p.sleep_until(p.now_ns() + 256 * 1'000'000'000LL / platform::kAudioRate);

@@ -15,9 +15,9 @@ namespace bench {
 
 namespace {
 
+using sound::kUnitCycles;
 using timer::kTimerHz;
 using timer::Wide;
-using tones::kUnitCycles;
 // Zeros in a row that count as silence between stretches of sound.
 constexpr std::size_t kSilentRun = 32;
 

@@ -47,7 +47,7 @@ void render_until_idle(platform::DeviceFeed& feed, std::vector<std::int16_t>& ou
     feed.fill(buf, kBuffer);
     virtual_platform->sleep_until(virtual_platform->now_ns() +
                                   static_cast<std::int64_t>(kBuffer) * 1'000'000'000 / kRate);
-    const bool idle = tones::queue().locked([](tones::TonePlayer& p) { return p.idle(); });
+    const bool idle = sound::queue().locked([](sound::TonePlayer& p) { return p.idle(); });
     const bool silent = std::all_of(buf, buf + kBuffer, [](std::int16_t v) { return v == 0; });
     out.insert(out.end(), buf, buf + kBuffer);
     quiet = idle && silent ? quiet + kBuffer : 0;

@@ -5,10 +5,10 @@
 #
 #   glim_shell ──> glim_instructions ──> glim_game ──> glim_console
 #   glim_terminal, glim_headless, glim_web ──> glim_console (and its port)
-#   glim_terminal, glim_window, glim_tone_render ──> glim_native (process, clock)
-#   glim_sdl_audio ──> glim_tone_render ──> glim_console
+#   glim_terminal, glim_window, glim_device_feed, glim_sdl_audio ──> glim_native (process, clock)
+#   glim_sdl_audio ──> glim_device_feed ──> glim_tone_render ──> glim_console
 #   glim_web ──> glim_tone_render
-#   glim_window ──> glim_window_render ──> glim_font, glim_console
+#   glim_window, glim_web, glim_terminal ──> glim_render ──> glim_font, glim_console
 #   glim_font, glim_program (the command line): no other layer
 #
 # The build enforces the drawing: no target has src/ on its include path.
@@ -24,21 +24,25 @@ cmake_path(NORMAL_PATH GLIM_SRC_DIR)
 
 set(glim_console_sources
     console/clock.cpp console/cp437.cpp console/music.cpp console/screen.cpp
-    console/keys.cpp console/sound.cpp console/text.cpp console/tones.cpp)
+    console/sound.cpp console/text.cpp console/tones.cpp)
 set(glim_headless_sources platform/headless/headless.cpp)
 set(glim_game_sources
     game/betting.cpp game/frame.cpp game/input.cpp game/payout.cpp game/race.cpp
     game/race_screen.cpp game/state.cpp)
 set(glim_instructions_sources instructions/instructions.cpp instructions/pages.cpp)
 set(glim_shell_sources shell/shell.cpp shell/title.cpp)
-set(glim_tone_render_sources platform/audio/device_feed.cpp platform/audio/tone_render.cpp)
+set(glim_tone_render_sources platform/audio/tone_render.cpp)
+set(glim_device_feed_sources platform/audio/device_feed.cpp)
 set(glim_sdl_audio_sources platform/audio/sdl_audio.cpp)
 set(glim_terminal_sources
-    platform/terminal/colours.cpp platform/terminal/key_decoder.cpp platform/terminal/terminal.cpp
+    platform/terminal/colour_styles.cpp platform/terminal/colours.cpp
+    platform/terminal/key_decoder.cpp platform/terminal/keyboard_protocol.cpp
+    platform/terminal/signals.cpp platform/terminal/size_notice.cpp
+    platform/terminal/terminal.cpp platform/terminal/terminal_type.cpp
     platform/terminal/terminfo_keys.cpp)
-set(glim_web_sources platform/web/web_audio.cpp platform/web/web_platform.cpp)
+set(glim_web_sources platform/web/web_audio.cpp platform/web/web_keys.cpp platform/web/web_platform.cpp)
 set(glim_font_sources platform/font/vga_font_data.cpp)
-set(glim_window_render_sources platform/window/cell_renderer.cpp)
+set(glim_render_sources platform/render/cell_renderer.cpp)
 set(glim_window_sources platform/window/window.cpp platform/window/window_keys.cpp)
 set(glim_program_sources program/command_line.cpp)
 # The programs' mains: the terminal one and the web page's.
@@ -109,7 +113,8 @@ function(glim_add_console)
     set(threads Threads::Threads)
   endif()
   glim_layer(console SOURCES ${glim_console_sources} EXPOSES console LINKS ${threads})
-  glim_include_dir(include native platform/posix_process.hpp platform/system_clock.hpp)
+  glim_include_dir(include native platform/posix_process.hpp platform/posix_signals.hpp
+                   platform/system_clock.hpp)
   add_library(glim_native INTERFACE)
   target_include_directories(glim_native INTERFACE ${include})
   target_link_libraries(glim_native INTERFACE glim_console)
@@ -135,15 +140,22 @@ endfunction()
 # The tone player's samples: no SDL, shared by the sound device and the web page.
 function(glim_add_tone_render)
   glim_layer(tone_render SOURCES ${glim_tone_render_sources}
-             EXPOSES platform/audio/device_feed.hpp platform/audio/tone_render.hpp
-             LINKS glim_console PRIVATE_LINKS glim_native)
+             EXPOSES platform/audio/tone_render.hpp LINKS glim_console)
+endfunction()
+
+# A sound device's side of the player (time placement, rest), without the
+# device: the SDL device's callback fills its buffers through it.
+function(glim_add_device_feed)
+  glim_layer(device_feed SOURCES ${glim_device_feed_sources}
+             EXPOSES platform/audio/device_feed.hpp
+             LINKS glim_tone_render glim_console PRIVATE_LINKS glim_native)
 endfunction()
 
 function(glim_add_sdl_audio)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
   glim_layer(sdl_audio SOURCES ${glim_sdl_audio_sources} EXPOSES platform/audio/sdl_audio.hpp
-             LINKS glim_console glim_tone_render PRIVATE_LINKS PkgConfig::SDL2)
+             LINKS glim_console glim_device_feed PRIVATE_LINKS glim_native PkgConfig::SDL2)
 endfunction()
 
 # Curses draws; the terminal's own key strings come from its terminfo entry.
@@ -151,12 +163,12 @@ function(glim_add_terminal)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
   glim_layer(terminal SOURCES ${glim_terminal_sources} EXPOSES platform/terminal
-             LINKS glim_console glim_native PkgConfig::NCURSESW)
+             LINKS glim_console glim_native glim_render PkgConfig::NCURSESW)
 endfunction()
 
 function(glim_add_web)
   glim_layer(web SOURCES ${glim_web_sources} EXPOSES platform/web
-             LINKS glim_console glim_tone_render)
+             LINKS glim_console glim_tone_render glim_render)
 endfunction()
 
 # The PC text font as a code page 437 table: no SDL, so the web build and the
@@ -165,16 +177,22 @@ function(glim_add_font)
   glim_layer(font SOURCES ${glim_font_sources} EXPOSES platform/font)
 endfunction()
 
-# The text screen as pixels (no SDL: the screenshot tool and the tests use it
-# too), and the window that shows them through SDL2's video and reads its keys.
+# The text screen as pixels: the VGA's glyphs, palette, blink and cursor in
+# one place (no SDL), for the window, the web page, the screenshot tool and
+# the tests.
+function(glim_add_render)
+  glim_layer(render SOURCES ${glim_render_sources} EXPOSES platform/render
+             LINKS glim_console glim_font)
+endfunction()
+
+# The window that shows the renderer's pixels through SDL2's video and reads
+# its keys.
 function(glim_add_window)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-  glim_layer(window_render SOURCES ${glim_window_render_sources}
-             EXPOSES platform/window/cell_renderer.hpp LINKS glim_console glim_font)
   glim_layer(window SOURCES ${glim_window_sources}
              EXPOSES platform/window/window.hpp platform/window/window_keys.hpp
-             LINKS glim_window_render glim_console glim_native PkgConfig::SDL2)
+             LINKS glim_render glim_console glim_native PkgConfig::SDL2)
 endfunction()
 
 # The program's own parts beside main: the command line (pure, tested).

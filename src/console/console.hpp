@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/keys.hpp"
 
@@ -65,6 +66,26 @@ inline const Text kKeyEnter = "\r";
 inline const Text kKeySpace = " ";
 inline const Text kKeyPageUp = extended_key(scan_code::kPageUp);
 inline const Text kKeyPageDown = extended_key(scan_code::kPageDown);
+
+// A key the screen shown takes, as the game names it: its key text, a short
+// caption for a button ("1. Glimbortuvaks spelen", "A  1-2") and a whole
+// name for a screen reader ("A, paard 1 en 2, betaalt 27"), both in code
+// page 437 as every text. `any_key` marks the one key that stands for "any
+// key" ("Druk op een toets").
+struct OfferedKey {
+  Text key;
+  Text caption;
+  Text label;
+  bool any_key = false;
+  bool operator==(const OfferedKey&) const = default;
+};
+
+// The keys the screen takes from now on, oldest offer replaced; an empty list
+// when it takes none. The platform hears of a change with the next present,
+// before the game waits, so it may offer them as buttons or read them out;
+// an offer made and changed again between two waits never reaches it.
+void console_offer_keys(std::vector<OfferedKey> keys);
+const std::vector<OfferedKey>& console_offered_keys();
 
 void console_text_mode();
 void console_set_colour(int fg, int bg);

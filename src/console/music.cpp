@@ -9,11 +9,11 @@
 
 namespace {
 
-enum class Articulation { normal, legato, staccato };
+enum class Articulation { kNormal, kLegato, kStaccato };
 
 struct MusicState {
   bool background = false;
-  Articulation articulation = Articulation::normal;
+  Articulation articulation = Articulation::kNormal;
   int octave = 4;
   int length = 4;   // default note length: 4 is a quarter note
   int tempo = 120;  // quarter notes per minute
@@ -94,27 +94,27 @@ void queue_note(int note, int len, int dots) {
   const std::uint32_t total = note_units(len, dots);
   std::uint32_t sounding = total;
   switch (music().articulation) {
-    case Articulation::normal:
+    case Articulation::kNormal:
       sounding = total * 7 / 8;
       break;
-    case Articulation::staccato:
+    case Articulation::kStaccato:
       sounding = total * 3 / 4;
       break;
-    case Articulation::legato:
+    case Articulation::kLegato:
       break;
   }
   if (sounding == 0) sounding = 1;
   const auto divisor = static_cast<std::uint16_t>(kOctave0Divisor[note] >> music().octave);
-  tones::enqueue({divisor, sounding, static_cast<std::uint16_t>(total - sounding)});
+  console_detail::tone_enqueue({divisor, sounding, static_cast<std::uint16_t>(total - sounding)});
 }
 
 }  // namespace
 
-namespace tones {
+namespace console_detail {
 void music_reset() {
   music() = MusicState{};
 }
-}  // namespace tones
+}  // namespace console_detail
 
 void music_play(const Text& text) {
   MusicState& m = music();
@@ -129,11 +129,11 @@ void music_play(const Text& text) {
         } else if (mode == 'F') {
           m.background = false;
         } else if (mode == 'L') {
-          m.articulation = Articulation::legato;
+          m.articulation = Articulation::kLegato;
         } else if (mode == 'N') {
-          m.articulation = Articulation::normal;
+          m.articulation = Articulation::kNormal;
         } else if (mode == 'S') {
-          m.articulation = Articulation::staccato;
+          m.articulation = Articulation::kStaccato;
         } else {
           r.fault("no music command M" + std::string(mode ? 1 : 0, mode));
         }
@@ -158,7 +158,7 @@ void music_play(const Text& text) {
         break;
       case 'P': {
         const int len = r.number("pause length", 1, 64);
-        tones::enqueue({0, note_units(len, r.dots()), 0});
+        console_detail::tone_enqueue({0, note_units(len, r.dots()), 0});
         break;
       }
       case 'C':
@@ -184,5 +184,5 @@ void music_play(const Text& text) {
     }
   }
   // In the foreground the call lasts until the last note is nearly over.
-  if (!m.background) tones::wait_until_left_at_most(10);
+  if (!m.background) console_detail::tone_wait_until_left_at_most(10);
 }

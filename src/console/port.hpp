@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "console/console.hpp"
 #include "console/keys.hpp"
@@ -36,6 +37,12 @@ class Platform {
   // Display: show this buffer and cursor now. Only what changed since the
   // last call needs to reach the screen.
   virtual void present(const ScreenBuffer& screen, const CursorState& cursor) = 0;
+
+  // The keys the screen shown takes and their names (console_offer_keys), a
+  // new list whenever it changes, after the present of the screen they
+  // belong to. A backend with buttons or a screen reader to serve offers
+  // them; the others have nothing to do.
+  virtual void offer_keys(const std::vector<OfferedKey>& keys) { (void)keys; }
 
   // Keyboard: push every key collected so far, oldest first, into the
   // console's key buffer, each already as its key text. Never waits; the

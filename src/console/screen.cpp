@@ -1,6 +1,8 @@
 // The text screen, the cursor and the printing rules, and the key queue.
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/console.hpp"
 #include "console/internal.hpp"
@@ -26,6 +28,10 @@ struct ConsoleState {
   bool dirty = true;
   KeyBuffer keys;  // the PC's keyboard buffer: 15 keys
   int empty_polls = 0;
+  // The keys the game says the screen takes, and the last offer the
+  // platform heard of.
+  std::vector<OfferedKey> offered;
+  std::vector<OfferedKey> sent;
 };
 
 ConsoleState& con() {
@@ -114,9 +120,23 @@ std::uint8_t console_attribute() {
 
 void console_present() {
   ConsoleState& c = con();
-  if (!c.dirty) return;
-  c.platform->present(c.screen, c.cursor);
-  c.dirty = false;
+  if (c.dirty) {
+    c.platform->present(c.screen, c.cursor);
+    c.dirty = false;
+  }
+  // After the screen they belong to.
+  if (c.offered != c.sent) {
+    c.sent = c.offered;
+    c.platform->offer_keys(c.sent);
+  }
+}
+
+void console_offer_keys(std::vector<OfferedKey> keys) {
+  con().offered = std::move(keys);
+}
+
+const std::vector<OfferedKey>& console_offered_keys() {
+  return con().offered;
 }
 
 void console_fault(const std::string& what) {

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace tones {
+namespace sound {
 
 namespace {
 // Off unless a test turns it on: a real game never reads the records, and
@@ -14,27 +14,23 @@ bool recording() {
   return recording_on.load(std::memory_order_relaxed);
 }
 
-}  // namespace tones
+}  // namespace sound
 
 namespace console_detail {
 void set_tone_recording(bool on) {
-  tones::recording_on.store(on, std::memory_order_relaxed);
+  sound::recording_on.store(on, std::memory_order_relaxed);
 }
 }  // namespace console_detail
 
-namespace tones {
+namespace sound {
 
 void TonePlayer::push(const ToneEntry& e) {
-  ring_[(head_ + count_) % kWaitingCapacity] = e;
-  ++count_;
-  waiting_units_ += std::uint64_t{e.sound_units} + e.silent_units;
+  if (waiting_.push(e)) waiting_units_ += std::uint64_t{e.sound_units} + e.silent_units;
 }
 
 bool TonePlayer::take() {
-  if (count_ == 0) return false;
-  current_ = ring_[head_];
-  head_ = (head_ + 1) % kWaitingCapacity;
-  --count_;
+  if (waiting_.empty()) return false;
+  current_ = waiting_.pop();
   waiting_units_ -= std::uint64_t{current_.sound_units} + current_.silent_units;
   active_ = true;
   left_sound_ = current_.sound_units;
@@ -71,22 +67,4 @@ ToneQueue& queue() {
   return *q;
 }
 
-std::uint64_t unit_of_ns(std::int64_t t_ns) {
-  if (t_ns <= 0) return 0;
-  return static_cast<std::uint64_t>(timer::periods_at(t_ns, kUnitCycles));
-}
-
-std::int64_t unit_start_ns(std::uint64_t unit) {
-  return timer::period_start_ns(static_cast<std::int64_t>(unit), kUnitCycles);
-}
-
-std::uint64_t unit_start_sample(std::uint64_t unit, std::int64_t rate) {
-  return static_cast<std::uint64_t>(static_cast<timer::Wide>(unit) * kUnitCycles * rate / kTimerHz);
-}
-
-std::uint64_t units_before_sample(std::uint64_t s, std::int64_t rate) {
-  const timer::Wide den = static_cast<timer::Wide>(kUnitCycles) * rate;
-  return static_cast<std::uint64_t>((static_cast<timer::Wide>(s) * kTimerHz + den - 1) / den);
-}
-
-}  // namespace tones
+}  // namespace sound

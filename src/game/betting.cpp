@@ -2,6 +2,8 @@
 // player's stakes, one guilder per key A..J, until Space or Enter starts the
 // race or Esc leaves the game.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "game/game.hpp"
 
@@ -41,6 +43,24 @@ bool is_stake_key(const Text& key) {
   return is_pair_key(text_upper(key)) || key == kKeyEsc || key == kKeySpace || key == kKeyEnter;
 }
 
+// What the staking loop offers: each pair by its letter, with its horses and
+// payout ("A, paard 1 en 2, betaalt 27"), Space to start and Esc to stop.
+std::vector<OfferedKey> stake_offer() {
+  std::vector<OfferedKey> out;
+  for (const Pair& pair : PairTable) {
+    const Text letter(1, pair.key);
+    const Text i = std::to_string(pair.i);
+    const Text j = std::to_string(pair.j);
+    const Text payout = std::to_string(game.pair_payout[pair.pair_mask]);
+    out.push_back(OfferedKey{letter, letter + "  " + i + "-" + j,
+                             letter + ", paard " + i + " en " + j + ", betaalt " + payout, false});
+  }
+  out.push_back(OfferedKey{kKeySpace, "Spatie", "Spatie, starten", false});
+  const std::vector<OfferedKey> esc = esc_only_offer();
+  out.insert(out.end(), esc.begin(), esc.end());
+  return out;
+}
+
 }  // namespace
 
 void show_message_box(const Text& line1, const Text& line2, const Text& line3) {
@@ -55,6 +75,8 @@ void show_message_box(const Text& line1, const Text& line2, const Text& line3) {
 void betting_round() {
   const std::int32_t round_start_capital = game.capital;
   for (int k = 1; k <= 10; ++k) game.pair_stake[k] = 0;
+  // Esc among the keys typed while the table is drawn ends the game.
+  console_offer_keys(esc_only_offer());
 
   auto& horse = game.horse;
   horse[1].horse_form = static_cast<std::int16_t>(40 + draw_below(21));
@@ -95,7 +117,7 @@ void betting_round() {
 
   for (;;) {
     show_stakes(round_start_capital);
-    const Text key = text_upper(wait_for_accepted_key(is_stake_key));
+    const Text key = text_upper(wait_for_accepted_key(is_stake_key, stake_offer()));
     if (key == kKeyEsc) {
       game.quit_flag = 1;
       show_message_box("", "", "");

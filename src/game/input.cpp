@@ -11,3 +11,11 @@ bool drop_waiting_keys_until_esc() {
   }
   return false;
 }
+
+std::vector<OfferedKey> esc_only_offer() {
+  return {OfferedKey{kKeyEsc, "Esc", "Esc, stoppen", false}};
+}
+
+std::vector<OfferedKey> any_key_offer(const Text& prompt) {
+  return {OfferedKey{kKeySpace, prompt, prompt, true}};
+}

@@ -57,13 +57,15 @@ void pay_out(int winnings) {
 }
 
 void game_over() {
+  console_offer_keys({});
   music_play("MB ML O1 gfedc");
   show_message_box("", "  Uw geld is op", "");
   drop_waiting_keys();
   delay_seconds(2);
   console_set_colour(31, 0);
-  print_at(25, 1, "Druk op een toets");
-  wait_for_accepted_key([](const Text&) { return true; });
+  const Text prompt = "Druk op een toets";
+  print_at(25, 1, prompt);
+  wait_for_accepted_key([](const Text&) { return true; }, any_key_offer(prompt));
   game.quit_flag = 2;
 }
 

@@ -55,6 +55,8 @@ void move_horse(int h) {
 }
 
 void run_race() {
+  // Esc stops the race at any moment, and the payout after it.
+  console_offer_keys(esc_only_offer());
   game.winning_pair_mask = 0;
   for (int h = 1; h <= 5; ++h) horse_position[h] = 1;
   int finished_count = 0;

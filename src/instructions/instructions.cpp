@@ -2,7 +2,9 @@
 // Page Up and Page Down, left with Esc.
 #include "instructions/instructions.hpp"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.hpp"
 #include "game/draw.hpp"
@@ -20,6 +22,33 @@ static_assert(kFooter.size() == 71, "the footer bar spans the interior, columns 
 bool accepted(const Text& key, int page) {
   return (key == kKeyPageUp && page > 1) ||
          (key == kKeyPageDown && page < instructions::kPageCount) || key == kKeyEsc;
+}
+
+// The keys page `page` takes, named by the footer bar: "[PgDn] Volgende
+// pagina" offers Page Down as "PgDn, volgende pagina".
+std::vector<OfferedKey> page_offer(int page) {
+  struct FooterKey {
+    std::string_view name;
+    const Text& key;
+  };
+  const FooterKey keys[] = {{"Esc", kKeyEsc}, {"PgUp", kKeyPageUp}, {"PgDn", kKeyPageDown}};
+  std::vector<OfferedKey> out;
+  for (const FooterKey& k : keys) {
+    if (!accepted(k.key, page)) continue;
+    // The footer's "[Name] What it does", up to the next bracket or the end.
+    const std::string tag = "[" + std::string(k.name) + "] ";
+    const std::size_t at = kFooter.find(tag);
+    if (at == std::string_view::npos) continue;
+    std::string_view what = kFooter.substr(at + tag.size());
+    what = what.substr(0, what.find('['));
+    while (!what.empty() && what.back() == ' ') what.remove_suffix(1);
+    Text lower(what);
+    if (!lower.empty() && lower[0] >= 'A' && lower[0] <= 'Z')
+      lower[0] = static_cast<char>(lower[0] + 32);
+    out.push_back(
+        OfferedKey{k.key, Text(k.name) + "  " + Text(what), Text(k.name) + ", " + lower, false});
+  }
+  return out;
 }
 
 }  // namespace
@@ -46,7 +75,8 @@ void show_instructions() {
 
     // Keys typed while the page was drawn do not count.
     drop_waiting_keys();
-    const Text key = wait_for_accepted_key([page](const Text& k) { return accepted(k, page); });
+    const Text key = wait_for_accepted_key([page](const Text& k) { return accepted(k, page); },
+                                           page_offer(page));
     if (key == kKeyEsc) return;
     page += key == kKeyPageDown ? 1 : -1;
   }

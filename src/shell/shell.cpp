@@ -24,6 +24,19 @@ bool is_menu_key(const Text& key) {
   return key == "1" || key == "2" || key == "9";
 }
 
+// The menu's choices as offered keys, named by the menu's own lines:
+// "1. Glimbortuvaks spelen" takes 1 and is called "1, Glimbortuvaks spelen".
+std::vector<OfferedKey> menu_offer() {
+  std::vector<OfferedKey> out;
+  for (const MenuEntry& entry : kMenu) {
+    const Text line = entry.text;
+    if (line.size() < 4 || line[1] != '.' || !is_menu_key(line.substr(0, 1))) continue;
+    out.push_back(
+        OfferedKey{line.substr(0, 1), line, line.substr(0, 1) + "," + line.substr(2), false});
+  }
+  return out;
+}
+
 void play_game() {
   draw_race_screen();
   game.capital = 100;
@@ -47,7 +60,7 @@ void main_menu() {
     if (entry.line_end) console_newline();
   }
   drop_waiting_keys();
-  const Text key = wait_for_accepted_key(is_menu_key);
+  const Text key = wait_for_accepted_key(is_menu_key, menu_offer());
   game.menu_choice = static_cast<std::int16_t>(text_value(key));
 }
 
@@ -64,6 +77,7 @@ void run_program() {
       break;
     }
   }
+  console_offer_keys({});
   console_set_colour(7, 0);
   console_clear();
   console_shutdown();

@@ -9,30 +9,23 @@
 # tones (6 units every 2 ticks).
 # Usage: audio_round.sh <path of the built program>
 TEST_NAME=audio_round
-source "$(dirname "$0")/harden_lib.bash"
+source "$(dirname "$0")/terminal_lib.bash"
 
 raw="$WORK/round.raw"
 harden_pane 80 25 "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='$raw' '$PROG'"
 reach_menu || fail "the menu never showed"
 keys 1
 wait_text "Geef Uw inzet" 10 || fail "the betting prompt never showed"
-keys abcdefghij
-sleep 0.5
-keys Space
+send_keys abcdefghij || fail "the program did not read the stakes"
 # The next round's stakes are all 0 again once the payout is over.
 staked() { pane_text | grep -c '^|  [A-J]  |   [1-5] - [1-5]   |    1  |'; }
-for ((i = 0; i < 100; i++)); do
-  [ "$(staked)" = 10 ] && break
-  sleep 0.1
-done
-[ "$(staked)" = 10 ] && pass "one guilder on each of the ten pairs" || fail "the stakes never showed"
-for ((i = 0; i < 600; i++)); do
-  [ "$(staked)" = 0 ] && break
-  sleep 0.1
-done
-[ "$(staked)" = 0 ] && pass "the payout ended and the next round began" ||
+stakes_are() { [ "$(staked)" = "$1" ]; }
+wait_until 10 stakes_are 10 && pass "one guilder on each of the ten pairs" || fail "the stakes never showed"
+keys Space
+wait_until 60 stakes_are 0 && pass "the payout ended and the next round began" ||
   fail "the next round never began"
-sleep 1.5 # its opening tones
+# Esc once the next round's opening tones have played out.
+wait_sound "$raw" openings 2 || fail "the next round's opening tones never played"
 keys Escape
 wait_text "Kies een mogelijkheid" 10 || fail "Esc did not leave the game"
 keys 9

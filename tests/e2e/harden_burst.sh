@@ -6,7 +6,7 @@
 # keys say, the race runs to its end, the payout pays the winning pair's
 # payout x 10 and the next round starts; then Esc and 9 leave it cleanly.
 TEST_NAME=harden_burst
-source "$(dirname "$0")/harden_lib.bash"
+source "$(dirname "$0")/terminal_lib.bash"
 
 burst=$(python3 -c 'import sys; sys.stdout.write("x" * 4899)')
 [ ${#burst} = 4899 ] || fail "the burst is ${#burst} keys long"
@@ -25,10 +25,7 @@ keys Space
 keys -l "$burst"
 
 # The stakes: 10 on every pair, capital 0, the race under way.
-for ((i = 0; i < 100; i++)); do
-  [ "$(leader_column)" -gt 2 ] && break
-  sleep 0.05
-done
+wait_until 5 race_running || fail "burst: the race did not start"
 text=$(pane_text)
 staked=$(printf '%s\n' "$text" | sed -n '15,24p' | grep -c '^|  [A-J]  |   [1-5] - [1-5]   |   10  |')
 [ "$staked" = 10 ] && pass "burst: 10 staked on each of the ten pairs" ||
@@ -38,10 +35,7 @@ printf '%s\n' "$text" | sed -n 16p | grep -q 'KAPITAAL\.*: *0 ' && pass "burst: 
 alive && pass "burst: alive in the race" || fail "burst: the program died in the race"
 
 # The race ends with two horses at the end of the track; their pair wins.
-for ((i = 0; i < 300; i++)); do
-  [ "$(finished_horses)" -ge 2 ] && break
-  sleep 0.05
-done
+wait_until 15 race_over
 read -r -a col <<<"$(horse_columns)"
 winners=()
 for h in 1 2 3 4 5; do [ "${col[$((h - 1))]}" = 78 ] && winners+=("$h"); done

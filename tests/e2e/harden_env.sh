@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The program under unfriendly surroundings: no sound device, a locale
 # without UTF-8, a bogus locale, an 8-colour terminal, a terminal that cannot
-# place the cursor, an unknown terminal type and none at all. Each either
+# place the cursor, an unknown terminal type (played as xterm-256color when
+# it is one that speaks xterm's language) and none at all. Each either
 # plays (menu with its glyphs, a betting round, back out, 9) or ends with one
 # clear "Error: ..." line; either way the terminal is given back intact.
 TEST_NAME=harden_env
-source "$(dirname "$0")/harden_lib.bash"
+source "$(dirname "$0")/terminal_lib.bash"
 # Sanitizer builds: ncurses' own leak on an unknown terminal type is not ours.
 export LSAN_OPTIONS="suppressions=$(readlink -f "$(dirname "$0")")/harden_lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
@@ -17,10 +18,17 @@ cases=(
   "bogus locale|LC_ALL=xx_YY.bogus LANG=xx_YY.bogus|plays"
   "8-colour xterm|TERM=xterm|plays"
   "dumb terminal|TERM=dumb|Error: the terminal type \"dumb\" cannot place the cursor"
-  "unknown terminal|TERM=glim-no-such-terminal|Error: cannot use the terminal type \"glim-no-such-terminal\""
+  "unknown terminal|TERM=glim-no-such-terminal|Error: the terminal type \"glim-no-such-terminal\" is unknown here: install the ncurses-term package, or start the game with TERM=xterm-256color"
+  "unknown xterm-like type|TERM=xterm-glim-no-such|plays"
+  "unknown 256-colour type|TERM=glim-no-such-256color|plays"
+  "kitty's type|TERM=xterm-kitty|plays"
+  "foot's type|TERM=foot|plays"
+  "alacritty's type|TERM=alacritty|plays"
   "no TERM|-u TERM|Error: TERM is not set"
   "empty TERM|TERM=|Error: TERM is not set"
 )
+
+joined_text() { "${TM[@]}" capture-pane -p -J -t g; }
 
 for c in "${cases[@]}"; do
   IFS='|' read -r what environment outcome <<<"$c"
@@ -39,13 +47,14 @@ for c in "${cases[@]}"; do
     keys 9
     check_ended "$what" 0
   else
-    if wait_exit 10 && pane_text | grep -qF -- "$outcome"; then
-      pass "$what: $(pane_text | grep -F -- "Error" | head -1)"
+    # A long Error line wraps on the terminal: read it joined.
+    if wait_exit 10 && joined_text | grep -qF -- "$outcome"; then
+      pass "$what: $(joined_text | grep -F -- "Error" | head -1)"
     else
       fail "$what: no \"$outcome\" line"
       pane_text | head -5 >&2
     fi
-    lines=$(pane_text | grep -v '^$' | grep -vc -e 'after-the-game' -e '^shell>' -e '^Error: ')
+    lines=$(joined_text | grep -v '^$' | grep -vc -e 'after-the-game' -e '^shell>' -e '^Error: ')
     [ "$lines" = 0 ] && pass "$what: nothing but the Error line" ||
       fail "$what: $lines other lines on the terminal"
     check_ended "$what" 1

@@ -2,9 +2,10 @@
 # The window's real size counts, never a stale COLUMNS or LINES: 40x10 in the
 # environment of an 80x25 terminal plays, 80x25 in the environment of a 60x20
 # one shows the size notice. Without a controlling terminal (setsid), where no
-# resize signal comes, a shrink still brings the notice and a grow the game.
+# resize signal comes, a shrink still brings the notice and a grow the game
+# (what its waiting costs there is bench/terminal_bench.py's).
 TEST_NAME=harden_real_size
-source "$(dirname "$0")/harden_lib.bash"
+source "$(dirname "$0")/terminal_lib.bash"
 
 harden_pane 80 25 "env COLUMNS=40 LINES=10 '$PROG'"
 if reach_menu && pane_text | sed -n 2p | grep -q '░░░╔═══'; then
@@ -45,17 +46,6 @@ else
 fi
 "${TM[@]}" resize-window -t g -x 80 -y 25
 reach_menu && pass "setsid, grown to 80x25: the menu" || fail "setsid, grown to 80x25: no menu"
-pid=$(program_pid)
-[ "$(ps -o comm= -p "$pid")" = setsid ] && pid=$(pgrep -P "$pid" | head -1)
-if [ -n "$pid" ]; then
-  # A waiting game looks a few times a second, no more: well under 1% CPU.
-  cpu0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-  sleep 2
-  cpu1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-  used=$((cpu1 - cpu0))
-  [ "$used" -le 10 ] && pass "setsid: the waiting menu used $used clock ticks of CPU in 2 s" ||
-    fail "setsid: the waiting menu used $used clock ticks of CPU in 2 s"
-fi
 keys 9
 check_ended "setsid" 0
 finish

@@ -6,7 +6,7 @@
 # at its own pace from where it stood. Ctrl+C behind the notice ends the
 # program with the terminal given back.
 TEST_NAME=harden_resize
-source "$(dirname "$0")/harden_lib.bash"
+source "$(dirname "$0")/terminal_lib.bash"
 
 now() { date +%s.%N; }
 ticks_since() { python3 -c "print(int(($(now) - $1) * 1193182 / 65536))"; }
@@ -27,9 +27,9 @@ static_rows() {
 capital() { pane_text | python3 -c 'import sys; l = sys.stdin.read().split("\n"); print(l[15][63:71].strip() if len(l) > 15 else "")'; }
 
 # shrink_and_type WHAT: 80x24 for two seconds with keys typed behind the
-# notice (Esc would end the game, 9 the program, 1 and Space nothing here).
-# Notes when the shrink was done and when the grow began, in shrunk_at and
-# grown_at.
+# notice (Esc would end the game, 9 the program, 1 and Space nothing here),
+# read by the program before it grows again. Notes when the shrink was done
+# and when the grow began, in shrunk_at and grown_at.
 shrink_and_type() {
   resize 80 24
   shrunk_at=$(now)
@@ -39,10 +39,11 @@ shrink_and_type() {
     fail "$1 at 80x24: no notice"
     pane_text >&2
   fi
-  sleep 0.5
-  keys Escape
-  keys 9 1 Space a
-  sleep 1.5
+  send_keys Escape || fail "$1 at 80x24: the program did not read Esc"
+  send_keys 9 1 Space a || fail "$1 at 80x24: the program did not read 9 1 Space a"
+  # The rest of the two seconds behind the notice: time enough for a game
+  # running on unseen to move on by some 30 steps.
+  hold "$(python3 -c "print(max(0.0, 2 - ($(now) - $shrunk_at)))")"
   grown_at=$(now)
   resize 80 25
   wait_text "KAPITAAL" 5 || fail "$1, 80x25 again: the race screen did not come back"
@@ -54,7 +55,8 @@ if ! reach_race; then
   fail "the race never started"
   finish
 fi
-sleep 0.3
+# The first race frame (which empties the message box) is in: the pane
+# shows later ones.
 static_rows "$WORK/before"
 read_at=$(now)
 before=$(horse_columns)
@@ -82,10 +84,12 @@ else
   diff "$WORK/before" "$WORK/after" | head -20 >&2
 fi
 # One step per clock tick; a racing horse advances on 86 to 91 of 101
-# draws, so the leader makes well over half the ticks, and never more.
+# draws, so the leader makes well over half the ticks, and never more: from
+# here until it has run 10 columns on (or reached the end of the track).
 t0=$(now)
 lead0=$(leader_column)
-sleep 1
+ran_on() { local l; l=$(leader_column); [ "$l" = 78 ] || [ "$l" -ge $((lead0 + 10)) ]; }
+wait_until 5 ran_on
 lead1=$(leader_column)
 ticks=$(ticks_since "$t0")
 moved=$((lead1 - lead0))
@@ -110,31 +114,17 @@ harden_pane 80 25 "'$PROG'"
 reach_menu || fail "payout: no menu"
 keys 1
 wait_text "Geef Uw inzet" 10 || fail "payout: no betting round"
-sleep 0.5
+# Ten keys at a time: the keyboard buffer holds 15.
 for pair in a b c d e f g h i j; do
-  keys "$pair" "$pair" "$pair" "$pair" "$pair" "$pair" "$pair" "$pair" "$pair" "$pair"
-  sleep 0.2
+  send_keys "$pair" "$pair" "$pair" "$pair" "$pair" "$pair" "$pair" "$pair" "$pair" "$pair" ||
+    fail "payout: the program did not read the stakes on $pair"
 done
-for ((i = 0; i < 40; i++)); do
-  [ "$(capital)" = 0 ] && break
-  sleep 0.05
-done
-[ "$(capital)" = 0 ] || fail "payout: the stakes did not take the whole capital ($(capital) left)"
+capital_is() { [ "$(capital)" = "$1" ]; }
+wait_until 2 capital_is 0 || fail "payout: the stakes did not take the whole capital ($(capital) left)"
 keys Space
-counting=0
-for ((i = 0; i < 400; i++)); do
-  [ "$(finished_horses)" -ge 2 ] && break
-  sleep 0.05
-done
-for ((i = 0; i < 200; i++)); do
-  c=$(capital)
-  if [ -n "$c" ] && [ "$c" -gt 3 ] 2>/dev/null; then
-    counting=1
-    break
-  fi
-  sleep 0.02
-done
-if [ "$counting" = 1 ]; then
+wait_until 20 race_over || fail "payout: the race did not end"
+counting() { c=$(capital) && [ -n "$c" ] && [ "$c" -gt 3 ] 2>/dev/null; }
+if wait_until 4 counting; then
   static_rows "$WORK/before"
   read_at=$(now)
   c0=$(capital)
@@ -156,9 +146,8 @@ if [ "$counting" = 1 ]; then
       pass "payout, 80x25 again: the screen is back (the blinking row aside)" ||
       { fail "payout, 80x25 again: the screen differs" && diff "$WORK/before" "$WORK/after" | head -20 >&2; }
   fi
-  sleep 0.5
-  c2=$(capital)
-  [ "$c2" -gt "$c1" ] && pass "payout: the count goes on ($c1 -> $c2)" ||
+  counted_on() { c2=$(capital) && [ "$c2" -gt "$c1" ] 2>/dev/null; }
+  wait_until 5 counted_on && pass "payout: the count goes on ($c1 -> $c2)" ||
     fail "payout: the count did not go on ($c1 -> $c2)"
   if wait_text "Geef Uw inzet" 60; then
     pass "payout: the next round began (Esc was dropped)"

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# SIGTERM, SIGHUP and SIGINT at the menu, during a race and during the payout:
-# each ends the program with 128 + the signal and gives the terminal back
-# (tty modes as before, cursor shown, main screen, plain colours, a shell that
-# takes typed lines). Closing the terminal under a race ends the program too.
+# SIGTERM, SIGHUP and SIGINT at the menu, during a race and during the payout,
+# and every other signal that ends a program by default (with or without a
+# core) at the menu and mid-race: each ends the program with 128 + the signal
+# and gives the terminal back (tty modes as before, cursor shown, main screen,
+# plain colours, a shell that takes typed lines). Closing the terminal under a
+# race ends the program too.
 TEST_NAME=harden_signals
-source "$(dirname "$0")/harden_lib.bash"
+source "$(dirname "$0")/terminal_lib.bash"
 
 for phase in menu race payout; do
-  for sig in TERM HUP INT; do
+  sigs="TERM HUP INT"
+  [ "$phase" = payout ] ||
+    sigs="$sigs QUIT USR1 USR2 ALRM VTALRM PROF XCPU XFSZ PIPE SYS TRAP RTMIN RTMAX"
+  for sig in $sigs; do
     what="SIG$sig at the $phase"
-    harden_pane 80 25 "'$PROG'"
+    harden_pane 80 25 "ulimit -c 0; '$PROG'"
     if ! "reach_$phase"; then
       fail "$what: the $phase never came"
       pane_text >&2
@@ -55,15 +60,8 @@ harden_pane 80 25 "'$PROG'"
 if reach_race; then
   pid=$(program_pid)
   "${TM[@]}" kill-pane -t g
-  gone=0
-  for ((i = 0; i < 100; i++)); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      gone=1
-      break
-    fi
-    sleep 0.05
-  done
-  [ "$gone" = 1 ] && pass "terminal closed mid-race: the program ended" ||
+  gone() { ! kill -0 "$pid" 2>/dev/null; }
+  wait_until 5 gone && pass "terminal closed mid-race: the program ended" ||
     fail "terminal closed mid-race: the program is still running"
   kill -9 "$pid" 2>/dev/null
 else

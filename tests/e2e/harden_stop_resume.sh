@@ -4,7 +4,7 @@
 # game's terminal modes are back (a key acts at once, no Enter needed, nothing
 # echoed) and the screen is the one before the stop, colours included.
 TEST_NAME=harden_stop_resume
-source "$(dirname "$0")/harden_lib.bash"
+source "$(dirname "$0")/terminal_lib.bash"
 
 for sig in STOP TSTP; do
   what="SIG$sig, then fg"
@@ -16,10 +16,10 @@ for sig in STOP TSTP; do
     fail "$what: no menu"
     continue
   fi
-  sleep 0.3
-  capture "$WORK/before"
   # The game, child of the shell that the pane's sh runs.
-  pid=$(pgrep -P "$(pgrep -P "$(cat "$WORK/shpid")" | head -1)" | head -1)
+  pid=$(program_pid)
+  wait_idle || fail "$what: the game did not settle at the menu"
+  capture "$WORK/before"
   kill -s "$sig" "$pid"
   if wait_text "Stopped" 5; then
     pass "$what: the shell has the job stopped"
@@ -29,9 +29,8 @@ for sig in STOP TSTP; do
   fi
   keys -l fg
   keys Enter
-  sleep 0.8
-  capture "$WORK/after"
-  if cmp -s "$WORK/before" "$WORK/after"; then
+  same_as_before() { cmp -s "$WORK/before" "$1"; }
+  if wait_capture "$WORK/after" same_as_before 5; then
     pass "$what: the screen is the one before"
   else
     fail "$what: the screen differs from before the stop"
@@ -47,11 +46,8 @@ for sig in STOP TSTP; do
   keys Escape
   wait_text "Kies een mogelijkheid" 5 || fail "$what: Esc did not lead back to the menu"
   keys 9
-  for ((i = 0; i < 100; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$pid" 2>/dev/null; then
+  gone() { ! kill -0 "$pid" 2>/dev/null; }
+  if ! wait_until 5 gone; then
     fail "$what: 9 did not end the game"
     kill -9 "$pid"
   else

@@ -16,12 +16,9 @@ row_from() {
 # expect_at R C TEXT: row R shows TEXT from column C on (waiting up to 5 s,
 # as a page is drawn row by row).
 expect_at() {
-  local i got
-  for ((i = 0; i < 100; i++)); do
-    got=$(row_from "$1" "$2")
-    [[ $got == "$3"* ]] && return 0
-    sleep 0.05
-  done
+  local got
+  shows_at() { got=$(row_from "$1" "$2") && [[ $got == "$3"* ]]; }
+  wait_until 5 shows_at "$@" && return 0
   fail "row $1, column $2: expected '$3', got '$got'"
   pane_text >&2
   finish
@@ -29,11 +26,8 @@ expect_at() {
 
 # expect_absent TEXT: the screen no longer shows TEXT (waiting up to 5 s).
 expect_absent() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    pane_text | grep -qF -- "$1" || return 0
-    sleep 0.05
-  done
+  gone_from_pane() { ! pane_shows "$1"; }
+  wait_until 5 gone_from_pane "$1" && return 0
   fail "still shows: $1"
   pane_text >&2
   finish

@@ -4,9 +4,9 @@
 # of the three stakes; Alt+A (Esc a) gives one beep and the round goes on;
 # focus and mouse reports change nothing; pasted "de" stakes D and E; a lone
 # Esc still ends the round. At the menu a burst of 100 refused keys leaves no
-# backlog: 3 s later 2 opens the instructions at once. The sound, recorded
-# through SDL's disk driver, holds the beeps: one for Alt+A and 15 for the
-# burst, the keys that fit the keyboard buffer.
+# backlog: once the beeps of the 15 that fit the keyboard buffer have played,
+# 2 opens the instructions with nothing before it. The sound, recorded through
+# SDL's disk driver, holds the beeps: one for Alt+A and 15 for the burst.
 TEST_NAME=keys
 source "$(dirname "$0")/terminal_lib.bash"
 command -v python3 >/dev/null || { echo "FAIL: python3 is not installed" >&2; exit 1; }
@@ -34,7 +34,8 @@ round_state() { pane_text | sed -n 14,24p; }
 wait_text "Kies een mogelijkheid" || { fail "the menu never showed"; finish; }
 send_keys 1 || fail "the program did not read 1"
 wait_text "Geef Uw inzet" || { fail "the betting prompt never showed"; finish; }
-sleep 1 # the opening tones play out, so that a beep stands alone in the recording
+# The opening tones play out, so that a beep stands alone in the recording.
+wait_sound "$raw" openings 1 || fail "the opening tones never played"
 
 send_hex ff 61 62 63 || fail "the program did not read ff a b c"
 [ "$(stakes)" = "1 1 1 0 0 0 0 0 0 0 " ] && pass "ff a b c stakes A, B and C" ||
@@ -42,7 +43,7 @@ send_hex ff 61 62 63 || fail "the program did not read ff a b c"
 
 before=$(round_state)
 send_keys M-a || fail "the program did not read Alt+A"
-sleep 0.5
+wait_sound "$raw" beeps 1 || fail "Alt+A did not beep"
 [ "$(round_state)" = "$before" ] && pane_text | grep -qF "Inzetten (A-J)" &&
   pass "Alt+A changes nothing and the round goes on" || fail "Alt+A changed the round"
 
@@ -61,18 +62,13 @@ wait_text "Kies een mogelijkheid" 5 && pass "a lone Esc ends the round" ||
 wait_idle 10 || fail "the program did not settle at the menu"
 
 # 100 refused keys at once: 15 fit the buffer and beep (1.65 s), the rest
-# are lost; 3 s later nothing is queued before the 2.
+# are lost. Once those beeps have played, nothing is queued before the 2: a
+# backlog would beep on (the recording's count below) and hold the 2 back.
 send_hex $(printf '78 %.0s' {1..100}) || fail "the program did not read the burst"
-sleep 3
-start=$(date +%s%N)
+wait_sound "$raw" beeps 16 || fail "the burst's beeps did not play"
 "${TM[@]}" send-keys -t g 2
-if wait_text "Pagina 1" 5; then
-  ms=$((($(date +%s%N) - start) / 1000000))
-  [ "$ms" -lt 1000 ] && pass "3 s after the burst, 2 opens the instructions at once ($ms ms)" ||
-    fail "2 took $ms ms to open the instructions after the burst"
-else
+wait_text "Pagina 1" 5 && pass "after the burst's beeps, 2 opens the instructions" ||
   fail "2 did not open the instructions after the burst"
-fi
 "${TM[@]}" send-keys -t g Escape
 wait_text "Kies een mogelijkheid" 5 || fail "Esc did not leave the instructions"
 "${TM[@]}" send-keys -t g 9
@@ -80,18 +76,11 @@ wait_exit || fail "9 did not end the program"
 [ "$(exit_status)" = 0 ] || fail "exit status $(exit_status)"
 
 # The beeps in the recording: 100 Hz stretches, 64 tone units each.
-if beeps=$(PYTHONPATH="$(dirname "$0")/../tools" python3 - "$raw" <<'PY'
+if beeps=$(PYTHONPATH="$PYTOOLS" python3 - "$raw" <<'PY'
 import sys
-from recorded_sound import RATE as rate, UNIT as unit, samples, stretches
+from recorded_sound import beeps, samples, stretches
 s = samples(sys.argv[1])
-spans = stretches(s)
-beeps = 0
-for a, b in spans:
-    crossings = sum(1 for i in range(a + 1, b) if (s[i - 1] < 0) != (s[i] < 0))
-    freq = crossings / 2 / ((b - a) / rate)
-    if 90 <= freq <= 110:
-        beeps += round((b - a) / (64 * unit))
-print(beeps)
+print(beeps(s, stretches(s)))
 PY
 ); then
   [ "$beeps" = 16 ] && pass "the recording holds 16 beeps: Alt+A and the 15 keys that fit" ||

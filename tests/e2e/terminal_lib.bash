@@ -1,6 +1,10 @@
-# Shared by the terminal end-to-end tests (sourced; not a test itself).
-# Each test runs its own tmux server on a private socket and removes it and
-# its scratch directory on every way out.
+# The end-to-end tests' one library (sourced; not a test itself). A test sets
+# TEST_NAME and sources this file with the program's path as its first
+# argument; it gets a private tmux server per pane (socket
+# glim-<pid>-<test>-<n>) and a scratch directory WORK, both removed on every
+# way out, and from here: panes and keys; waits for what the program shows or
+# does (never a fixed sleep before a check); the checks of a terminal given
+# back; what the sound device recorded; the game's own milestones.
 
 set -u
 # No display for the terminal tests: without a terminal the program would
@@ -8,6 +12,8 @@ set -u
 unset DISPLAY WAYLAND_DISPLAY
 PROG=$(readlink -f "$1")
 TOOLS=$(dirname "$PROG")
+# The tests' Python helpers (pty_terminal.py, recorded_sound.py).
+PYTOOLS=$(readlink -f "$(dirname "${BASH_SOURCE[0]}")/../tools")
 WORK=$(mktemp -d)
 # One private server per pane (a new socket each time: a server just killed
 # may still hold its socket for a moment).
@@ -46,12 +52,35 @@ finish() {
   exit 0
 }
 
+# ---- Waiting
+
+# wait_until SECONDS COMMAND...: true as soon as COMMAND succeeds (tried every
+# 50 ms), false once SECONDS have passed without that.
+wait_until() {
+  local limit=$1 i
+  shift
+  for ((i = 0; i < limit * 20; i++)); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  "$@"
+}
+
+# hold SECONDS: lets time pass with nothing typed, as the scene a test plays
+# asks (a window left small for a while, a key a moment after another, as a
+# person types). Never a wait for something to happen: that is wait_until's.
+hold() { sleep "$1"; }
+
+# ---- Panes
+
 # start_pane COLS ROWS TERM COMMAND [shell]: a fresh server with one pane in
 # which sh runs COMMAND under that TERM, noting the tty modes before and after
 # and COMMAND's exit status. Then sh lingers a few seconds, so the terminal's
 # state can be read while the pane is still alive; with "shell" it prints a
 # marker line and becomes an interactive shell instead, so a test can see
-# whether the terminal is still usable after the program.
+# whether the terminal is still usable after the program. Once COMMAND has
+# ended, sh sets the pane's title to "glim-ended" (a title changes nothing on
+# the screen): when tmux shows that title, it has read all COMMAND wrote.
 start_pane() {
   local cols=$1 rows=$2 term=$3 command=$4 marker="" after="sleep 5"
   if [ "${5:-}" = shell ]; then
@@ -70,6 +99,7 @@ $command
 echo \$? >"$WORK/rc.tmp"
 stty -g >"$WORK/stty.after"
 $marker
+printf '\033]2;glim-ended\033\\\\'
 mv "$WORK/rc.tmp" "$WORK/rc"
 $after
 RUN
@@ -79,37 +109,57 @@ RUN
   "${TM[@]}" respawn-pane -k -t g "env TERM=$term sh $WORK/run.sh"
 }
 
-# The process id of the program the pane's sh runs.
-program_pid() { pgrep -P "$(cat "$WORK/shpid")" | head -1; }
+# harden_pane COLS ROWS COMMAND: a pane that runs COMMAND under
+# xterm-256color and then becomes an interactive shell (see start_pane).
+harden_pane() { start_pane "$1" "$2" xterm-256color "$3" shell; }
+
+# keys KEY...: tmux send-keys to the pane, nothing more (send_keys also waits
+# until the program has read them).
+keys() { "${TM[@]}" send-keys -t g "$@"; }
+
+# The process id of the program the pane's sh runs: sh's child, or that one's
+# only child where it runs the program in turn (setsid, an interactive shell).
+program_pid() {
+  local pid next
+  pid=$(pgrep -P "$(cat "$WORK/shpid" 2>/dev/null)" | head -1)
+  while [ -n "$pid" ]; do
+    next=$(pgrep -P "$pid")
+    [ -n "$next" ] && [ "$(printf '%s\n' "$next" | wc -l)" = 1 ] || break
+    pid=$next
+  done
+  printf '%s\n' "$pid"
+}
 
 # Prints the pane's text.
 pane_text() { "${TM[@]}" capture-pane -p -t g; }
 
-# wait_text TEXT [SECONDS]: true once TEXT shows in the pane.
-wait_text() {
-  local text=$1 limit=${2:-10} i
-  for ((i = 0; i < limit * 20; i++)); do
-    pane_text | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
 pane_format() { "${TM[@]}" display-message -p -t g "$1"; }
 
-# wait_exit [SECONDS]: true once the command has ended (its status noted and
-# its last output read by tmux).
-wait_exit() {
-  local limit=${1:-10} i
-  for ((i = 0; i < limit * 20; i++)); do
-    if [ -f "$WORK/rc" ]; then
-      sleep 0.2
-      return 0
-    fi
-    sleep 0.05
-  done
-  return 1
+# pane_shows TEXT: the pane shows TEXT now.
+pane_shows() { pane_text | grep -qF -- "$1"; }
+
+# wait_text TEXT [SECONDS]: true once TEXT shows in the pane.
+wait_text() { wait_until "${2:-10}" pane_shows "$1"; }
+
+# capture FILE: the pane with colours, trailing blanks kept.
+capture() { "${TM[@]}" capture-pane -p -e -N -t g >"$1"; }
+
+# wait_capture FILE CHECK [SECONDS]: captures the pane into FILE until
+# `CHECK FILE` succeeds; false if it still fails after SECONDS (10), with
+# FILE the last capture.
+wait_capture() {
+  local file=$1 check=$2
+  captured_passes() { capture "$file" && "$check" "$file"; }
+  wait_until "${3:-10}" captured_passes
 }
+
+# ---- The program's end
+
+ended() { [ -f "$WORK/rc" ] && [ "$(pane_format '#{pane_title}')" = glim-ended ]; }
+
+# wait_exit [SECONDS]: true once the command has ended, its status noted and
+# all it wrote read by tmux (the pane's title, see start_pane).
+wait_exit() { wait_until "${1:-10}" ended; }
 
 exit_status() { cat "$WORK/rc" 2>/dev/null; }
 
@@ -131,8 +181,41 @@ check_restored() {
   fi
 }
 
-# capture FILE: the pane with colours, trailing blanks kept.
-capture() { "${TM[@]}" capture-pane -p -e -N -t g >"$1"; }
+# The line after the program is in the terminal's default colours, and the
+# shell that follows reads a typed line and runs it.
+check_usable_shell() {
+  local what=$1 line
+  line=$("${TM[@]}" capture-pane -p -e -t g | grep -a 'after-the-game' | tail -1)
+  if [ "$line" = "after-the-game" ]; then
+    pass "$what: colours reset"
+  else
+    fail "$what: the line after the program is not in plain colours: $(printf '%q' "$line")"
+  fi
+  keys -l 'echo usable-$((6 * 7))'
+  keys Enter
+  if wait_text "usable-42" 5; then
+    pass "$what: the shell takes typed lines"
+  else
+    fail "$what: the shell does not take typed lines"
+    pane_text | tail -5 >&2
+  fi
+}
+
+# All the checks of a program that has ended: its status, the terminal's
+# modes, colours and shell.
+check_ended() {
+  local what=$1 want_status=$2
+  if ! wait_exit 10; then
+    fail "$what: the program did not end"
+    return 1
+  fi
+  [ "$(exit_status)" = "$want_status" ] && pass "$what: status $want_status" ||
+    fail "$what: status $(exit_status), want $want_status"
+  check_restored "$what"
+  check_usable_shell "$what"
+}
+
+# ---- What the program has read
 
 # The bytes the program has read so far (its rchar).
 program_read_bytes() { awk '/^rchar:/ {print $2}' "/proc/$(program_pid)/io" 2>/dev/null; }
@@ -146,38 +229,7 @@ wait_idle() {
   local pid
   pid=$(program_pid)
   [ -n "$pid" ] || return 1
-  python3 - "$pid" "$(pane_format '#{pane_tty}')" "${1:-10}" "${2:--1}" <<'PY'
-import fcntl, os, struct, sys, termios, time
-pid, tty, limit, before = sys.argv[1], sys.argv[2], float(sys.argv[3]), int(sys.argv[4])
-
-def read_bytes():
-    with open(f"/proc/{pid}/io") as f:
-        for line in f:
-            if line.startswith("rchar:"):
-                return int(line.split()[1])
-
-def main_thread_state():
-    with open(f"/proc/{pid}/task/{pid}/stat") as f:
-        return f.read().rsplit(")", 1)[1].split()[0]
-
-fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-def unread():
-    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
-
-end = time.monotonic() + limit
-last = None
-while time.monotonic() < end:
-    try:
-        r, state = read_bytes(), main_thread_state()
-    except OSError:
-        sys.exit(1)  # the program has ended
-    quiet = r > before and state == "S" and unread() == 0
-    if quiet and last == r:
-        sys.exit(0)
-    last = r if quiet else None
-    time.sleep(0.1)
-sys.exit(1)
-PY
+  python3 "$PYTOOLS/pty_terminal.py" idle "$pid" "$(pane_format '#{pane_tty}')" "${1:-10}" "${2:--1}"
 }
 
 # send_keys KEY...: tmux send-keys to the pane, then true once the program has
@@ -186,6 +238,58 @@ send_keys() {
   local before
   before=$(program_read_bytes)
   [ -n "$before" ] || return 1
-  "${TM[@]}" send-keys -t g "$@"
+  keys "$@"
   wait_idle 10 "$before"
+}
+
+# ---- What the sound device recorded (SDL's disk driver)
+
+# wait_sound FILE WHAT COUNT [SECONDS]: true once the recording FILE holds
+# COUNT of WHAT, each played out (silence after it): "openings" (a round's
+# three opening tones) or "beeps" (the refusal beep); see recorded_sound.py.
+wait_sound() {
+  python3 "$PYTOOLS/recorded_sound.py" wait "$1" "$2" "$3" "${4:-10}"
+}
+
+# ---- The game's screens, for tests that play it
+
+# The column (1..80) of each horse's number on the track, horses 1 to 5, as
+# the pane shows them; 0 where a number is missing.
+horse_columns() {
+  pane_text | python3 -c '
+import sys
+lines = sys.stdin.read().split("\n")
+cols = []
+for h in range(1, 6):
+    row = lines[2 * h] if len(lines) > 2 * h else ""
+    cols.append(str(row.find(str(h)) + 1 if str(h) in row[:80] else 0))
+print(" ".join(cols))'
+}
+
+# The furthest horse's column.
+leader_column() { horse_columns | tr ' ' '\n' | sort -n | tail -1; }
+
+# How many horses stand at the end of the track (number in column 78).
+finished_horses() { horse_columns | tr ' ' '\n' | grep -cx 78; }
+
+# The race is under way: the leader has left the start.
+race_running() { [ "$(leader_column)" -gt 2 ]; }
+# The race is over: two horses have reached the end of the track.
+race_over() { [ "$(finished_horses)" -ge 2 ]; }
+
+# Up to the main menu, then into a race with one guilder on pair A.
+reach_menu() { wait_text "Kies een mogelijkheid" 10; }
+reach_race() {
+  reach_menu || return 1
+  keys 1
+  wait_text "Geef Uw inzet" 10 || return 1
+  keys a
+  wait_text "Inzetten (A-J)" 5 || return 1
+  keys Space
+  wait_until 3 race_running
+}
+# Until two horses have reached the end of the track: the payout runs.
+reach_payout() {
+  reach_race || return 1
+  wait_until 15 race_over
 }

@@ -25,11 +25,10 @@ for entry in xterm-256color:256 screen-256color:256 xterm:ansi; do
     fail "$term: the probe never showed"
     continue
   fi
-  sleep 0.2
-  capture "$WORK/probe.txt"
   opts=()
   [ "$palette" = ansi ] && opts+=(--ansi)
-  if "$PROBE" --compare "$WORK/probe.txt" "${opts[@]}" >"$WORK/diff.txt"; then
+  probe_matches() { "$PROBE" --compare "$1" "${opts[@]}" >"$WORK/diff.txt"; }
+  if wait_capture "$WORK/probe.txt" probe_matches 5; then
     pass "$term: glyphs, colours, blink and the last cell show as meant"
   else
     fail "$term: probe screen differs"
@@ -40,14 +39,10 @@ for entry in xterm-256color:256 screen-256color:256 xterm:ansi; do
   # the keys of one burst together.
   send_keys "${KEYS[@]:0:9}" || fail "$term: the probe did not read the first keys"
   send_keys "${KEYS[@]:9}" || fail "$term: the probe did not read the other keys"
-  "${TM[@]}" send-keys -t g -l "é"
-  sleep 0.1
+  send_keys -l "é" || fail "$term: the probe did not read é"
   "${TM[@]}" send-keys -t g Escape
-  for ((i = 0; i < 100; i++)); do
-    got=$(log_rows)
-    [ "${got% 1b}" != "$got" ] && break
-    sleep 0.05
-  done
+  logged_esc() { got=$(log_rows) && [ "${got% 1b}" != "$got" ]; }
+  wait_until 5 logged_esc
   if [ "$got" = "$WANT" ]; then
     pass "$term: every key arrives as its key text"
   else

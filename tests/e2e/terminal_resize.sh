@@ -11,9 +11,9 @@ resize() { "${TM[@]}" resize-window -t g -x "$1" -y "$2"; }
 check_menu() {
   local what=$1
   shift
-  sleep 0.4
-  capture "$WORK/menu.txt"
-  if "$EXPECTED" --compare "$WORK/menu.txt" "$@" >"$WORK/diff.txt"; then
+  local opts=("$@")
+  menu_matches() { "$EXPECTED" --compare "$1" "${opts[@]}" >"$WORK/diff.txt"; }
+  if wait_capture "$WORK/menu.txt" menu_matches 5; then
     pass "$what: the whole menu screen is back"
   else
     fail "$what: menu screen differs"
@@ -35,8 +35,7 @@ start_pane 80 24 xterm-256color "'$PROG'"
 check_notice "started at 80x24" "80 x 24"
 # Keys typed behind the notice are dropped: 9 does not end the program, 1
 # does not start a game.
-"${TM[@]}" send-keys -t g 9 1
-sleep 0.5
+send_keys 9 1 || fail "80x24: the program did not read 9 1"
 resize 80 25
 wait_text "Kies een mogelijkheid" 5 || fail "80x25: the menu did not come back"
 check_menu "grown to 80x25"

@@ -124,22 +124,22 @@ TEST_F(HeldGame, TheSoundHoldsAndResumesWhereItWas) {
   const auto& timeline = console_detail::tone_timeline();
   ASSERT_EQ(timeline.size(), 1u);
   // The player's units are on the console's clock, which stood still.
-  const std::int64_t end = tones::unit_start_ns(timeline[0].start_unit + 160) + 10 * kSecond;
+  const std::int64_t end = sound::unit_start_ns(timeline[0].start_unit + 160) + 10 * kSecond;
   EXPECT_GE(now(), end);
   EXPECT_LT(now(), end + 2 * kMs);
-  EXPECT_LT(timeline[0].start_unit, tones::unit_of_ns(queued) + 3);
+  EXPECT_LT(timeline[0].start_unit, sound::unit_of_ns(queued) + 3);
 }
 
 // Keeps every stretch the player hands over.
 class Stretches final : public sound::Driver {
  public:
-  void played(const tones::ToneSegment& s) override { got.push_back(s); }
-  std::vector<tones::ToneSegment> got;
+  void played(const sound::ToneSegment& s) override { got.push_back(s); }
+  std::vector<sound::ToneSegment> got;
 };
 
 TEST(TonePlayerHeld, PlaysNothingAndKeepsItsPlace) {
   Stretches out;
-  tones::TonePlayer p(100, &out);
+  sound::TonePlayer p(100, &out);
   p.push({1000, 50, 0});
   p.push({2000, 20, 0});
   p.play_until(130);
@@ -151,7 +151,7 @@ TEST(TonePlayerHeld, PlaysNothingAndKeepsItsPlace) {
   // The sound clock stood still meanwhile: the player goes on from there.
   p.set_held(false);
   p.play_until(170);
-  const std::vector<tones::ToneSegment> want = {{100, 1000, 30}, {130, 1000, 20}, {150, 2000, 20}};
+  const std::vector<sound::ToneSegment> want = {{100, 1000, 30}, {130, 1000, 20}, {150, 2000, 20}};
   EXPECT_EQ(out.got, want);
 }
 

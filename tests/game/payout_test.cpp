@@ -294,6 +294,29 @@ TEST_F(GameOver, TuneMessageAndBlinkingPromptTwoSecondsLater) {
   EXPECT_FALSE(key_waiting());
 }
 
+// The pause behind "Uw geld is op" offers no key; the prompt offers one key
+// that stands for any, named by the prompt.
+TEST_F(GameOver, OffersNothingDuringThePauseAndAnyKeyAtThePrompt) {
+  console_offer_keys(esc_only_offer());
+  std::vector<std::pair<std::vector<OfferedKey>, bool>> heard;  // with the prompt shown or not
+  platform.on_offer = [&](const std::vector<OfferedKey>& keys, std::int64_t) {
+    heard.emplace_back(keys, platform.screen().at(25, 1).ch == 'D');
+  };
+  platform.type_when_shown(25, 1, "Druk op een toets", {"q"});
+  settle_race();
+  platform.on_offer = nullptr;
+
+  ASSERT_EQ(heard.size(), 3u);
+  EXPECT_EQ(heard[0].first, esc_only_offer());  // the flash and the count
+  EXPECT_TRUE(heard[1].first.empty());
+  EXPECT_FALSE(heard[1].second);
+  ASSERT_EQ(heard[2].first.size(), 1u);
+  EXPECT_TRUE(heard[2].second);
+  EXPECT_TRUE(heard[2].first[0].any_key);
+  EXPECT_EQ(heard[2].first[0].key, " ");
+  EXPECT_EQ(heard[2].first[0].label, "Druk op een toets");
+}
+
 // A key pressed during the pause is kept and ends the wait at once.
 TEST_F(GameOver, KeyDuringThePauseEndsTheWaitWhenThePromptShows) {
   std::int64_t pause_key_at = 0;

@@ -146,9 +146,21 @@ std::vector<std::string> compare_capture(const ScreenBuffer& expected, const Cap
       diffs.push_back("...");
     }
   };
+  // The game draws the blink itself: a blinking cell shows its glyph or,
+  // in the off phase, its background only, never the terminal's blink
+  // attribute; every blinking cell of one capture is in the same phase.
+  int blink_shown = 0;
+  int blink_hidden = 0;
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int col = 1; col <= kScreenCols; ++col) {
-      const Cell cell = expected.at(row, col);
+      Cell cell = expected.at(row, col);
+      const bool have_cell = row <= static_cast<int>(capture.size()) &&
+                             col <= static_cast<int>(capture[row - 1].size());
+      if (attr_blink(cell.attr) && !blank(kCp437ToUnicode[cell.ch])) {
+        const bool hidden = !have_cell || blank(capture[row - 1][col - 1].glyph);
+        ++(hidden ? blink_hidden : blink_shown);
+        if (hidden) cell.ch = ' ';
+      }
       CapturedCell want;
       want.glyph = kCp437ToUnicode[cell.ch];
       const int fg = attr_foreground(cell.attr);
@@ -161,18 +173,21 @@ std::vector<std::string> compare_capture(const ScreenBuffer& expected, const Cap
         want.bg = vga_to_ansi(bg);
         want.bold = vga_is_bright(fg);
       }
-      want.blink = attr_blink(cell.attr);
-      const bool have = row <= static_cast<int>(capture.size()) &&
-                        col <= static_cast<int>(capture[row - 1].size());
+      const bool have = have_cell;
       const CapturedCell got = have ? capture[row - 1][col - 1] : CapturedCell{};
       // tmux leaves erased cells at a line's end out of a capture (their
       // colour cannot be read back): they must be blanks.
       bool same = have ? got.glyph == want.glyph && got.bg == want.bg : blank(want.glyph);
       if (have && same && !blank(want.glyph)) {
-        same = got.fg == want.fg && got.bold == want.bold && got.blink == want.blink;
+        same = got.fg == want.fg && got.bold == want.bold;
       }
+      if (have && got.blink) same = false;
       if (!same) report(row, col, describe(want), got);
     }
+  }
+  if (blink_shown > 0 && blink_hidden > 0) {
+    diffs.push_back("blinking cells in both phases: " + std::to_string(blink_shown) + " shown, " +
+                    std::to_string(blink_hidden) + " hidden");
   }
   if (outside_black) {
     for (std::size_t r = 0; r < capture.size(); ++r) {

@@ -25,7 +25,9 @@ enum class Palette { kXterm256, kAnsi };
 
 // Every difference between `expected` and the top-left 80x25 of the capture,
 // one readable line each (empty when they agree). Glyphs and backgrounds are
-// compared in every cell, foreground, bold and blink where a glyph shows;
+// compared in every cell, foreground and bold where a glyph shows; a
+// blinking cell may show its glyph or be blank (its off phase), all of them
+// alike, and no cell may carry the terminal's blink attribute;
 // erased cells that tmux leaves out at a line's end count as blanks.
 // With `outside_black`, cells right of column 80 and below row 25 must be
 // blank on black.

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "headless_screens.hpp"
-#include "platform/window/cell_renderer.hpp"
+#include "platform/render/cell_renderer.hpp"
 #include "png_file.hpp"
 
 namespace {
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   if (!screen || i >= argc) return usage();
   const std::string out = argv[i++];
   int scale = 1;
-  window::Phase phase;
+  render::Phase phase;
   for (; i < argc; ++i) {
     if (std::strcmp(argv[i], "--blink-off") == 0) {
       phase.blink_on = false;
@@ -55,13 +55,13 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  window::CellRenderer renderer;
+  render::CellRenderer renderer;
   CursorState hidden;
   hidden.visible = false;
   renderer.draw(*screen, hidden, phase);
   tools::Image image;
-  image.width = window::kPixelWidth * scale;
-  image.height = window::kPixelHeight * scale;
+  image.width = render::kPixelWidth * scale;
+  image.height = render::kPixelHeight * scale;
   image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x)

@@ -15,7 +15,7 @@
 
 #include "console/cp437.hpp"
 #include "headless_screens.hpp"
-#include "platform/window/cell_renderer.hpp"
+#include "platform/render/cell_renderer.hpp"
 #include "png_file.hpp"
 
 namespace {
@@ -30,15 +30,15 @@ struct Picture {
 };
 
 std::optional<Picture> find_picture(const tools::Image& image) {
-  const int k = std::min(image.width / window::kPixelWidth, image.height / window::kPixelHeight);
+  const int k = std::min(image.width / render::kPixelWidth, image.height / render::kPixelHeight);
   if (k < 1) return std::nullopt;
-  return Picture{&image, k, (image.width - window::kPixelWidth * k) / 2,
-                 (image.height - window::kPixelHeight * k) / 2};
+  return Picture{&image, k, (image.width - render::kPixelWidth * k) / 2,
+                 (image.height - render::kPixelHeight * k) / 2};
 }
 
 int palette_index(std::uint32_t p) {
   for (int i = 0; i < 16; ++i)
-    if ((p & 0xFFFFFF) == window::kPalette[static_cast<std::size_t>(i)]) return i;
+    if ((p & 0xFFFFFF) == render::kPalette[static_cast<std::size_t>(i)]) return i;
   return -1;
 }
 
@@ -154,12 +154,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "glim_window_check: no expected screen '%s'\n", argv[i - 1]);
     return 2;
   }
-  window::Phase phase;
+  render::Phase phase;
   for (; i < argc; ++i) {
     if (std::strcmp(argv[i], "--blink-off") != 0) return usage();
     phase.blink_on = false;
   }
-  window::CellRenderer renderer;
+  render::CellRenderer renderer;
   CursorState hidden;
   hidden.visible = false;
   renderer.draw(*expected, hidden, phase);

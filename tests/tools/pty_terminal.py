@@ -10,6 +10,11 @@ device attributes), types bytes and reads what the game writes.
   pty_terminal.py latency PROGRAM [N]
                                     Esc latency with and without the
                                     protocol, N rounds each (default 20)
+  pty_terminal.py idle PID TTY [SECONDS] [READ_BEFORE]
+                                    waits until the program PID, at the
+                                    terminal TTY, has read all it was sent
+                                    and sleeps (exit status 0), at most
+                                    SECONDS (10); see wait_idle
 """
 import fcntl
 import os
@@ -20,25 +25,36 @@ import struct
 import sys
 import termios
 import time
+import tty
 
 QUERY = b"\x1b[?u"
 ATTRIBUTES = b"\x1b[c"
 PUSH = b"\x1b[>1u"
 POP = b"\x1b[<u"
 LEAVE_ALT = b"\x1b[?1049l"
+MARK = b"\x01end-of-answers\x01"
 MENU = "Kies een mogelijkheid".encode()
 PROMPT = "Geef Uw inzet".encode()
 STAKED = "Inzetten (A-J)".encode()
+NOTICE = "Maak het venster".encode()
 
 
 class Game:
-    def __init__(self, program, kitty, env=None):
+    def __init__(self, program, kitty, env=None, answer_delay=0.0, count_left=False,
+                 size=(25, 80)):
+        """answer_delay: seconds the terminal takes to answer a query (a slow
+        line); count_left: the game runs as a child of a process that, once
+        the game has ended, writes "ENDED", then reads the terminal's input
+        up to MARK and writes "LEFT <n>": the bytes the game left unread,
+        which a shell would take next (see left_for_the_shell)."""
         self.kitty = kitty
         self.out = bytearray()
         self.scanned = 0
         self.answered = 0
+        self.answer_delay = answer_delay
+        self.due = []  # (time, bytes) answers not yet sent
         master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", size[0], size[1], 0, 0))
         self.pid = os.fork()
         if self.pid == 0:
             os.close(master)
@@ -46,6 +62,17 @@ class Game:
             e = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
             e.pop("ESCDELAY", None)
             e.update(env or {})
+            if count_left:
+                game = os.fork()
+                if game:
+                    _, st = os.waitpid(game, 0)
+                    os.write(1, b"ENDED\n")
+                    tty.setraw(0)
+                    typed = b""
+                    while MARK not in typed:
+                        typed += os.read(0, 256)
+                    os.write(1, f"LEFT {typed.index(MARK)}\r\n".encode())
+                    os._exit(os.waitstatus_to_exitcode(st) & 0xFF)
             os.execve(program, [program, "--terminal", "--no-sound"], e)
         os.close(slave)
         self.fd = master
@@ -63,17 +90,55 @@ class Game:
             if p == q:
                 self.scanned = q + len(QUERY)
                 if self.kitty:
-                    self.write(b"\x1b[?0u")
+                    self.answer(b"\x1b[?0u")
             else:
                 self.scanned = a + len(ATTRIBUTES)
-                self.write(b"\x1b[?62;22c")
+                self.answer(b"\x1b[?62;22c")
             self.answered += 1
+
+    def left_for_the_shell(self, seconds=10):
+        """With count_left: once the game has ended and every answer is sent,
+        how many bytes it left in the terminal's input (None: no count)."""
+        if not self.wait_for(b"ENDED", seconds):
+            return None
+        end = time.monotonic() + seconds
+        while self.due and time.monotonic() < end:
+            self.pump(0.05)
+        self.write(MARK)
+        if not self.wait_for(b"LEFT ", seconds):
+            return None
+        start = self.out.find(b"LEFT ")
+        if not self.wait_for(b"\r\n", seconds, start):
+            return None
+        line = bytes(self.out[start + 5:]).split(b"\r\n", 1)[0]
+        return int(line) if line.isdigit() else None
+
+    def answer(self, data):
+        if self.answer_delay <= 0:
+            self.write(data)
+        else:
+            self.due.append((time.monotonic() + self.answer_delay, data))
+
+    def _send_due(self):
+        """Sends the answers whose time has come; True when any was sent."""
+        now, sent = time.monotonic(), False
+        while self.due and self.due[0][0] <= now:
+            sent = True
+            try:
+                self.write(self.due.pop(0)[1])
+            except OSError:
+                self.due.clear()
+        return sent
 
     def pump(self, seconds):
         """Reads for up to `seconds`; True when something came."""
+        self._send_due()
+        if self.due:
+            seconds = min(seconds, max(self.due[0][0] - time.monotonic(), 0))
         r, _, _ = select.select([self.fd], [], [], max(seconds, 0))
+        sent = self._send_due()
         if not r:
-            return False
+            return sent
         try:
             data = os.read(self.fd, 65536)
         except OSError:
@@ -99,6 +164,16 @@ class Game:
         """Reads until nothing has come for `seconds`."""
         while self.pump(seconds):
             pass
+
+    def wait_stopped(self, seconds):
+        """True once the game's process is stopped (its state T)."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            with open(f"/proc/{self.pid}/stat") as f:
+                if f.read().rsplit(")", 1)[1].split()[0] == "T":
+                    return True
+            time.sleep(0.01)
+        return False
 
     def write(self, data):
         os.write(self.fd, data)
@@ -135,6 +210,50 @@ class Game:
             if not self.pump(2):
                 return None
         return time.monotonic() - t0
+
+
+def wait_idle(pid, tty, seconds=10.0, before=-1):
+    """True once the program `pid` waits with all it was sent read: it has
+    read more than `before` bytes (its rchar), no byte waits for it in its
+    terminal `tty`, and two looks 0.1 s apart find its main thread asleep
+    with nothing read in between (so a key it was decoding, an Esc waiting to
+    see whether more follows, has been handled and drawn). False when the
+    program ends or `seconds` pass first."""
+
+    def read_bytes():
+        with open(f"/proc/{pid}/io") as f:
+            for line in f:
+                if line.startswith("rchar:"):
+                    return int(line.split()[1])
+        return -1
+
+    def main_thread_state():
+        with open(f"/proc/{pid}/task/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+
+    try:
+        fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+    except OSError:
+        return False  # the terminal has gone
+    try:
+        def unread():
+            return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
+
+        end = time.monotonic() + seconds
+        last = None
+        while time.monotonic() < end:
+            try:
+                r, state = read_bytes(), main_thread_state()
+            except OSError:
+                return False  # the program has ended
+            quiet = r > before and state == "S" and unread() == 0
+            if quiet and last == r:
+                return True
+            last = r if quiet else None
+            time.sleep(0.1)
+        return False
+    finally:
+        os.close(fd)
 
 
 failures = 0
@@ -199,6 +318,59 @@ def run_check(program):
     pop = g.out.find(POP, mark)
     leave = g.out.find(LEAVE_ALT, mark)
     check(pop >= 0 and (leave < 0 or pop < leave), "protocol, signal: the flags are popped")
+
+    # Three stops and continues of each kind, then 9: every push has its pop
+    # (a stop without warning leaves the flags on until the continue pops
+    # them; a stop asked for pops them first).
+    for sig in (signal.SIGSTOP, signal.SIGTSTP):
+        name = signal.Signals(sig).name
+        g = Game(program, kitty=True)
+        check(g.wait_for(PUSH, 10), f"protocol, {name}: flag 1 pushed")
+        g.quiet(0.3)
+        for _ in range(3):
+            mark = len(g.out)
+            os.kill(g.pid, sig)
+            if sig == signal.SIGSTOP:
+                g.wait_stopped(5)
+            else:
+                g.wait_for(POP, 5, mark)
+            os.kill(g.pid, signal.SIGCONT)
+            g.wait_for(PUSH, 5, mark)
+            g.quiet(0.3)
+        g.write(b"9")
+        status = g.finish()
+        pushes, pops = g.out.count(PUSH), g.out.count(POP)
+        check(status == 0 and pushes >= 2 and pushes == pops,
+              f"protocol, three {name}/SIGCONT pairs then 9: {pushes} pushes, {pops} pops, "
+              f"status {status}")
+
+    # A slow line: the terminal answers the start-up queries 0.8 s late, and
+    # 9 comes as soon as the menu waits (again every 0.1 s until the game
+    # ends, in case it came before the menu took keys). The game waits for
+    # the answers, so none is left for the shell.
+    g = Game(program, kitty=True, answer_delay=0.8, count_left=True)
+    check(g.wait_for(MENU), "slow answers: the menu shows")
+    g.quiet(0.2)
+    for _ in range(5):
+        g.write(b"9")
+        if g.wait_for(b"ENDED", 0.1):
+            break
+    check(len(g.due) == 2, "slow answers: 9 came before the answers")
+    left = g.left_for_the_shell()
+    status = g.finish()
+    check(status == 0 and left == 0,
+          f"slow answers, a quick 9: nothing left for the shell (status {status}, {left} bytes left)")
+
+    # Behind the size notice Ctrl+C ends the game, also as the 16th key or
+    # the 41st of one read (the PC's buffer holds 15).
+    for before in (15, 40):
+        g = Game(program, kitty=False, size=(20, 60))
+        check(g.wait_for(NOTICE), f"notice, Ctrl+C after {before} keys: the notice shows")
+        g.quiet(0.3)
+        g.write(b"a" * before + b"\x03")
+        status = g.finish()
+        check(status == 128 + signal.SIGINT,
+              f"notice: Ctrl+C after {before} keys in one read ends with 130 (got {status})")
 
     # A terminal without it: nothing pushed, nothing popped, Esc by its delay.
     g = Game(program, kitty=False)
@@ -279,9 +451,13 @@ def run_latency(program, rounds):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "latency"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "latency", "idle"):
         print(__doc__, file=sys.stderr)
         sys.exit(2)
+    if sys.argv[1] == "idle":
+        args = sys.argv[2:] + [None] * 4
+        ok = wait_idle(int(args[0]), args[1], float(args[2] or 10), int(args[3] or -1))
+        sys.exit(0 if ok else 1)
     program = os.path.abspath(sys.argv[2])
     if sys.argv[1] == "check":
         sys.exit(1 if run_check(program) else 0)

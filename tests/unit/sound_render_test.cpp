@@ -22,14 +22,14 @@
 namespace {
 
 using Samples = std::vector<std::int16_t>;
-using tones::ToneSegment;
+using sound::ToneSegment;
 
 constexpr std::int64_t kRate = platform::kAudioRate;
 constexpr double kPeak = 0.25 * 32767;  // the ideal square's height
 constexpr std::size_t kRamp = kRate / 1000;
 
 std::uint64_t sample_of(std::uint64_t unit) {
-  return tones::unit_start_sample(unit, kRate);
+  return sound::unit_start_sample(unit, kRate);
 }
 double hz(std::uint16_t divisor) {
   return 1193182.0 / divisor;
@@ -39,7 +39,7 @@ double hz(std::uint16_t divisor) {
 // returns the segments it played.
 std::vector<ToneSegment> play(const std::vector<console_detail::ToneEntry>& entries,
                               std::uint64_t first_unit) {
-  tones::TonePlayer p(first_unit);
+  sound::TonePlayer p(first_unit);
   std::uint64_t total = 1;
   for (const auto& e : entries) {
     p.push(e);
@@ -160,10 +160,10 @@ TEST(ToneRender, DeviceBuffersRenderTheSameSamplesAsOneWholeRun) {
   platform::DeviceFeed feed(kRate, 256, &virtual_now, false);
   console_detail::set_tone_recording(true);
   console_attach(p, feed);
-  for (const auto& e : entries) tones::enqueue(e);
+  for (const auto& e : entries) console_detail::tone_enqueue(e);
   const std::uint64_t first =
       console_detail::tone_timeline().empty()
-          ? tones::queue().locked([](tones::TonePlayer& pl) { return pl.pos(); })
+          ? sound::queue().locked([](sound::TonePlayer& pl) { return pl.pos(); })
           : console_detail::tone_timeline().front().start_unit;
   Samples device;
   std::vector<std::int16_t> buffer(256);
@@ -173,7 +173,7 @@ TEST(ToneRender, DeviceBuffersRenderTheSameSamplesAsOneWholeRun) {
     p.sleep_until(p.now_ns() + 256 * 1'000'000'000LL / kRate);
     const bool silent =
         std::all_of(buffer.begin(), buffer.end(), [](std::int16_t v) { return v == 0; });
-    quiet = silent && tones::queue().locked([](tones::TonePlayer& pl) { return pl.idle(); })
+    quiet = silent && sound::queue().locked([](sound::TonePlayer& pl) { return pl.idle(); })
                 ? quiet + 1
                 : 0;
     device.insert(device.end(), buffer.begin(), buffer.end());

@@ -21,7 +21,7 @@ class SoundTimeline : public test::HeadlessGame {
  protected:
   std::int64_t now() { return platform.now_ns(); }
   // The first unit boundary after `t`: where an idle player starts an entry.
-  static std::uint64_t next_unit(std::int64_t t) { return tones::unit_of_ns(t) + 1; }
+  static std::uint64_t next_unit(std::int64_t t) { return sound::unit_of_ns(t) + 1; }
   // Moves virtual time to the start of the next clock tick, plus `after_ns`.
   void to_next_tick(std::int64_t after_ns = 0) {
     const std::int64_t tick = console_detail::tick_of(now());
@@ -41,19 +41,19 @@ TEST_F(SoundTimeline, ThreeTonesQueuedAtOnceSoundBackToBack) {
       {u, 1590, 160, 0}, {u + 160, 2386, 160, 0}, {u + 320, 4772, 160, 0}};
   EXPECT_EQ(tone_timeline(), want);
   // The first starts within one unit of the call.
-  EXPECT_LE(tones::unit_start_ns(u) - t0, kUnitNs);
+  EXPECT_LE(sound::unit_start_ns(u) - t0, kUnitNs);
 }
 
 TEST_F(SoundTimeline, TheThirtyThirdWaitingToneWaitsForTheSoundingOneToEnd) {
   sound_tone(1000, 10.0 / 32);  // A: 10 units
   const std::uint64_t a_start = next_unit(now());
-  platform.sleep_until(tones::unit_start_ns(a_start + 2));  // A is sounding
+  platform.sleep_until(sound::unit_start_ns(a_start + 2));  // A is sounding
   const std::int64_t t1 = now();
   for (int i = 0; i < 32; ++i) sound_tone(500 + i, 1.0 / 32);
   EXPECT_EQ(now(), t1) << "32 waiting entries fit without a wait";
   sound_tone(2000, 1.0 / 32);  // the 33rd waiting one
   // It returns when A has ended and the first waiting one has begun.
-  EXPECT_EQ(now(), tones::unit_start_ns(a_start + 10));
+  EXPECT_EQ(now(), sound::unit_start_ns(a_start + 10));
   console_detail::sound_wait_idle();
   const std::vector<PlayedEntry>& tl = tone_timeline();
   ASSERT_EQ(tl.size(), 34u);
@@ -78,14 +78,14 @@ TEST_F(SoundTimeline, TheGameTuneReturnsAtOnceAndOutlastsATwoSecondDelay) {
   // The fourth note (D) is sounding, the fifth has not begun.
   ASSERT_EQ(tone_timeline().size(), 4u);
   EXPECT_EQ(tone_timeline()[3], (PlayedEntry{u + 3 * 291, 8035, 291, 0}));
-  EXPECT_GE(t1, tones::unit_start_ns(u + 3 * 291));
-  EXPECT_LT(t1, tones::unit_start_ns(u + 4 * 291));
+  EXPECT_GE(t1, sound::unit_start_ns(u + 3 * 291));
+  EXPECT_LT(t1, sound::unit_start_ns(u + 4 * 291));
 
   console_detail::sound_wait_idle();
   ASSERT_EQ(tone_timeline().size(), 5u);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(tone_timeline()[i].start_unit, u + 291 * i) << i;
   // About half a second more after the delay.
-  EXPECT_EQ(now(), tones::unit_start_ns(u + 5 * 291));
+  EXPECT_EQ(now(), sound::unit_start_ns(u + 5 * 291));
   EXPECT_GT(now() - t1, 400 * kMs);
   EXPECT_LT(now() - t1, 600 * kMs);
 }
@@ -94,13 +94,13 @@ TEST_F(SoundTimeline, WithoutBackgroundTheTuneWaitsUntilTenUnitsAreLeft) {
   const std::int64_t t0 = now();
   music_play("ML O4 C D");
   const std::uint64_t u = next_unit(t0);
-  EXPECT_EQ(now(), tones::unit_start_ns(u + 2 * 291 - 10));
+  EXPECT_EQ(now(), sound::unit_start_ns(u + 2 * 291 - 10));
   ASSERT_EQ(tone_timeline().size(), 2u);
   // Normal notes count their silent time as part of what is left.
   music_play("MN C");
   const std::uint64_t c = u + 2 * 291;
   EXPECT_EQ(tone_timeline().back(), (PlayedEntry{c, 1129, 254, 37}));
-  EXPECT_EQ(now(), tones::unit_start_ns(c + 291 - 10));
+  EXPECT_EQ(now(), sound::unit_start_ns(c + 291 - 10));
 }
 
 TEST_F(SoundTimeline, ToneAfterIdleStartsAfreshWithoutCatchingUp) {
@@ -158,7 +158,7 @@ TEST_F(SoundTimeline, ShutdownWaitsUntilEveryToneHasPlayed) {
   sound_tone(250, 5);
   console_shutdown();
   EXPECT_TRUE(platform.ended());
-  EXPECT_EQ(now(), tones::unit_start_ns(next_unit(t0) + 480));
+  EXPECT_EQ(now(), sound::unit_start_ns(next_unit(t0) + 480));
   EXPECT_EQ(tone_timeline().size(), 3u);
 }
 
@@ -190,7 +190,7 @@ TEST_F(SoundTimeline, KeyPollingLetsQueuedTonesPlayOn) {
   const std::int64_t t1 = now();
   key_beep();
   console_detail::sound_catch_up();
-  platform.sleep_until(tones::unit_start_ns(next_unit(t1)));
+  platform.sleep_until(sound::unit_start_ns(next_unit(t1)));
   console_detail::sound_catch_up();
   ASSERT_EQ(tone_timeline().size(), 2u);
   EXPECT_EQ(tone_timeline()[1].start_unit, next_unit(t1));

@@ -13,8 +13,8 @@
 namespace {
 
 using console_detail::ToneEntry;
+using sound::ToneSegment;
 using test::HeadlessGame;
-using tones::ToneSegment;
 
 // ---- sound_tone: divisor and length ----------------------------------------
 
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(OutOfRange, ToneFault,
 
 // ---- The player -------------------------------------------------------------
 
-std::vector<ToneSegment> play(tones::TonePlayer& p, std::uint64_t n, std::uint64_t step) {
+std::vector<ToneSegment> play(sound::TonePlayer& p, std::uint64_t n, std::uint64_t step) {
   std::vector<ToneSegment> out;
   for (std::uint64_t done = 0; done < n; done += step) {
     p.advance(std::min(step, n - done), [&out](const ToneSegment& s) {
@@ -105,7 +105,7 @@ class PlayerSteps : public ::testing::TestWithParam<std::uint64_t> {
 };
 
 TEST_P(PlayerSteps, SoundsThenKeepsSilentThenTakesTheNextInTheSameUnit) {
-  tones::TonePlayer p(100);
+  sound::TonePlayer p(100);
   p.push({500, 3, 2});
   p.push({700, 4, 0});
   p.push({900, 1, 0});
@@ -124,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(AnyStepSize, PlayerSteps, ::testing::Values(1, 2, 3, 7,
 
 TEST(TonePlayer, CountsWaitingAndLeftUnits) {
   console_detail::set_tone_recording(true);
-  tones::TonePlayer p(0);
-  for (int i = 0; i < tones::kWaitingCapacity; ++i) p.push({1000, 10, 0});
+  sound::TonePlayer p(0);
+  for (std::size_t i = 0; i < sound::kWaitingCapacity; ++i) p.push({1000, 10, 0});
   EXPECT_TRUE(p.full());
   EXPECT_EQ(p.total_left(), 320u);
   // The first unit takes the first entry: its place in the queue is free.
@@ -145,7 +145,7 @@ TEST(TonePlayer, CountsWaitingAndLeftUnits) {
 }
 
 TEST(TonePlayer, AnIdlePlayerTakesANewEntryInItsNextUnit) {
-  tones::TonePlayer p(0);
+  sound::TonePlayer p(0);
   p.advance(50, [](const ToneSegment&) {});
   EXPECT_TRUE(p.idle());
   p.push({1000, 2, 0});
@@ -157,19 +157,19 @@ TEST(TonePlayer, AnIdlePlayerTakesANewEntryInItsNextUnit) {
 
 TEST(ToneUnits, BoundariesAreExactAndNeverEarly) {
   for (std::uint64_t u : {0ull, 1ull, 2ull, 582ull, 583ull, 1000003ull, 123456789012ull}) {
-    const std::int64_t t = tones::unit_start_ns(u);
-    EXPECT_EQ(tones::unit_of_ns(t), u) << u;
+    const std::int64_t t = sound::unit_start_ns(u);
+    EXPECT_EQ(sound::unit_of_ns(t), u) << u;
     if (u > 0) {
-      EXPECT_EQ(tones::unit_of_ns(t - 1), u - 1) << u;
+      EXPECT_EQ(sound::unit_of_ns(t - 1), u - 1) << u;
     }
-    const std::uint64_t s = tones::unit_start_sample(u, 48000);
-    EXPECT_EQ(tones::units_before_sample(s, 48000), u == 0 ? 0 : u) << u;
+    const std::uint64_t s = sound::unit_start_sample(u, 48000);
+    EXPECT_EQ(sound::units_before_sample(s, 48000), u == 0 ? 0 : u) << u;
   }
   // 32 units to a clock tick: tick boundaries are unit boundaries.
-  EXPECT_EQ(tones::unit_start_ns(32 * 1000), console_detail::tick_start_ns(1000));
+  EXPECT_EQ(sound::unit_start_ns(32 * 1000), console_detail::tick_start_ns(1000));
   // 2048 * 48000 / 1193182 = 82.39 samples a unit, without drift.
-  EXPECT_EQ(tones::unit_start_sample(1193182, 48000), 2048u * 48000u);
-  EXPECT_EQ(tones::unit_start_sample(64, 48000), 5272u);  // 5272.8
+  EXPECT_EQ(sound::unit_start_sample(1193182, 48000), 2048u * 48000u);
+  EXPECT_EQ(sound::unit_start_sample(64, 48000), 5272u);  // 5272.8
 }
 
 }  // namespace

@@ -31,16 +31,16 @@ constexpr std::int64_t kCreepPpm = 20;
 constexpr std::int64_t kStaleNs = 50'000'000;
 // Silence with nothing to play before the device thread rests.
 constexpr std::int64_t kRestAfterNs = 300'000'000;
-// drain() gives up on a device that renders nothing for this long.
+// wait_until_heard() gives up on a device that renders nothing for this long.
 constexpr std::int64_t kStallNs = 500'000'000;
 
 std::int64_t ns_of_samples(std::uint64_t samples, std::int64_t rate) {
   return static_cast<std::int64_t>(static_cast<Wide>(samples) * kNsPerSecond / rate);
 }
 
-bool has_sound(const std::vector<tones::ToneSegment>& segments) {
+bool has_sound(const std::vector<sound::ToneSegment>& segments) {
   return std::any_of(segments.begin(), segments.end(),
-                     [](const tones::ToneSegment& s) { return s.divisor != 0; });
+                     [](const sound::ToneSegment& s) { return s.divisor != 0; });
 }
 
 }  // namespace
@@ -57,17 +57,19 @@ DeviceFeed::DeviceFeed(std::int64_t rate, std::size_t buffer_samples, Clock cloc
       may_rest_(may_rest),
       renderer_(rate, 0) {}
 
-void DeviceFeed::attached(std::uint64_t) {
-  tones::queue().locked([this](tones::TonePlayer&) {
+void DeviceFeed::attached(sound::Source& source, std::uint64_t) {
+  {
+    std::lock_guard<std::mutex> lock(pending_mutex_);
     pending_.clear();
     restart_ = true;
-    return 0;
-  });
+  }
+  source_.store(&source);
 }
 
-void DeviceFeed::played(const tones::ToneSegment& s) {
+void DeviceFeed::played(const sound::ToneSegment& s) {
+  std::lock_guard<std::mutex> lock(pending_mutex_);
   if (!pending_.empty()) {
-    tones::ToneSegment& last = pending_.back();
+    sound::ToneSegment& last = pending_.back();
     if (last.divisor == s.divisor && last.start_unit + last.units == s.start_unit) {
       last.units += s.units;
       return;
@@ -97,15 +99,17 @@ DeviceFeed::Stats DeviceFeed::stats() const {
   return s;
 }
 
-void DeviceFeed::drain() {
+void DeviceFeed::wait_until_heard() {
   std::uint64_t last = rendered_.load();
   std::int64_t last_move = clock_();
   for (;;) {
     std::uint64_t end = 0;
-    const bool waiting = tones::queue().locked([&](tones::TonePlayer&) {
+    bool waiting = false;
+    {
+      std::lock_guard<std::mutex> lock(pending_mutex_);
       end = sound_end_;
-      return has_sound(pending_);
-    });
+      waiting = has_sound(pending_);
+    }
     const std::uint64_t rendered = rendered_.load();
     // Two buffers after the last sound: it has left the callback and the
     // device has taken it.
@@ -158,31 +162,31 @@ std::uint64_t DeviceFeed::units_needed(std::size_t n) const {
   // Everything up to the buffer's end plus the ramps' look-ahead.
   const std::uint64_t end = renderer_.sample_pos() + n + renderer_.ramp_samples();
   const std::int64_t t = offset_ns_ + ns_of_samples(end, rate_) - latency_ns_;
-  std::uint64_t units = tones::unit_of_ns(t) + 1;
+  std::uint64_t units = sound::unit_of_ns(t) + 1;
   if (have_grid_ && in_sound_) {
     const std::int64_t on_grid = static_cast<std::int64_t>(end) - grid_base_;
     if (on_grid > 0) {
       units =
-          std::max(units, tones::units_before_sample(static_cast<std::uint64_t>(on_grid), rate_));
+          std::max(units, sound::units_before_sample(static_cast<std::uint64_t>(on_grid), rate_));
     }
   }
   return units;
 }
 
-void DeviceFeed::place(const tones::ToneSegment& s) {
+void DeviceFeed::place(const sound::ToneSegment& s) {
   if (s.divisor == 0) {
     in_sound_ = false;
     return;
   }
   const auto grid = [this](std::uint64_t unit) {
-    return grid_base_ + static_cast<std::int64_t>(tones::unit_start_sample(unit, rate_));
+    return grid_base_ + static_cast<std::int64_t>(sound::unit_start_sample(unit, rate_));
   };
   if (!in_sound_) {
     // Sound after silence: where its time plus the latency falls, or on
     // the grid when that is close enough.
     const auto earliest =
         static_cast<std::int64_t>(std::max(renderer_.sample_pos(), renderer_.covered_end()));
-    const std::int64_t want = sample_at(tones::unit_start_ns(s.start_unit) + latency_ns_);
+    const std::int64_t want = sample_at(sound::unit_start_ns(s.start_unit) + latency_ns_);
     const std::int64_t tolerance = kGridToleranceNs * rate_ / kNsPerSecond;
     if (!have_grid_ || std::abs(grid(s.start_unit) - want) > tolerance ||
         grid(s.start_unit) < earliest) {
@@ -194,7 +198,7 @@ void DeviceFeed::place(const tones::ToneSegment& s) {
         if (earliest - at <= kStaleNs * rate_ / kNsPerSecond) at = earliest;
         late_starts_.fetch_add(1, std::memory_order_relaxed);
       }
-      grid_base_ = at - static_cast<std::int64_t>(tones::unit_start_sample(s.start_unit, rate_));
+      grid_base_ = at - static_cast<std::int64_t>(sound::unit_start_sample(s.start_unit, rate_));
       have_grid_ = true;
     }
     in_sound_ = true;
@@ -235,26 +239,32 @@ void DeviceFeed::fill(std::int16_t* out, std::size_t n) {
     have_offset_ = false;
     quiet_samples_ = 0;
   }
-  const std::int64_t now = tones::queue().sound_time(clock_());
+  sound::Source* const source = source_.load();
+  if (source == nullptr) {
+    // Not attached yet: nothing can sound.
+    std::fill(out, out + n, std::int16_t{0});
+    return;
+  }
+  const std::int64_t now = source->sound_time(clock_());
   tie_to_clock(now, n);
-  bool player_quiet = false;
+  // Never past the present: a tone queued now must still find the player
+  // where the clock says.
+  const sound::Source::State player =
+      source->play_until(std::min(units_needed(n), sound::unit_of_ns(now) + 1));
   taken_.clear();
-  tones::queue().locked([&](tones::TonePlayer& p) {
+  {
+    std::lock_guard<std::mutex> lock(pending_mutex_);
     if (restart_) {
       restart_ = false;
       have_grid_ = false;
       in_sound_ = false;
     }
-    // Never past the present: a tone queued now must still find the player
-    // where the clock says.
-    p.play_until(std::min(units_needed(n), tones::unit_of_ns(now) + 1));
     taken_.swap(pending_);
-    for (const tones::ToneSegment& s : taken_) place(s);
+    for (const sound::ToneSegment& s : taken_) place(s);
     // A hold ends the sound: what follows it is placed afresh.
-    if (p.held()) in_sound_ = false;
-    player_quiet = p.idle() || p.held();
-    return 0;
-  });
+    if (player.held) in_sound_ = false;
+  }
+  const bool player_quiet = player.idle || player.held;
   renderer_.render(out, n);
   const bool silent = std::all_of(out, out + n, [](std::int16_t v) { return v == 0; });
   quiet_samples_ = player_quiet && silent && !renderer_.sound_pending() ? quiet_samples_ + n : 0;

@@ -16,14 +16,14 @@ constexpr double kAmplitude = 0.25 * 32767.0;
 ToneRenderer::ToneRenderer(std::int64_t rate, std::uint64_t first_unit)
     : rate_(rate),
       ramp_(static_cast<std::uint64_t>(rate / 1000)),  // 1 ms
-      pos_(tones::unit_start_sample(first_unit, rate)),
+      pos_(sound::unit_start_sample(first_unit, rate)),
       covered_end_(pos_),
       unit_end_(first_unit) {}
 
-void ToneRenderer::push(const tones::ToneSegment& s) {
+void ToneRenderer::push(const sound::ToneSegment& s) {
   if (s.units == 0) return;
   const std::uint64_t end_unit = s.start_unit + s.units;
-  const std::uint64_t end = tones::unit_start_sample(end_unit, rate_);
+  const std::uint64_t end = sound::unit_start_sample(end_unit, rate_);
   const std::uint64_t begin = covered_end_;
   covered_end_ = end;
   unit_end_ = end_unit;
@@ -58,7 +58,7 @@ bool ToneRenderer::sound_pending() const {
 void ToneRenderer::set_pitch(std::uint16_t divisor) {
   if (divisor == divisor_) return;
   divisor_ = divisor;
-  const double freq = static_cast<double>(tones::kTimerHz) / divisor;
+  const double freq = static_cast<double>(sound::kTimerHz) / divisor;
   phase_step_ = freq / static_cast<double>(rate_);
   const double top = std::min(kTopHarmonicHz, 0.45 * static_cast<double>(rate_));
   harmonic_weight_.clear();
@@ -138,11 +138,11 @@ void ToneRenderer::render(std::int16_t* out, std::size_t n) {
   }
 }
 
-std::vector<std::int16_t> render_segments(const std::vector<tones::ToneSegment>& segments,
+std::vector<std::int16_t> render_segments(const std::vector<sound::ToneSegment>& segments,
                                           std::int64_t rate) {
   if (segments.empty()) return {};
   ToneRenderer r(rate, segments.front().start_unit);
-  for (const tones::ToneSegment& s : segments) r.push(s);
+  for (const sound::ToneSegment& s : segments) r.push(s);
   std::vector<std::int16_t> out(r.covered_end() - r.sample_pos());
   r.render(out.data(), out.size());
   return out;

@@ -11,7 +11,7 @@
 #include <deque>
 #include <vector>
 
-#include "console/tones.hpp"
+#include "console/tone_units.hpp"
 
 namespace platform {
 
@@ -23,7 +23,7 @@ class ToneRenderer {
   explicit ToneRenderer(std::int64_t rate = kAudioRate, std::uint64_t first_unit = 0);
 
   // Appends the next segment; each starts where the one before ended.
-  void push(const tones::ToneSegment& s);
+  void push(const sound::ToneSegment& s);
   // Appends a stretch by its samples, [begin, end) at one pitch (divisor 0
   // for silence), at or after covered_end(); the samples between are silent.
   // What lies before sample_pos() has been rendered and is left out.
@@ -70,7 +70,7 @@ class ToneRenderer {
 
 // The samples of a whole run of segments, from the first one's start, with
 // silence after the last (for tests and measurements).
-std::vector<std::int16_t> render_segments(const std::vector<tones::ToneSegment>& segments,
+std::vector<std::int16_t> render_segments(const std::vector<sound::ToneSegment>& segments,
                                           std::int64_t rate = kAudioRate);
 
 }  // namespace platform

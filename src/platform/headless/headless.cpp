@@ -62,6 +62,11 @@ void Headless::present(const ScreenBuffer& screen, const CursorState& cursor) {
   check_conditions();
 }
 
+void Headless::offer_keys(const std::vector<OfferedKey>& keys) {
+  offered_ = keys;
+  if (on_offer) on_offer(offered_, now_);
+}
+
 void Headless::check_conditions() {
   for (Conditional& c : conditional_) {
     if (!c.fired && c.when(shown_)) {

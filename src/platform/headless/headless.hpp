@@ -44,6 +44,10 @@ class Headless final : public Platform {
   Text row_text(int row, int from = 1, int to = kScreenCols) const;
   // Called after every present, for tests that watch the screen unfold.
   std::function<void(const ScreenBuffer&, std::int64_t now_ns)> on_present;
+  // The keys the console last offered (as buttons would show them), and a
+  // call after every new offer, for tests of which screen offers which keys.
+  const std::vector<OfferedKey>& offered() const { return offered_; }
+  std::function<void(const std::vector<OfferedKey>&, std::int64_t now_ns)> on_offer;
 
   // Virtual time. Passing `limit_ns` throws Fault: a script that never ends
   // the program fails instead of hanging.
@@ -65,6 +69,7 @@ class Headless final : public Platform {
   bool interrupted() const { return interrupted_; }
 
   void present(const ScreenBuffer& screen, const CursorState& cursor) override;
+  void offer_keys(const std::vector<OfferedKey>& keys) override;
   void collect_keys(KeyBuffer& out) override;
   std::int64_t now_ns() override { return now_; }
   void sleep_until(std::int64_t t_ns) override;
@@ -113,6 +118,7 @@ class Headless final : public Platform {
   std::deque<Text> typist_;  // typed one by one, not yet arrived
   ScreenBuffer shown_;
   CursorState shown_cursor_;
+  std::vector<OfferedKey> offered_;
   bool ended_ = false;
   bool interrupted_ = false;
   int sleeps_while_hidden_ = 0;

@@ -24,8 +24,11 @@
 
 #include "console/cp437.hpp"
 #include "console/timer.hpp"
+#include "platform/render/cell_renderer.hpp"
 #include "platform/system_clock.hpp"
-#include "platform/terminal/colours.hpp"
+#include "platform/terminal/signals.hpp"
+#include "platform/terminal/size_notice.hpp"
+#include "platform/terminal/terminal_type.hpp"
 
 namespace platform {
 
@@ -36,105 +39,26 @@ using timer::kNsPerSecond;
 // times a second.
 constexpr std::int64_t kSizeLookNs = 250'000'000;
 
-// ---- What the signal handlers need, set up before curses starts ----------
-
-// Armed while curses owns the terminal: a handler then writes the reset
-// sequence and puts the saved tty modes back.
-volatile sig_atomic_t g_armed = 0;
-// Set while the kitty keyboard protocol's flags are pushed: the handler pops
-// them before anything else.
-volatile sig_atomic_t g_protocol_pushed = 0;
-constexpr char kProtocolQuery[] = "\033[?u\033[c";  // its flags, then the device attributes
-constexpr char kProtocolPush[] = "\033[>1u";        // flag 1: disambiguate escape codes
-constexpr char kProtocolPop[] = "\033[<u";
-struct termios g_saved_tty;
-bool g_have_saved_tty = false;
-char g_reset[512];
-std::size_t g_reset_len = 0;
-// Clears the screen: the way out on a terminal without an alternate screen,
-// where the game's picture would otherwise stay around the shell's prompt.
-char g_clear[64];
-std::size_t g_clear_len = 0;
-// Woken by the signals that the game answers outside the handler: a resize
-// (kResized), a continue after any stop (kContinued), a stop request
-// (kStopAsked). Each writes its byte.
-int g_signal_pipe[2] = {-1, -1};
-constexpr char kResized = 'w';
-constexpr char kContinued = 'c';
-constexpr char kStopAsked = 't';
-
-void write_all(const char* s, std::size_t n) {
-  while (n > 0) {
-    const ssize_t k = write(STDOUT_FILENO, s, n);
-    if (k <= 0) return;
-    s += k;
-    n -= static_cast<std::size_t>(k);
-  }
-}
-
-void restore_from_signal() {
-  if (!g_armed) return;
-  g_armed = 0;
-  if (g_protocol_pushed) write_all(kProtocolPop, sizeof kProtocolPop - 1);
-  write_all(g_reset, g_reset_len);
-  write_all(g_clear, g_clear_len);
-  if (g_have_saved_tty) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_tty);
-}
-
-void on_terminate(int sig) {
-  restore_from_signal();
-  _exit(128 + sig);
-}
-
-void on_crash(int sig) {
-  restore_from_signal();
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
-}
-
-void notify(char byte) {
-  const int saved = errno;
-  ssize_t ignored = write(g_signal_pipe[1], &byte, 1);
-  (void)ignored;
-  errno = saved;
-}
-void on_winch(int) {
-  notify(kResized);
-}
-void on_cont(int) {
-  notify(kContinued);
-}
-void on_tstp(int) {
-  notify(kStopAsked);
-}
-
-void install(int sig, void (*handler)(int), int flags) {
-  struct sigaction sa {};
-  sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = flags;
-  sigaction(sig, &sa, nullptr);
-}
-
 const char* capability(const char* name) {
   const char* s = tigetstr(name);
   return s == nullptr || s == reinterpret_cast<const char*>(-1) ? nullptr : s;
 }
 
-void append_to(char* buf, std::size_t size, std::size_t& len, const char* name) {
+// A terminfo string as the terminal is to get it: through tputs, which
+// turns its padding ("$<50>") into the delay the terminal asks for (pad
+// characters or nothing) instead of text on the screen. Worked out ahead, so
+// that a signal handler can write it.
+std::string* g_tputs_out = nullptr;
+int put_into_string(int c) {
+  g_tputs_out->push_back(static_cast<char>(c));
+  return c;
+}
+void append_to(std::string& out, const char* name) {
   const char* s = capability(name);
   if (s == nullptr) return;
-  const std::size_t n = std::strlen(s);
-  if (len + n > size) return;
-  std::memcpy(buf + len, s, n);
-  len += n;
+  g_tputs_out = &out;
+  tputs(s, 1, put_into_string);
+  g_tputs_out = nullptr;
 }
 
 bool codeset_is_utf8() {
@@ -154,6 +78,26 @@ bool choose_utf8_locale() {
   return false;
 }
 
+// Whether the terminfo database has an entry for `term` (asked without
+// setting a terminal up: nothing printed, nothing kept).
+bool known_terminal_type(const char* term) {
+  TERMINAL* saved = cur_term;
+  int status = 0;
+  const bool known = setupterm(term, STDOUT_FILENO, &status) == OK;
+  if (known) del_curterm(cur_term);
+  set_curterm(saved);
+  return known;
+}
+
+// The first time after t at which blinking cells turn on or off (the
+// renderer's phase also counts the cursor's, twice as often).
+std::int64_t next_blink_change(std::int64_t t_ns) {
+  const bool on = render::phase_at(t_ns).blink_on;
+  std::int64_t next = render::next_phase_change(t_ns);
+  while (render::phase_at(next).blink_on == on) next = render::next_phase_change(next);
+  return next;
+}
+
 SCREEN* as_screen(void* p) {
   return static_cast<SCREEN*>(p);
 }
@@ -168,6 +112,7 @@ Terminal::~Terminal() {
 
 bool Terminal::open(std::string& error) {
   if (open_) return true;
+  closing_ = false;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     error = "the game needs a terminal: standard input and output must both be a terminal";
     return false;
@@ -181,17 +126,8 @@ bool Terminal::open(std::string& error) {
     error = "TERM is not set: set it to the terminal's type (such as xterm-256color)";
     return false;
   }
-  g_have_saved_tty = tcgetattr(STDIN_FILENO, &g_saved_tty) == 0;
-  if (g_signal_pipe[0] < 0 && pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    error = std::string("cannot make the signal pipe: ") + std::strerror(errno);
-    return false;
-  }
   // Ours before curses starts, so curses leaves these signals to us.
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) install(sig, on_terminate, 0);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL}) install(sig, on_crash, 0);
-  install(SIGWINCH, on_winch, SA_RESTART);
-  install(SIGCONT, on_cont, SA_RESTART);
-  install(SIGTSTP, on_tstp, SA_RESTART);
+  if (!terminal_signals::install(error)) return false;
   // Where the terminal is not our controlling terminal (setsid) or we are
   // not in its foreground, no resize signal comes: look at the size now and
   // then instead.
@@ -200,9 +136,15 @@ bool Terminal::open(std::string& error) {
   // The size is the terminal's own, never a stale COLUMNS or LINES.
   use_env(FALSE);
   use_tioctl(TRUE);
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  // A type without an entry here that speaks xterm's language plays as
+  // xterm-256color (the same look); any other is refused with the fix.
+  SCREEN* screen = known_terminal_type(term) ? newterm(term, stdout, stdin) : nullptr;
+  if (screen == nullptr && speaks_xterm(term) && known_terminal_type(kXtermFallback)) {
+    screen = newterm(kXtermFallback, stdout, stdin);
+  }
   if (screen == nullptr) {
-    error = std::string("cannot use the terminal type \"") + term + "\"";
+    error = known_terminal_type(term) ? std::string("cannot use the terminal type \"") + term + "\""
+                                      : unknown_terminal_message(term);
     return false;
   }
   set_term(screen);
@@ -217,12 +159,11 @@ bool Terminal::open(std::string& error) {
   screen_ = screen;
 
   // The sequence a signal handler writes to give the terminal back.
-  g_reset_len = 0;
-  for (const char* cap : {"sgr0", "op", "cnorm", "rmkx", "rmcup"})
-    append_to(g_reset, sizeof g_reset, g_reset_len, cap);
-  g_clear_len = 0;
-  if (capability("rmcup") == nullptr) append_to(g_clear, sizeof g_clear, g_clear_len, "clear");
-  g_armed = 1;
+  std::string reset;
+  for (const char* cap : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) append_to(reset, cap);
+  clear_.clear();
+  if (capability("rmcup") == nullptr) append_to(clear_, "clear");
+  terminal_signals::arm(reset, clear_);
   open_ = true;
 
   enter_modes();
@@ -238,19 +179,9 @@ bool Terminal::open(std::string& error) {
   decoder_setup_.strings = terminfo_key_strings();
   decoder_setup_.escape_delay_ns = escape_delay_from(std::getenv("ESCDELAY"));
 
-  if (has_colors()) {
-    start_color();
-    colour_mode_ = COLORS >= 256 ? ColourMode::kXterm256 : ColourMode::kAnsi;
-    pairs_.fill(-1);
-    if (colour_mode_ == ColourMode::kAnsi) {
-      // Eight by eight combinations need 64 pairs; such terminals offer 64
-      // including pair 0, so pair 0 becomes light grey on black.
-      assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-      pairs_[terminal_colours::vga_to_ansi(7) * 8 + terminal_colours::vga_to_ansi(0)] = 0;
-    }
-  }
+  styles_.start();
   // Cells the game never draws (outside 80x25) are black.
-  const Style& blank = style_of(0x07);
+  const ColourStyles::Style& blank = styles_.style_of(0x07);
   wbkgd(stdscr, static_cast<chtype>(' ') | blank.attrs | COLOR_PAIR(blank.pair));
   rows_ = 0;
   cols_ = 0;
@@ -268,55 +199,9 @@ void Terminal::enter_modes() {
   nonl();
   meta(stdscr, TRUE);
   // The keyboard protocol's flags, once the terminal has answered its query
-  // (at start the answer comes later and pushes them then). On resume they
-  // go on again: after a stop without warning they may have gone with the
-  // screen they were pushed on.
-  protocol_pushed_ = false;
-  push_keyboard_protocol();
-}
-
-short Terminal::pair_for(int fg, int bg) {
-  using namespace terminal_colours;
-  int cfg = 0;
-  int cbg = 0;
-  if (colour_mode_ == ColourMode::kXterm256) {
-    cfg = vga_to_xterm256(fg);
-    cbg = vga_to_xterm256(bg);
-  } else {
-    cfg = vga_to_ansi(fg);
-    cbg = vga_to_ansi(bg);
-  }
-  const int key = colour_mode_ == ColourMode::kXterm256 ? fg * 8 + bg : cfg * 8 + cbg;
-  if (pairs_[key] >= 0) return pairs_[key];
-  if (next_pair_ >= COLOR_PAIRS) return 0;  // out of pairs: the default colours
-  const short pair = next_pair_++;
-  init_pair(pair, static_cast<short>(cfg), static_cast<short>(cbg));
-  pairs_[key] = pair;
-  return pair;
-}
-
-const Terminal::Style& Terminal::style_of(std::uint8_t attr) {
-  std::optional<Style>& cached = styles_[attr];
-  if (cached) return *cached;
-  const int fg = attr_foreground(attr);
-  const int bg = attr_background(attr);
-  Style s;
-  if (attr_blink(attr)) s.attrs |= A_BLINK;
-  switch (colour_mode_) {
-    case ColourMode::kXterm256:
-      s.pair = pair_for(fg, bg);
-      break;
-    case ColourMode::kAnsi:
-      s.pair = pair_for(fg, bg);
-      if (terminal_colours::vga_is_bright(fg)) s.attrs |= A_BOLD;
-      break;
-    case ColourMode::kNone:
-      if (bg != 0) s.attrs |= A_REVERSE;
-      if (terminal_colours::vga_is_bright(fg)) s.attrs |= A_BOLD;
-      break;
-  }
-  cached = s;
-  return *cached;
+  // (at start the answer comes later and pushes them then); on resume they
+  // were popped before (suspend, resume) and go on again.
+  protocol_.push();
 }
 
 void Terminal::present(const ScreenBuffer& screen, const CursorState& cursor) {
@@ -354,18 +239,28 @@ void Terminal::render() {
   }
   wnoutrefresh(stdscr);
   doupdate();
-  ask_keyboard_protocol();
+  protocol_.ask();
 }
 
 void Terminal::draw_cells() {
   WINDOW* w = stdscr;
+  // Blinking is drawn here, at the PC's rate and in the window's phase: in
+  // its off phase a blinking cell shows its background only. Terminals that
+  // ignore SGR 5 blink the same as those that do not.
+  const std::int64_t now = now_ns();
+  const bool blink_on = render::phase_at(now).blink_on;
+  blinking_ = false;
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int col = 1; col <= kScreenCols; ++col) {
-      const Cell cell = last_.at(row, col);
+      Cell cell = last_.at(row, col);
+      if (attr_blink(cell.attr)) {
+        blinking_ = true;
+        if (!blink_on) cell.ch = ' ';
+      }
       Cell& shown = shadow_.at(row, col);
       if (shadow_valid_ && shown == cell) continue;
       shown = cell;
-      const Style& s = style_of(cell.attr);
+      const ColourStyles::Style& s = styles_.style_of(cell.attr);
       wchar_t glyph[2] = {static_cast<wchar_t>(kCp437ToUnicode[cell.ch]), L'\0'};
       cchar_t cc;
       setcchar(&cc, glyph, s.attrs, s.pair, nullptr);
@@ -379,6 +274,11 @@ void Terminal::draw_cells() {
     }
   }
   shadow_valid_ = true;
+  if (blinking_) next_blink_ns_ = next_blink_change(now);
+}
+
+bool Terminal::blink_due() const {
+  return open_ && have_screen_ && blinking_ && !notice_shown_ && monotonic_ns() >= next_blink_ns_;
 }
 
 void Terminal::draw_notice() {
@@ -386,35 +286,10 @@ void Terminal::draw_notice() {
   // game waits meanwhile (display_available). Each sentence starts a line,
   // words wrap to the terminal's width, and a size never breaks apart.
   werase(stdscr);
-  const std::wstring now =
-      L"(nu\u00A0" + std::to_wstring(cols_) + L"\u00A0x\u00A0" + std::to_wstring(rows_) + L").";
-  const std::vector<std::wstring> sentences = {
-      L"Maak het venster minstens 80\u00A0x\u00A025 tekens groot " + now,
-      L"Het spel wacht tot het venster groot genoeg is.",
-      L"Ctrl+C be\u00EBindigt het spel.",
-  };
   int row = 0;
-  std::wstring line;
-  auto flush = [&] {
-    for (wchar_t& c : line) {
-      if (c == L'\u00A0') c = L' ';
-    }
-    if (row < rows_) mvwaddnwstr(stdscr, row, 0, line.c_str(), cols_);
-    ++row;
-    line.clear();
-  };
-  for (const std::wstring& sentence : sentences) {
-    std::size_t pos = 0;
-    while (pos < sentence.size()) {
-      std::size_t end = sentence.find(L' ', pos);
-      if (end == std::wstring::npos) end = sentence.size();
-      const std::wstring word = sentence.substr(pos, end - pos);
-      pos = end + 1;
-      if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > cols_) flush();
-      if (!line.empty()) line += L' ';
-      line += word;
-    }
-    flush();
+  for (const std::wstring& line : size_notice_lines(cols_, rows_)) {
+    if (row >= rows_) break;
+    mvwaddnwstr(stdscr, row++, 0, line.c_str(), cols_);
   }
   leaveok(stdscr, TRUE);
   if (cursor_shown_ != 0) {
@@ -453,20 +328,14 @@ void Terminal::check_size() {
 }
 
 void Terminal::service_signals() {
-  char buf[64];
-  bool resized = false;
-  bool continued = false;
-  bool stop = false;
-  ssize_t n = 0;
-  while ((n = read(g_signal_pipe[0], buf, sizeof buf)) > 0) {
-    for (ssize_t i = 0; i < n; ++i) {
-      resized |= buf[i] == kResized;
-      continued |= buf[i] == kContinued;
-      stop |= buf[i] == kStopAsked;
-    }
-  }
-  if (stop) {
+  const terminal_signals::Events events = terminal_signals::take_events();
+  bool continued = events.continued;
+  const bool resized = events.resized;
+  if (events.stop_asked) {
     suspend();
+    // The continue that ended the stop has written its byte meanwhile (its
+    // handler runs before the stop returns): one resume for the one stop.
+    terminal_signals::take_events();
     continued = true;
   }
   if (continued) {
@@ -485,6 +354,7 @@ void Terminal::service() {
   struct pollfd in = {STDIN_FILENO, POLLIN, 0};
   if (poll(&in, 1, 0) > 0 && (in.revents & (POLLIN | POLLHUP | POLLERR))) read_input();
   decode({});  // an Esc whose escape delay has run out
+  if (blink_due()) render();
 }
 
 void Terminal::read_input() {
@@ -508,66 +378,33 @@ void Terminal::decode(std::string_view bytes) {
   KeyDecoderReplies replies;
   decoded_.clear();
   decode_key_bytes(decoder_, decoder_setup_, bytes, now_ns(), decoded_, &replies);
-  for (Text& key : decoded_) keys_.push(std::move(key));
-  if (replies.device_attributes > 0) attributes_seen_ = true;
-  if (replies.kitty_flags > 0) {
-    protocol_answered_ = true;
-    push_keyboard_protocol();
+  for (Text& key : decoded_) {
+    // Behind the notice Ctrl+C is the one key that counts (the game holds,
+    // dropping the rest): it ends the game here, whatever the buffer holds.
+    if (!closing_ && !display_available() && key == "\x03") interrupt();
+    keys_.push(std::move(key));
   }
-}
-
-void Terminal::ask_keyboard_protocol() {
-  if (protocol_asked_ || !open_) return;
-  protocol_asked_ = true;
-  write_all(kProtocolQuery, sizeof kProtocolQuery - 1);
-}
-
-void Terminal::push_keyboard_protocol() {
-  if (!protocol_answered_ || protocol_pushed_ || !open_) return;
-  write_all(kProtocolPush, sizeof kProtocolPush - 1);
-  protocol_pushed_ = true;
-  g_protocol_pushed = 1;
-}
-
-void Terminal::pop_keyboard_protocol() {
-  if (!protocol_pushed_) return;
-  g_protocol_pushed = 0;
-  write_all(kProtocolPop, sizeof kProtocolPop - 1);
-  protocol_pushed_ = false;
-}
-
-void Terminal::end_keyboard_protocol() {
-  // The answers to the query come before anything typed after it; wait for
-  // them a little so that they reach us and not the shell.
-  constexpr std::int64_t kAnswerWaitNs = 100'000'000;
-  const std::int64_t until = now_ns() + kAnswerWaitNs;
-  while (protocol_asked_ && !attributes_seen_ && now_ns() < until) {
-    const std::int64_t left = until - now_ns();
-    struct pollfd in = {STDIN_FILENO, POLLIN, 0};
-    const struct timespec ts = {0, static_cast<long>(left)};
-    if (ppoll(&in, 1, &ts, nullptr) <= 0 || !(in.revents & POLLIN)) break;
-    char buf[256];
-    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-    if (n <= 0) break;
-    decode(std::string_view(buf, static_cast<std::size_t>(n)));
-  }
-  pop_keyboard_protocol();
+  protocol_.on_replies(replies);
 }
 
 bool Terminal::poll_until(std::int64_t t_ns) {
+  // The wait ends early for what has its own time: a held Esc to decide, the
+  // next blink phase to draw.
+  std::int64_t wake = t_ns;
   if (const std::optional<std::int64_t> deadline = decode_deadline(decoder_, decoder_setup_)) {
-    t_ns = std::min(t_ns, *deadline);
+    wake = std::min(wake, *deadline);
   }
-  std::int64_t remaining = t_ns - now_ns();
-  if (remaining <= 0) return false;
+  if (open_ && have_screen_ && blinking_ && !notice_shown_) wake = std::min(wake, next_blink_ns_);
+  bool early = wake < t_ns;
+  std::int64_t remaining = wake - now_ns();
+  if (remaining <= 0) return early;
   // With no resize signal to wake it, the wait ends in time for the next
   // look at the size (the caller looks again after an early end).
-  bool early = false;
   if (look_for_size_ && remaining > kSizeLookNs) {
     remaining = kSizeLookNs;
     early = true;
   }
-  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
+  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::wake_fd(), POLLIN, 0}};
   const struct timespec ts = {static_cast<time_t>(remaining / kNsPerSecond),
                               static_cast<long>(remaining % kNsPerSecond)};
   const int n = ppoll(fds, 2, &ts, nullptr);
@@ -602,8 +439,8 @@ void Terminal::sleep_until(std::int64_t t_ns) {
   while (open_) {
     service();
     if (now_ns() >= t_ns || !display_available()) return;
-    // A poll that ran out early for a held Esc: decide it, go on.
-    if (!poll_until(t_ns) && !decode_deadline(decoder_, decoder_setup_)) break;
+    // A poll that ran out early (a held Esc, a blink phase): see to it, go on.
+    if (!poll_until(t_ns)) break;
   }
   sleep_until_monotonic(t_ns);
   service();
@@ -622,16 +459,10 @@ bool Terminal::display_available() {
 
 void Terminal::suspend() {
   // As a stopped program should: the terminal as the shell had it.
-  pop_keyboard_protocol();
+  protocol_.pop();
   endwin();
   clear_if_no_alternate_screen();
-  struct sigaction dfl {};
-  struct sigaction ours {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(SIGTSTP, &dfl, &ours);
-  raise(SIGTSTP);  // stops here until continued
-  sigaction(SIGTSTP, &ours, nullptr);
+  terminal_signals::stop_now();
 }
 
 void Terminal::resume() {
@@ -640,6 +471,11 @@ void Terminal::resume() {
   // was away, so that its next update enters the game's screen again
   // (alternate screen, keypad, cursor); the game's modes follow on that
   // screen, then everything is drawn again at whatever size it is now.
+  // Flags still pushed were not popped before the stop (SIGSTOP gives no
+  // chance): popped now, on the screen they were pushed on, so that the push
+  // that follows leaves one entry on the terminal's stack, however many
+  // stops there were.
+  protocol_.pop();
   endwin();
   wnoutrefresh(stdscr);
   doupdate();
@@ -656,9 +492,9 @@ void Terminal::resume() {
 }
 
 void Terminal::clear_if_no_alternate_screen() {
-  if (g_clear_len == 0) return;
+  if (clear_.empty()) return;
   std::fflush(stdout);
-  write_all(g_clear, g_clear_len);
+  terminal_signals::write_all(clear_);
 }
 
 std::int64_t Terminal::time_of_day_ns() {
@@ -667,11 +503,12 @@ std::int64_t Terminal::time_of_day_ns() {
 
 void Terminal::shutdown() {
   if (!open_) return;
-  end_keyboard_protocol();
+  closing_ = true;
+  protocol_.finish([this](std::string_view bytes) { decode(bytes); });
   open_ = false;
   curs_set(1);
   endwin();
-  g_armed = 0;
+  terminal_signals::disarm();
   // Key 9 has cleared the screen already; every other way out (a fault,
   // Ctrl+C behind the notice, a lost terminal) has not.
   clear_if_no_alternate_screen();

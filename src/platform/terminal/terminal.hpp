@@ -4,15 +4,15 @@
 // that changed reach the terminal.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/posix_process.hpp"
+#include "platform/terminal/colour_styles.hpp"
 #include "platform/terminal/key_decoder.hpp"
+#include "platform/terminal/keyboard_protocol.hpp"
 
 namespace platform {
 
@@ -40,11 +40,6 @@ class Terminal final : public PosixProcess {
   void shutdown() override;
 
  private:
-  struct Style {
-    unsigned attrs = 0;
-    short pair = 0;
-  };
-
   // The terminal modes the game plays in, set at start and again after every
   // stop (the shell sets its own meanwhile): whatever mode the backend
   // switches on for the game belongs here, so that a resumed game has it too.
@@ -58,8 +53,6 @@ class Terminal final : public PosixProcess {
   // way out would otherwise leave the game's picture around the prompt.
   void clear_if_no_alternate_screen();
 
-  const Style& style_of(std::uint8_t attr);
-  short pair_for(int fg, int bg);
   // Reads and decodes every byte waiting (never waits), decides an Esc whose
   // escape delay has run out, and acts on a pending resize.
   void service();
@@ -68,44 +61,36 @@ class Terminal final : public PosixProcess {
   void service_signals();
   void read_input();
   void decode(std::string_view bytes);
-  // The kitty keyboard protocol: asked for once the screen is up; flag 1
-  // (keys without ambiguity, Esc at once) pushed when the terminal answers.
-  void ask_keyboard_protocol();
-  void push_keyboard_protocol();
-  void pop_keyboard_protocol();
-  // Before giving the terminal back: lets the answers to our queries arrive
-  // (so that they do not reach the shell) and pops the protocol's flags.
-  void end_keyboard_protocol();
   // Waits in poll() until input, a resize, `t_ns` or the moment a held Esc is
   // decided; true when woken by input or a resize.
   bool poll_until(std::int64_t t_ns);
   void check_size();
+  // A blinking cell is shown and its phase has changed since it was drawn.
+  bool blink_due() const;
   void render();
   void draw_cells();
   void draw_notice();
   void hang_up();
 
   bool open_ = false;
+  bool closing_ = false;    // in shutdown: the last input is read, not acted on
   void* screen_ = nullptr;  // the curses SCREEN
-  enum class ColourMode { kNone, kAnsi, kXterm256 } colour_mode_ = ColourMode::kNone;
-  std::array<std::optional<Style>, 256> styles_{};
-  std::array<short, 256> pairs_{};  // by (fg, bg) key; -1 = not made yet
-  short next_pair_ = 1;
+  std::string clear_;       // clears the screen where there is no alternate one
+  ColourStyles styles_;
 
   KeyDecoderSetup decoder_setup_;
   KeyDecoderState decoder_;
   std::vector<Text> decoded_;  // scratch for one decode
   KeyBuffer keys_;             // decoded, not yet collected by the console
-  bool protocol_asked_ = false;
-  bool protocol_answered_ = false;
-  bool protocol_pushed_ = false;
-  bool attributes_seen_ = false;
+  KeyboardProtocol protocol_;
   ScreenBuffer last_;  // what the console presented last
   CursorState last_cursor_;
   bool have_screen_ = false;
   ScreenBuffer shadow_;  // what curses holds for the 80x25 cells
   bool shadow_valid_ = false;
   bool notice_shown_ = false;
+  bool blinking_ = false;           // some cell shown blinks
+  std::int64_t next_blink_ns_ = 0;  // when its phase changes next
   int rows_ = 0;
   int cols_ = 0;
   int cursor_shown_ = -1;       // curs_set state last set, -1 unknown

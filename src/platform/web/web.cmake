@@ -5,20 +5,21 @@ include(${CMAKE_SOURCE_DIR}/cmake/glim_layers.cmake)
 glim_add_console()
 glim_add_game()
 glim_add_tone_render()
-glim_add_web()
-# The page draws the cells with the PC's text font, read from the module.
+# The page shows the picture of the same cell renderer as the window.
 glim_add_font()
+glim_add_render()
+glim_add_web()
 
 set(GLIM_WEB_DIR ${CMAKE_BINARY_DIR}/web)
 glim_sources(web_main_sources ${glim_web_main_sources})
 add_executable(glimbortuvaks ${web_main_sources})
-target_link_libraries(glimbortuvaks PRIVATE glim_shell glim_web glim_font glim_warnings)
+target_link_libraries(glimbortuvaks PRIVATE glim_shell glim_web glim_render glim_font glim_warnings)
 target_compile_definitions(glimbortuvaks PRIVATE GLIM_VERSION="${PROJECT_VERSION}")
 set_target_properties(glimbortuvaks PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${GLIM_WEB_DIR})
 target_link_options(glimbortuvaks PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
   -sMODULARIZE=1 -sEXPORT_NAME=createGlim -sENVIRONMENT=web
-  -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=callMain
+  -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=callMain,UTF8ToString
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=8388608 -sTOTAL_STACK=1048576)
 
 # The page's own files.

@@ -6,8 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "console/internal.hpp"
-#include "console/tones.hpp"
 #include "platform/audio/tone_render.hpp"
 
 // Float samples to the worklet (the page copies them out of module memory).
@@ -25,12 +23,13 @@ constexpr std::uint64_t kMaxBacklogUnits = 150;  // about 0.26 s
 
 class WorkletFeed final : public sound::Driver {
  public:
-  void attached(std::uint64_t first_unit) override {
+  void attached(sound::Source& source, std::uint64_t first_unit) override {
+    source_ = &source;
     pending_.clear();
     next_unit_ = first_unit;
     renderer_.reset();
   }
-  void played(const tones::ToneSegment& s) override {
+  void played(const sound::ToneSegment& s) override {
     pending_.push_back(s);
     next_unit_ = s.start_unit + s.units;
   }
@@ -40,11 +39,13 @@ class WorkletFeed final : public sound::Driver {
     renderer_.reset();
   }
 
+  // Whether the player has something to play.
+  bool playing() const { return source_ != nullptr && !source_->state().idle; }
+
   void pump() {
-    if (rate_ == 0) return;
+    if (rate_ == 0 || source_ == nullptr) return;
     // The same catch-up as everywhere: every unit begun by now is played.
-    console_detail::sound_catch_up();
-    const bool idle = tones::queue().locked([](tones::TonePlayer& p) { return p.idle(); });
+    const bool idle = source_->catch_up().idle;
     if (!renderer_ || next_unit_ - emitted_ > kMaxBacklogUnits) {
       renderer_ = std::make_unique<platform::ToneRenderer>(rate_, next_unit_);
       emitted_ = next_unit_;
@@ -52,9 +53,9 @@ class WorkletFeed final : public sound::Driver {
       quiet_ = true;
       return;
     }
-    for (const tones::ToneSegment& s : pending_) {
+    for (const sound::ToneSegment& s : pending_) {
       if (s.start_unit + s.units <= emitted_) continue;
-      tones::ToneSegment rest = s;
+      sound::ToneSegment rest = s;
       if (rest.start_unit < emitted_) {
         rest.units -= emitted_ - rest.start_unit;
         rest.start_unit = emitted_;
@@ -86,9 +87,10 @@ class WorkletFeed final : public sound::Driver {
   }
 
  private:
+  sound::Source* source_ = nullptr;
   std::int64_t rate_ = 0;
   std::unique_ptr<platform::ToneRenderer> renderer_;
-  std::vector<tones::ToneSegment> pending_;
+  std::vector<sound::ToneSegment> pending_;
   // The player's next unit, and the unit before which the renderer has
   // every stretch.
   std::uint64_t next_unit_ = 0;
@@ -118,6 +120,10 @@ void audio_start(std::int64_t rate) {
 
 void audio_pump() {
   feed().pump();
+}
+
+bool audio_playing() {
+  return feed().playing();
 }
 
 }  // namespace web

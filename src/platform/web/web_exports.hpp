@@ -1,9 +1,13 @@
-// What the page reads from module memory: the presented cells and cursor.
+// What the page reads from module memory: the presented cells and cursor,
+// and the picture the cell renderer makes of them.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "console/console.hpp"
+#include "platform/render/cell_renderer.hpp"
 
 namespace web {
 
@@ -16,5 +20,37 @@ struct Shown {
 };
 
 Shown& shown_state();
+
+// The shown cells as the PC's text screen shows them: 720 x 400 pixels in
+// the bytes R, G, B, A (an ImageData's layout), drawn by the one cell
+// renderer with the blink and cursor phase of a moment.
+struct Picture {
+  render::CellRenderer renderer{render::PixelFormat::kRgbaBytes};
+  // What the last draw changed, in cells: first row, last row, first column,
+  // last column (0-based; rows -1 when nothing changed), then the phase it
+  // drew (bit 0 the blink on, bit 1 the cursor on).
+  std::int32_t changed[5] = {-1, -1, -1, -1, 3};
+  // When the picture next changes by itself (a blink, the cursor), in the
+  // page's milliseconds; -1 when nothing on it blinks.
+  double next_change_ms = -1;
+};
+
+Picture& picture();
+// Draws the shown cells at `t_ms` (performance.now) into the picture;
+// whether any cell changed.
+bool draw_picture(double t_ms);
+// Draw every cell afresh with the next draw.
+void invalidate_picture();
+
+// The page's key numbers: a character code 0..255, or 256 + a scan code for a
+// key without a character. Of a key text and back.
+int page_key_number(const Text& key);
+// The named keys the page turns key events into (DOM key names, "Enter",
+// "ArrowUp", "F1"...), as JSON: {"Enter": 13, "ArrowUp": 328, ...}.
+std::string page_key_table_json();
+// An offer of keys as the page receives it (JSON, strings in UTF-8):
+// [{"key": 97, "caption": "A  1-2", "label": "A, paard 1 en 2, betaalt 27",
+//   "any": false}, ...]
+std::string offer_json(const std::vector<OfferedKey>& keys);
 
 }  // namespace web

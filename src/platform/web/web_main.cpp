@@ -4,9 +4,11 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <string>
 
 #include "console/console.hpp"
 #include "console/cp437.hpp"
+#include "console/keys.hpp"
 #include "platform/font/vga_font.hpp"
 #include "platform/web/web_audio.hpp"
 #include "platform/web/web_exports.hpp"
@@ -26,11 +28,47 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t glim_presents() {
   return web::shown_state().presents;
 }
 
-// The text font: 16 rows of 8 columns for each of the 256 codes, row by row
-// (bit 7 the leftmost column), 4096 bytes.
-static_assert(sizeof(vga_font::kGlyphs) == 256 * vga_font::kCellHeight, "one byte a glyph row");
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* glim_font() {
-  return vga_font::kGlyphs.front().data();
+// The PC's text screen: columns, rows, and a cell's width and height in
+// pixels (80, 25, 9, 16); the picture is cols * width by rows * height.
+EMSCRIPTEN_KEEPALIVE const std::int32_t* glim_screen_geometry() {
+  static const std::int32_t geometry[4] = {kScreenCols, kScreenRows, vga_font::kCellWidth,
+                                           vga_font::kCellHeight};
+  return geometry;
+}
+
+// The picture of the shown cells: 720 x 400 pixels, the bytes R, G, B, A.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* glim_picture() {
+  return web::picture().renderer.pixels().data();
+}
+// Draws the shown cells into the picture with the blink and cursor phase of
+// the page's time t_ms (performance.now); 1 when a cell changed. What
+// changed and the phase drawn are at glim_picture_changed(): first row, last
+// row, first column, last column (0-based cells), phase bits (1 the blink
+// on, 2 the cursor on).
+EMSCRIPTEN_KEEPALIVE int glim_draw_picture(double t_ms) {
+  return web::draw_picture(t_ms) ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE const std::int32_t* glim_picture_changed() {
+  return web::picture().changed;
+}
+// When the picture next changes by itself, in the page's milliseconds; -1
+// when nothing on it blinks.
+EMSCRIPTEN_KEEPALIVE double glim_picture_next_change() {
+  return web::picture().next_change_ms;
+}
+// The next draw draws every cell (the page made a new canvas).
+EMSCRIPTEN_KEEPALIVE void glim_picture_invalidate() {
+  web::invalidate_picture();
+}
+
+// The keys the page may hold for the game at most: the PC's keyboard buffer.
+EMSCRIPTEN_KEEPALIVE int glim_key_buffer_size() {
+  return static_cast<int>(KeyBuffer::kCapacity);
+}
+// The named keys as the page's key numbers (web::page_key_table_json).
+EMSCRIPTEN_KEEPALIVE const char* glim_key_table() {
+  static const std::string table = web::page_key_table_json();
+  return table.c_str();
 }
 
 // The Unicode code point of the glyph of a code page 437 code.

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "console/tones.hpp"
 #include "platform/web/web_audio.hpp"
 #include "platform/web/web_exports.hpp"
 
@@ -34,6 +33,10 @@ EM_JS(int, glim_js_display_available, (), { return Module.page.displayAvailable(
 // The cells at glim_cells() and the cursor at glim_cursor() changed.
 EM_JS(void, glim_js_presented, (), { Module.page.presented(); });
 
+// The keys the screen takes changed: their offer as JSON (web::offer_json).
+EM_JS(void, glim_js_offer_keys, (const char* json),
+      { Module.page.offerKeys(JSON.parse(UTF8ToString(json))); });
+
 // Milliseconds since local midnight, by the page's clock.
 EM_JS(double, glim_js_time_of_day_ms, (), {
   const d = new Date();
@@ -56,8 +59,7 @@ constexpr std::int64_t kSoundTailNs = 500'000'000;
 // wakes the page only for a key or the end of a delay.
 bool sound_pending(std::int64_t now) {
   static std::int64_t busy_until = 0;
-  const bool idle = tones::queue().locked([](tones::TonePlayer& p) { return p.idle(); });
-  if (!idle) busy_until = now + kSoundTailNs;
+  if (web::audio_playing()) busy_until = now + kSoundTailNs;
   return now < busy_until;
 }
 
@@ -66,12 +68,61 @@ web::Shown& shown() {
   return s;
 }
 
+// The game shows the cursor again as it leaves; behind the page's notice it
+// would only blink on an empty screen.
+void hide_cursor() {
+  shown().cursor[2] = 0;
+}
+
 }  // namespace
 
 namespace web {
+
 Shown& shown_state() {
   return shown();
 }
+
+Picture& picture() {
+  static Picture p;
+  return p;
+}
+
+void invalidate_picture() {
+  picture().renderer.invalidate();
+}
+
+bool draw_picture(double t_ms) {
+  const Shown& s = shown();
+  ScreenBuffer screen;
+  for (std::size_t i = 0; i < screen.cells.size(); ++i) {
+    screen.cells[i] = Cell{s.cells[2 * i], s.cells[2 * i + 1]};
+  }
+  CursorState cursor;
+  cursor.row = s.cursor[0];
+  cursor.col = s.cursor[1];
+  cursor.visible = s.cursor[2] != 0;
+  const auto t_ns = static_cast<std::int64_t>(std::floor(t_ms * 1e6));
+  const render::Phase phase = render::phase_at(t_ns);
+  Picture& p = picture();
+  const std::vector<render::Span>& spans = p.renderer.draw(screen, cursor, phase);
+  std::int32_t* c = p.changed;
+  c[0] = c[1] = c[2] = c[3] = -1;
+  c[4] = (phase.blink_on ? 1 : 0) | (phase.cursor_on ? 2 : 0);
+  for (const render::Span& span : spans) {
+    if (c[0] < 0) {
+      c[0] = span.row;
+      c[2] = span.col_from;
+      c[3] = span.col_to;
+    }
+    c[1] = span.row;
+    c[2] = std::min(c[2], static_cast<std::int32_t>(span.col_from));
+    c[3] = std::max(c[3], static_cast<std::int32_t>(span.col_to));
+  }
+  const std::int64_t next = p.renderer.next_change(t_ns);
+  p.next_change_ms = next < 0 ? -1.0 : static_cast<double>(next) / 1e6;
+  return !spans.empty();
+}
+
 }  // namespace web
 
 namespace platform {
@@ -88,6 +139,10 @@ void Web::present(const ScreenBuffer& screen, const CursorState& cursor) {
   ++s.presents;
   glim_js_presented();
   web::audio_pump();
+}
+
+void Web::offer_keys(const std::vector<OfferedKey>& keys) {
+  glim_js_offer_keys(web::offer_json(keys).c_str());
 }
 
 void Web::collect_keys(KeyBuffer& out) {
@@ -140,18 +195,21 @@ bool Web::display_available() {
 
 // Ctrl+C behind the size notice ends the game as leaving it does.
 void Web::interrupt() {
+  hide_cursor();
   glim_js_ended();
   emscripten_force_exit(130);
   std::abort();
 }
 
 void Web::shutdown() {
+  hide_cursor();
   glim_js_ended();
 }
 
 void Web::report_fault(const std::string& message) {
   if (fault_reported_) return;
   fault_reported_ = true;
+  hide_cursor();
   glim_js_fatal(message.c_str());
 }
 

@@ -2,13 +2,15 @@
 // Emscripten and Asyncify, so every wait of the game becomes a yield to the
 // browser: the page draws, takes keys and plays sound while the game sleeps.
 //
-// The page side (glim.js) reads the presented cells from module memory,
-// hands over keys as key texts and runs the audio worklet.
+// The page side (page/*.js) blits the picture the cell renderer makes of the
+// presented cells, hands over keys as key texts, offers the keys the screen
+// takes as buttons and runs the audio worklet.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "console/port.hpp"
 
@@ -17,6 +19,7 @@ namespace platform {
 class Web final : public Platform {
  public:
   void present(const ScreenBuffer& screen, const CursorState& cursor) override;
+  void offer_keys(const std::vector<OfferedKey>& keys) override;
   void collect_keys(KeyBuffer& out) override;
   std::int64_t now_ns() override;
   void sleep_until(std::int64_t t_ns) override;

@@ -2,11 +2,13 @@
 
 #include <SDL2/SDL.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/posix_signals.hpp"
 #include "platform/system_clock.hpp"
 #include "platform/window/window_keys.hpp"
 
@@ -18,15 +20,15 @@ constexpr std::int64_t kNsPerMs = 1'000'000;
 // The least time between two looks at the display for keys.
 constexpr std::int64_t kPumpIntervalNs = 2 * kNsPerMs;
 // The PC screen's shape: 720x400 pixels shown 4:3, as 720x540.
-constexpr int kWideHeight = window::kPixelWidth * 3 / 4;
+constexpr int kWideHeight = render::kPixelWidth * 3 / 4;
 
 // Where the picture goes in an output of w x h device pixels: the largest
 // whole multiple that fits (of 720x400, or of 720x540 for the 4:3 shape),
 // centred with black borders; an output smaller than one multiple gets the
 // largest rect of the same shape.
 SDL_Rect picture_rect(int w, int h, bool aspect_4_3) {
-  const int pw = window::kPixelWidth;
-  const int ph = aspect_4_3 ? kWideHeight : window::kPixelHeight;
+  const int pw = render::kPixelWidth;
+  const int ph = aspect_4_3 ? kWideHeight : render::kPixelHeight;
   int dw = 0;
   int dh = 0;
   const int k = std::min(w / pw, h / ph);
@@ -61,8 +63,16 @@ bool Window::open(std::string& error) {
     return false;
   }
   // A signal ends the program as it does in the terminal (128 + the signal),
-  // not through SDL's quit event.
+  // not through SDL's quit event: the display server drops the window (its
+  // full screen is the desktop's own mode, so no mode is left changed).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  for_each_ending_signal([](int sig, bool fault) {
+    if (fault || started_ignoring(sig)) return;
+    struct sigaction sa {};
+    sa.sa_handler = [](int caught) { _exit(128 + caught); };
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+  });
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("no window can be opened: ") + SDL_GetError();
     return false;
@@ -78,17 +88,17 @@ bool Window::open(std::string& error) {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     scale =
-        std::max(1, std::min((usable.w - 32) / window::kPixelWidth, (usable.h - 64) / kWideHeight));
+        std::max(1, std::min((usable.w - 32) / render::kPixelWidth, (usable.h - 64) / kWideHeight));
   }
   window_ = SDL_CreateWindow("Glimbortuvaks", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             window::kPixelWidth * scale, kWideHeight * scale,
+                             render::kPixelWidth * scale, kWideHeight * scale,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
     error = std::string("no window can be opened: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, window::kPixelWidth / 4, window::kPixelHeight / 4);
+  SDL_SetWindowMinimumSize(window_, render::kPixelWidth / 4, render::kPixelHeight / 4);
   // No vsync: a frame is shown when the game has drawn one, and the game's
   // thread never waits for the display.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -111,7 +121,7 @@ bool Window::make_textures() {
   scaled_w_ = scaled_h_ = 0;
   screen_texture_ =
       SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                        window::kPixelWidth, window::kPixelHeight);
+                        render::kPixelWidth, render::kPixelHeight);
   if (screen_texture_ == nullptr) return false;
   SDL_SetTextureScaleMode(screen_texture_, SDL_ScaleModeNearest);
   cells_.invalidate();
@@ -125,16 +135,16 @@ void Window::show_frame() {
   const SDL_Rect dst = picture_rect(w, h, aspect_4_3_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  const bool whole = dst.w % window::kPixelWidth == 0 && dst.h % window::kPixelHeight == 0;
+  const bool whole = dst.w % render::kPixelWidth == 0 && dst.h % render::kPixelHeight == 0;
   if (whole || !SDL_RenderTargetSupported(renderer_)) {
     SDL_RenderCopy(renderer_, screen_texture_, nullptr, &dst);
   } else {
     // Sharp scaling to a shape that is no whole multiple (4:3): first by whole
     // numbers with hard edges to at least the size wanted, then down to it
     // smoothly, so that only the pixel edges are blended.
-    const int sw = window::kPixelWidth * ((dst.w + window::kPixelWidth - 1) / window::kPixelWidth);
+    const int sw = render::kPixelWidth * ((dst.w + render::kPixelWidth - 1) / render::kPixelWidth);
     const int sh =
-        window::kPixelHeight * ((dst.h + window::kPixelHeight - 1) / window::kPixelHeight);
+        render::kPixelHeight * ((dst.h + render::kPixelHeight - 1) / render::kPixelHeight);
     if (scaled_texture_ == nullptr || sw != scaled_w_ || sh != scaled_h_) {
       if (scaled_texture_ != nullptr) SDL_DestroyTexture(scaled_texture_);
       scaled_texture_ =
@@ -159,19 +169,20 @@ void Window::draw() {
   if (!open_) return;
   const std::int64_t now = now_ns();
   if (have_screen_) {
-    const auto& spans = cells_.draw(screen_, cursor_, window::phase_at(now));
+    const auto& spans = cells_.draw(screen_, cursor_, render::phase_at(now));
     const auto& pixels = cells_.pixels();
-    for (const window::Span& s : spans) {
+    for (const render::Span& s : spans) {
       const int x = s.col_from * vga_font::kCellWidth;
       const int y = s.row * vga_font::kCellHeight;
       const SDL_Rect rect{x, y, (s.col_to - s.col_from + 1) * vga_font::kCellWidth,
                           vga_font::kCellHeight};
       SDL_UpdateTexture(screen_texture_, &rect,
-                        &pixels[static_cast<std::size_t>(y) * window::kPixelWidth + x],
-                        window::kPixelWidth * static_cast<int>(sizeof(std::uint32_t)));
+                        &pixels[static_cast<std::size_t>(y) * render::kPixelWidth + x],
+                        render::kPixelWidth * static_cast<int>(sizeof(std::uint32_t)));
     }
     if (!spans.empty()) frame_needed_ = true;
-    next_phase_ns_ = window::next_phase_change(now);
+    // Only a turn of what shows (the cursor, else the blink) needs a draw.
+    next_phase_ns_ = cells_.next_change(now);
   }
   if (frame_needed_) show_frame();
 }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/posix_process.hpp"
-#include "platform/window/cell_renderer.hpp"
+#include "platform/render/cell_renderer.hpp"
 #include "platform/window/window_keys.hpp"
 
 struct SDL_Window;
@@ -73,7 +73,7 @@ class Window final : public PosixProcess {
   window::KeyboardDecoder keyboard_;
   std::vector<Text> typed_;  // decoded, not yet in keys_
 
-  window::CellRenderer cells_;
+  render::CellRenderer cells_;
   ScreenBuffer screen_;
   CursorState cursor_;
   bool have_screen_ = false;

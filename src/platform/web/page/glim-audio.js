@@ -24,6 +24,10 @@ class GlimOutput extends AudioWorkletProcessor {
         this.toldDry = false;
       } else if (d && d.record) {
         this.recording = [];
+        this.recordedLength = 0;
+        this.lastSound = 0;
+      } else if (d && d.count) {
+        this.port.postMessage({ recordedSoFar: { length: this.recordedLength || 0, lastSound: this.lastSound || 0 } });
       } else if (d && d.take) {
         const parts = this.recording || [];
         let n = 0;
@@ -68,7 +72,13 @@ class GlimOutput extends AudioWorkletProcessor {
       }
     }
     for (let ch = 1; ch < outputs[0].length; ++ch) outputs[0][ch].set(out);
-    if (this.recording) this.recording.push(out.slice());
+    if (this.recording) {
+      this.recording.push(out.slice());
+      for (let i = 0; i < out.length; ++i) {
+        if (Math.abs(out[i]) > 1e-4) this.lastSound = this.recordedLength + i + 1;
+      }
+      this.recordedLength += out.length;
+    }
     return true;
   }
 }

@@ -1,8 +1,8 @@
-#include "platform/window/cell_renderer.hpp"
+#include "platform/render/cell_renderer.hpp"
 
 #include <cmath>
 
-namespace window {
+namespace render {
 
 namespace {
 
@@ -15,6 +15,15 @@ std::int64_t period_of(std::int64_t t_ns, int frames) {
 
 std::int64_t period_start(std::int64_t period, int frames) {
   return static_cast<std::int64_t>(std::ceil(static_cast<double>(period) * kFrameNs * frames));
+}
+
+// The start of the period of `frames` frames after the one that holds t.
+std::int64_t next_period(std::int64_t t_ns, int frames) {
+  const std::int64_t period = period_of(t_ns, frames);
+  std::int64_t next = period_start(period + 1, frames);
+  // Rounding at a period's edge: never report a time at or before t.
+  while (next <= t_ns || period_of(next, frames) == period) next += 1;
+  return next;
 }
 
 }  // namespace
@@ -31,8 +40,25 @@ std::int64_t next_phase_change(std::int64_t t_ns) {
   return next;
 }
 
-CellRenderer::CellRenderer()
-    : pixels_(static_cast<std::size_t>(kPixelWidth) * kPixelHeight, kOpaque) {}
+std::uint32_t palette_pixel(int colour, PixelFormat format) {
+  const std::uint32_t rgb = kPalette[static_cast<std::size_t>(colour & 15)];
+  if (format == PixelFormat::kArgbWords) return kOpaque | rgb;
+  const std::uint32_t r = (rgb >> 16) & 0xFFu;
+  const std::uint32_t g = (rgb >> 8) & 0xFFu;
+  const std::uint32_t b = rgb & 0xFFu;
+  return kOpaque | (b << 16) | (g << 8) | r;
+}
+
+std::int64_t CellRenderer::next_change(std::int64_t t_ns) const {
+  if (cursor_shown_) return next_period(t_ns, kCursorFrames);
+  if (blinking_) return next_period(t_ns, kBlinkFrames);
+  return -1;
+}
+
+CellRenderer::CellRenderer(PixelFormat format)
+    : pixels_(static_cast<std::size_t>(kPixelWidth) * kPixelHeight, kOpaque) {
+  for (int c = 0; c < 16; ++c) colours_[static_cast<std::size_t>(c)] = palette_pixel(c, format);
+}
 
 void CellRenderer::invalidate() {
   valid_ = false;
@@ -72,8 +98,8 @@ const std::vector<Span>& CellRenderer::draw(const ScreenBuffer& screen, const Cu
 }
 
 void CellRenderer::draw_cell(int row, int col, const Look& look) {
-  const std::uint32_t fg = kOpaque | kPalette[look.fg];
-  const std::uint32_t bg = kOpaque | kPalette[look.bg];
+  const std::uint32_t fg = colours_[look.fg];
+  const std::uint32_t bg = colours_[look.bg];
   const int x0 = col * vga_font::kCellWidth;
   for (int line = 0; line < vga_font::kCellHeight; ++line) {
     std::uint16_t bits = vga_font::cell_row_bits(look.code, line);
@@ -86,4 +112,4 @@ void CellRenderer::draw_cell(int row, int col, const Look& look) {
   }
 }
 
-}  // namespace window
+}  // namespace render

@@ -8,16 +8,16 @@
 #include <string>
 
 #include "platform/font/vga_font.hpp"
-#include "platform/window/cell_renderer.hpp"
+#include "platform/render/cell_renderer.hpp"
 #include "support/golden.hpp"
 
 namespace {
 
-using window::CellRenderer;
-using window::Phase;
+using render::CellRenderer;
+using render::Phase;
 
 std::uint32_t rgb(int colour) {
-  return 0xFF000000u | window::kPalette[static_cast<std::size_t>(colour)];
+  return 0xFF000000u | render::kPalette[static_cast<std::size_t>(colour)];
 }
 
 // The pixel the PC shows at (x, y) of cell (row, col), from the font's bitmap
@@ -152,22 +152,85 @@ TEST(WindowRender, BlinkAndCursorKeepTheVgaRates) {
   // 70.086 frames a second: the blink turns every 16 frames (228.3 ms), the
   // cursor every 8 (114.1 ms).
   const double frame_ns = 800.0 * 449.0 * 1e9 / 25175000.0;
-  EXPECT_EQ(window::phase_at(0), (Phase{true, true}));
-  EXPECT_EQ(window::phase_at(static_cast<std::int64_t>(8 * frame_ns) + 1), (Phase{true, false}));
-  EXPECT_EQ(window::phase_at(static_cast<std::int64_t>(16 * frame_ns) + 1), (Phase{false, true}));
-  EXPECT_EQ(window::phase_at(static_cast<std::int64_t>(24 * frame_ns) + 1), (Phase{false, false}));
-  EXPECT_EQ(window::phase_at(static_cast<std::int64_t>(32 * frame_ns) + 1), (Phase{true, true}));
+  EXPECT_EQ(render::phase_at(0), (Phase{true, true}));
+  EXPECT_EQ(render::phase_at(static_cast<std::int64_t>(8 * frame_ns) + 1), (Phase{true, false}));
+  EXPECT_EQ(render::phase_at(static_cast<std::int64_t>(16 * frame_ns) + 1), (Phase{false, true}));
+  EXPECT_EQ(render::phase_at(static_cast<std::int64_t>(24 * frame_ns) + 1), (Phase{false, false}));
+  EXPECT_EQ(render::phase_at(static_cast<std::int64_t>(32 * frame_ns) + 1), (Phase{true, true}));
   // Over ten seconds of changes: each comes 8 frames after the last, the phase
   // differs right at it and not just before.
   std::int64_t t = 5;
   for (int i = 0; i < 88; ++i) {
-    const std::int64_t next = window::next_phase_change(t);
+    const std::int64_t next = render::next_phase_change(t);
     ASSERT_GT(next, t);
-    EXPECT_NE(window::phase_at(next), window::phase_at(next - 1)) << i;
+    EXPECT_NE(render::phase_at(next), render::phase_at(next - 1)) << i;
     if (i > 0) {
       EXPECT_NEAR(static_cast<double>(next - t), 8 * frame_ns, 2.0) << i;
     }
     t = next;
+  }
+}
+
+// The next time the drawn screen changes by itself: the cursor's turns where
+// it shows (every 8 frames), else the blink's (every 16), else never.
+TEST(WindowRender, NextChangeIsTheNextTurnOfWhatShows) {
+  const double frame_ns = 800.0 * 449.0 * 1e9 / 25175000.0;
+  ScreenBuffer plain;
+  ScreenBuffer blinking;
+  blinking.at(3, 3) = Cell{'*', 0x8F};
+  CursorState hidden;
+  hidden.visible = false;
+  CursorState shown;
+  struct Case {
+    const char* what;
+    const ScreenBuffer& screen;
+    const CursorState& cursor;
+    int frames;  // 0: never
+  };
+  const Case cases[] = {
+      {"nothing blinks", plain, hidden, 0},
+      {"a blinking cell", blinking, hidden, 16},
+      {"the cursor", plain, shown, 8},
+      {"both", blinking, shown, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CellRenderer r;
+    const std::int64_t t = static_cast<std::int64_t>(32 * frame_ns) + 3;  // a turn of both
+    r.draw(c.screen, c.cursor, render::phase_at(t));
+    const std::int64_t next = r.next_change(t);
+    if (c.frames == 0) {
+      EXPECT_EQ(next, -1);
+      continue;
+    }
+    EXPECT_NEAR(static_cast<double>(next), (32 + c.frames) * frame_ns, 2.0);
+    // Drawn at that moment, the screen has changed; just before, not.
+    CellRenderer before;
+    before.draw(c.screen, c.cursor, render::phase_at(t));
+    EXPECT_TRUE(before.draw(c.screen, c.cursor, render::phase_at(next - 1)).empty());
+    EXPECT_FALSE(before.draw(c.screen, c.cursor, render::phase_at(next)).empty());
+  }
+}
+
+// The page's layout: the same colours as bytes R, G, B, A in memory.
+TEST(WindowRender, RgbaBytesHoldThePaletteInTheBrowsersOrder) {
+  CellRenderer words;
+  CellRenderer bytes(render::PixelFormat::kRgbaBytes);
+  ScreenBuffer s;
+  for (int c = 0; c < 16; ++c)
+    s.at(1, c + 1) = Cell{219, static_cast<std::uint8_t>(c)};  // full block
+  words.draw(s, CursorState{1, 1, false}, Phase{});
+  bytes.draw(s, CursorState{1, 1, false}, Phase{});
+  for (int c = 0; c < 16; ++c) {
+    SCOPED_TRACE(c);
+    const std::uint32_t argb = words.pixel(c * 9 + 3, 5);
+    const std::uint32_t rgba = bytes.pixel(c * 9 + 3, 5);
+    EXPECT_EQ(argb, rgb(c));
+    EXPECT_EQ(rgba & 0xFFu, (argb >> 16) & 0xFFu);        // R first
+    EXPECT_EQ((rgba >> 8) & 0xFFu, (argb >> 8) & 0xFFu);  // G
+    EXPECT_EQ((rgba >> 16) & 0xFFu, argb & 0xFFu);        // B
+    EXPECT_EQ(rgba >> 24, 0xFFu);                         // A, opaque
+    EXPECT_EQ(render::palette_pixel(c, render::PixelFormat::kRgbaBytes), rgba);
   }
 }
 

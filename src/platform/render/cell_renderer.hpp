@@ -1,7 +1,8 @@
 // The PC text screen as pixels: 80x25 cells of 9x16 glyphs in the VGA's
 // sixteen colours, 720x400 pixels, with the blink and the underline cursor
-// at the VGA's rates. No SDL: the window shows the buffer, the screenshot
-// tool writes it to a file, the tests read it back.
+// at the VGA's rates. The one place these rules live: the window shows the
+// picture through SDL, the web page (which compiles this in) blits it into
+// its canvas, the screenshot tool writes it to a file, the tests read it back.
 #pragma once
 
 #include <array>
@@ -11,7 +12,7 @@
 #include "console/console.hpp"
 #include "platform/font/vga_font.hpp"
 
-namespace window {
+namespace render {
 
 inline constexpr int kPixelWidth = kScreenCols * vga_font::kCellWidth;    // 720
 inline constexpr int kPixelHeight = kScreenRows * vga_font::kCellHeight;  // 400
@@ -50,9 +51,17 @@ struct Span {
   int col_to = 0;
 };
 
+// How a pixel is laid out: 0xAARRGGBB words (SDL's ARGB8888, the native
+// tools), or the bytes R, G, B, A in memory (a browser's ImageData, read as
+// a little-endian word 0xAABBGGRR).
+enum class PixelFormat { kArgbWords, kRgbaBytes };
+
+// The palette colour `colour` (0..15), opaque, in the format.
+std::uint32_t palette_pixel(int colour, PixelFormat format);
+
 class CellRenderer {
  public:
-  CellRenderer();
+  explicit CellRenderer(PixelFormat format = PixelFormat::kArgbWords);
 
   // Draws every cell whose look differs from what the pixels show and returns
   // those cells, one span per changed row.
@@ -60,7 +69,7 @@ class CellRenderer {
   // Forget what is drawn: the next draw redraws every cell.
   void invalidate();
 
-  // 720x400 pixels, 0xFFRRGGBB, row after row.
+  // 720x400 pixels in the renderer's format, row after row.
   const std::vector<std::uint32_t>& pixels() const { return pixels_; }
   std::uint32_t pixel(int x, int y) const {
     return pixels_[static_cast<std::size_t>(y) * kPixelWidth + x];
@@ -70,6 +79,10 @@ class CellRenderer {
   // that shows a glyph, or a visible cursor. Without either, nothing needs
   // redrawing until the screen itself changes.
   bool depends_on_phase() const { return blinking_ || cursor_shown_; }
+  // The first time after t at which the last drawn screen looks different
+  // by itself: the next turn of the cursor where one shows, else the next
+  // turn of the blink where something blinks; -1 when neither.
+  std::int64_t next_change(std::int64_t t_ns) const;
 
  private:
   // What one cell looks like: the glyph (0 when hidden by the blink), the two
@@ -83,6 +96,7 @@ class CellRenderer {
   };
   void draw_cell(int row, int col, const Look& look);
 
+  std::array<std::uint32_t, 16> colours_{};
   std::vector<std::uint32_t> pixels_;
   std::array<Look, kScreenRows * kScreenCols> drawn_{};
   bool valid_ = false;
@@ -91,4 +105,4 @@ class CellRenderer {
   std::vector<Span> spans_;
 };
 
-}  // namespace window
+}  // namespace render

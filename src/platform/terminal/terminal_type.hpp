@@ -1,0 +1,22 @@
+// What to do with a terminal type that has no terminfo entry here (a
+// terminal's own type over ssh to a machine without its entry): the types of
+// terminals that speak xterm's language play as xterm-256color; any other
+// gets an Error line that names the fix.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The type that stands in for one that speaks xterm's language.
+inline constexpr const char* kXtermFallback = "xterm-256color";
+
+// True for xterm-*, *-256color, and the types of kitty, alacritty, foot,
+// wezterm and ghostty (each alone or with a -suffix: foot-extra).
+bool speaks_xterm(std::string_view term);
+
+// The Error line's text for a type that has no entry and no stand-in.
+std::string unknown_terminal_message(std::string_view term);
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+// Buttons for the keys the screen takes, as the game offers them: the game
+// names each key (Module.page.offerKeys), the page holds no game text. A
+// press of a button is the key press itself: at once, on the touch.
+//
+// An offer is a list of { key, caption, label, any }: the page's key number
+// (keys.js), a short caption for the button, the whole name for a screen
+// reader, and whether the key stands for "any key".
+export class KeyButtons {
+  constructor(container, press) {
+    this.container = container;
+    this.offer = [];
+    this.enabled = false;
+    this.shown = "";
+    container.addEventListener("pointerdown", (e) => {
+      const b = e.target.closest("button");
+      if (!b) return;
+      e.preventDefault();
+      press(Number(b.dataset.code));
+    });
+    container.addEventListener("contextmenu", (e) => e.preventDefault());
+  }
+
+  // The keys the screen takes from now on.
+  setOffer(offer) {
+    this.offer = offer;
+    this.update();
+  }
+
+  // Whether the buttons show (a touch device) or not.
+  enable(on) {
+    this.enabled = on;
+    this.update();
+  }
+
+  update() {
+    const list = this.enabled ? this.offer : [];
+    const sig = JSON.stringify(list);
+    if (sig === this.shown) return;
+    this.shown = sig;
+    this.container.replaceChildren(...list.map((k) => {
+      const b = document.createElement("button");
+      b.type = "button";
+      b.textContent = k.caption;
+      b.setAttribute("aria-label", k.label);
+      b.dataset.code = String(k.key);
+      return b;
+    }));
+    this.container.dataset.count = String(list.length);
+    this.container.classList.toggle("pairs", list.length > 6);
+  }
+
+  // What the buttons show, for tests.
+  list() {
+    return [...this.container.querySelectorAll("button")].map((b) => ({
+      label: b.textContent, name: b.getAttribute("aria-label"), code: Number(b.dataset.code),
+      rect: b.getBoundingClientRect().toJSON(),
+    }));
+  }
+}

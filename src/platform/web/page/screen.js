@@ -1,0 +1,136 @@
+// The screen: the game's own cell renderer (compiled into the module) draws
+// the PC's text screen into a 720 x 400 picture in module memory, glyphs,
+// palette, blink and cursor included; this module only copies the changed
+// part of that picture into a canvas of one canvas pixel per device pixel,
+// scaled, and asks for the next draw when the picture changes by itself.
+//
+// The scaling, all of it here: each device pixel of a cell shows the
+// picture's pixel it falls in, so whole multiples of 9 x 16 are exact and
+// other sizes stay sharp.
+
+// The cell size in device pixels for a screen at most devW x devH: a whole
+// multiple of the cell where one fills the space nearly as well, else the
+// largest whole cell of about the cell's shape. The canvas then has one
+// canvas pixel per device pixel (its CSS size rounds to exactly that many:
+// layout counts in 1/64 CSS pixel), so no pixel of it is resampled.
+export function cellSize(geo, devW, devH) {
+  const s = Math.min(devW / (geo.cols * geo.cellW), devH / (geo.rows * geo.cellH));
+  const k = Math.floor(s);
+  if (k >= 1 && k >= 0.8 * s) return [geo.cellW * k, geo.cellH * k];
+  const w = Math.max(3, Math.floor(geo.cellW * s));
+  return [w, Math.max(5, Math.min(Math.floor(geo.cellH * s), Math.floor((w * geo.cellH) / geo.cellW)))];
+}
+
+// Whether n device pixels are a whole number of the page's layout units
+// (1/64 CSS pixel). Only such a canvas size and place is drawn one canvas
+// pixel to one device pixel; others are resampled.
+const exactPx = (n, dpr) => Math.abs((n * 64) / dpr - Math.round((n * 64) / dpr)) < 1e-6;
+
+// The nearest such number of device pixels at most `px`.
+function exactOffset(px, dpr) {
+  for (let n = Math.max(0, Math.floor(px)); n >= 0; --n) {
+    if (exactPx(n, dpr)) return n;
+  }
+  return 0;
+}
+
+// The nearest such number at least n (a few black pixels past the cells).
+function exactSize(n, dpr) {
+  for (let m = n; m < n + 64; ++m) {
+    if (exactPx(m, dpr)) return m;
+  }
+  return n;
+}
+
+// The text screen's geometry as the module has it: columns, rows, cell size.
+export function screenGeometry(mod) {
+  const p = mod._glim_screen_geometry() >> 2;
+  const [cols, rows, cellW, cellH] = mod.HEAP32.subarray(p, p + 4);
+  return { cols, rows, cellW, cellH, width: cols * cellW, height: rows * cellH };
+}
+
+export class Screen {
+  constructor(canvas, mod) {
+    this.canvas = canvas;
+    this.ctx = canvas.getContext("2d", { alpha: false });
+    this.mod = mod;
+    // A page time the screen is drawn for from now on, no blink or cursor
+    // moving (tests), or null for the real time.
+    this.held = null;
+    this.geo = screenGeometry(mod);
+    this.timer = 0;
+    // The phase of the last draw (bit 0 the blink on, bit 1 the cursor on).
+    this.phase = 3;
+    this.draws = 0;
+    // Called after every draw with its time, phase and whether a cell changed.
+    this.onDraw = null;
+  }
+
+  // A canvas of whole device pixels per cell, as large as the area
+  // (CSS pixels) allows, centred in it on whole device pixels.
+  fit(area) {
+    const { cols, rows, cellW, cellH } = this.geo;
+    const dpr = window.devicePixelRatio || 1;
+    const devW = Math.max(1, area.w) * dpr;
+    const devH = Math.max(1, area.h) * dpr;
+    [this.W, this.H] = cellSize(this.geo, devW, devH);
+    const cw = exactSize(cols * this.W, dpr);
+    const ch = exactSize(rows * this.H, dpr);
+    this.canvas.width = cw;
+    this.canvas.height = ch;
+    this.canvas.style.width = `${cw / dpr}px`;
+    this.canvas.style.height = `${ch / dpr}px`;
+    const left = exactOffset(area.x * dpr + (area.alignX === "start" ? 0 : (devW - cols * this.W) / 2), dpr);
+    const top = exactOffset(area.y * dpr + (area.alignY === "start" ? 0 : (devH - rows * this.H) / 2), dpr);
+    this.canvas.style.left = `${left / dpr}px`;
+    this.canvas.style.top = `${top / dpr}px`;
+    // Where the cells are, in CSS pixels.
+    this.rect = { x: left / dpr, y: top / dpr, w: (cols * this.W) / dpr, h: (rows * this.H) / dpr };
+    // The picture's column and row that each device pixel of the canvas shows.
+    this.srcX = Int32Array.from({ length: cols * this.W },
+                                (_, x) => Math.floor(x / this.W) * cellW + Math.floor(((x % this.W) * cellW) / this.W));
+    this.srcY = Int32Array.from({ length: rows * this.H },
+                                (_, y) => Math.floor(y / this.H) * cellH + Math.floor(((y % this.H) * cellH) / this.H));
+    this.stride = cw;
+    this.ctx.fillStyle = "#000";
+    this.ctx.fillRect(0, 0, cw, ch);
+    this.image = this.ctx.createImageData(cw, ch);
+    this.pixels = new Uint32Array(this.image.data.buffer);
+    this.mod._glim_picture_invalidate();
+  }
+
+  // Has the renderer draw the shown cells for now (or for the change a timer
+  // was set for, `due`: a timer may fire a few milliseconds early), copies
+  // what changed onto the canvas and sets a timer for the next change the
+  // picture makes by itself (a blink, the cursor).
+  draw(due = 0) {
+    if (!this.pixels) return;
+    const mod = this.mod;
+    const t = this.held !== null ? this.held : Math.max(performance.now(), due);
+    const changed = mod._glim_draw_picture(t) !== 0;
+    const c = mod._glim_picture_changed() >> 2;
+    const [r0, r1, c0, c1, phase] = mod.HEAP32.subarray(c, c + 5);
+    this.phase = phase;
+    this.draws += 1;
+    if (changed) this.blit(r0, r1, c0, c1);
+    if (this.onDraw) this.onDraw(t, phase, changed);
+    clearTimeout(this.timer);
+    this.timer = 0;
+    const next = mod._glim_picture_next_change();
+    if (next >= 0 && this.held === null) this.timer = setTimeout(() => this.draw(next), Math.max(0, next - t));
+  }
+
+  // Copies cells [r0..r1] x [c0..c1] of the picture onto the canvas, scaled.
+  blit(r0, r1, c0, c1) {
+    const { W, H, stride, pixels, srcX, srcY } = this;
+    const pw = this.geo.width;
+    const picture = new Uint32Array(this.mod.HEAPU8.buffer, this.mod._glim_picture(), pw * this.geo.height);
+    const x0 = c0 * W, x1 = (c1 + 1) * W, y0 = r0 * H, y1 = (r1 + 1) * H;
+    for (let y = y0; y < y1; ++y) {
+      const from = srcY[y] * pw;
+      const at = y * stride;
+      for (let x = x0; x < x1; ++x) pixels[at + x] = picture[from + srcX[x]];
+    }
+    this.ctx.putImageData(this.image, 0, 0, x0, y0, x1 - x0, y1 - y0);
+  }
+}

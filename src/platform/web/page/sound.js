@@ -1,0 +1,107 @@
+// Sound: the game renders its tones into samples (the same renderer as the
+// sound device) and hands them over; an audio worklet (glim-audio.js) plays
+// them in order. The audio context may only start during a gesture.
+
+// Sound waits this long after a silence before it starts, so that the
+// samples the game passes on never run dry between two of its yields.
+const AUDIO_PREBUFFER_S = 0.05;
+
+export class Sound {
+  constructor() {
+    this.ctx = null;
+    this.node = null;
+    this.suspended = false;
+    this.lastPost = 0;
+    // For tests: { rate, context, record(), take() } once sound runs.
+    this.testAccess = null;
+  }
+
+  // Makes the audio context (during the visitor's gesture); false when the
+  // browser has no audio worklets (or the page is no secure context).
+  async start() {
+    if (!window.AudioContext || !window.AudioWorkletNode) return false;
+    const ctx = new AudioContext({ latencyHint: "interactive" });
+    ctx.resume().catch(() => {});
+    if (!ctx.audioWorklet) return false;
+    await ctx.audioWorklet.addModule("glim-audio.js");
+    const node = new AudioWorkletNode(ctx, "glim-output", {
+      numberOfInputs: 0,
+      numberOfOutputs: 1,
+      outputChannelCount: [1],
+      processorOptions: { prebuffer: Math.round(ctx.sampleRate * AUDIO_PREBUFFER_S) },
+    });
+    node.connect(ctx.destination);
+    this.ctx = ctx;
+    this.node = node;
+    let pendingTake = null;
+    let pendingCount = null;
+    node.port.onmessage = (e) => {
+      const d = e.data;
+      if (d && d.dry && ctx.state === "running" && performance.now() - this.lastPost > 500) {
+        // Nothing to play for a while: the audio thread rests until the
+        // next sound arrives.
+        this.suspended = true;
+        ctx.suspend();
+      }
+      if (d && d.recorded && pendingTake) {
+        pendingTake(d.recorded);
+        pendingTake = null;
+      }
+      if (d && d.recordedSoFar && pendingCount) {
+        pendingCount(d.recordedSoFar);
+        pendingCount = null;
+      }
+    };
+    this.testAccess = {
+      rate: ctx.sampleRate,
+      context: ctx,
+      // Keeps a copy of everything the worklet sends to the output.
+      record() {
+        node.port.postMessage({ record: true });
+      },
+      // How much is recorded so far: { length, lastSound } in samples (the
+      // end of the last sample that is not silent, 0 for none).
+      recorded() {
+        return new Promise((resolve) => {
+          pendingCount = resolve;
+          node.port.postMessage({ count: true });
+        });
+      },
+      // The copy so far (a Float32Array), and recording stops.
+      take() {
+        return new Promise((resolve) => {
+          pendingTake = resolve;
+          node.port.postMessage({ take: true });
+        });
+      },
+    };
+    return true;
+  }
+
+  get rate() {
+    return this.ctx ? this.ctx.sampleRate : 0;
+  }
+
+  // Samples from the game (Int16Array), to be played after the ones before.
+  samples(int16) {
+    if (!this.node) return;
+    if (this.suspended) {
+      this.suspended = false;
+      this.ctx.resume();
+    }
+    const f = new Float32Array(int16.length);
+    for (let i = 0; i < int16.length; ++i) f[i] = int16[i] / 32768;
+    this.node.port.postMessage(f, [f.buffer]);
+    this.lastPost = performance.now();
+  }
+
+  // A gesture after a first key that browsers do not count (Esc, say) lets
+  // the sound start at last: every gesture tries until the audio runs.
+  // (Even when the page itself rested it: a rest the browser never let
+  // start looks the same, and a needless resume only runs until it rests.)
+  retry() {
+    if (!this.ctx || this.ctx.state !== "suspended") return;
+    this.suspended = false;
+    this.ctx.resume().catch(() => {});
+  }
+}

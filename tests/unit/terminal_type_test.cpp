@@ -1,0 +1,44 @@
+// Terminal types without a terminfo entry: those of terminals that speak
+// xterm's language stand in as xterm-256color, the rest are refused with a
+// line that names the fix.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/terminal/terminal_type.hpp"
+
+namespace {
+
+using platform::speaks_xterm;
+
+TEST(TerminalType, WhichTypesSpeakXterm) {
+  struct Case {
+    const char* term;
+    bool xterm;
+  };
+  const Case cases[] = {
+      {"xterm-kitty", true},   {"xterm-ghostty", true},
+      {"xterm-direct", true},  {"tmux-256color", true},
+      {"rxvt-256color", true}, {"kitty", true},
+      {"kitty-direct", true},  {"alacritty", true},
+      {"foot", true},          {"foot-extra", true},
+      {"wezterm", true},       {"ghostty", true},
+      {"xterm", false},        {"footer", false},
+      {"kittycat", false},     {"vt100", false},
+      {"linux", false},        {"screen", false},
+      {"-256color", true},     {"xterm-", true},
+      {"256color", false},     {"", false},
+      {"my-alacritty", false}, {"wezterm-", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(speaks_xterm(c.term), c.xterm) << c.term;
+}
+
+TEST(TerminalType, TheRefusalNamesBothFixes) {
+  const std::string line = platform::unknown_terminal_message("vt-nowhere");
+  EXPECT_NE(line.find("\"vt-nowhere\""), std::string::npos) << line;
+  EXPECT_NE(line.find("ncurses-term"), std::string::npos) << line;
+  EXPECT_NE(line.find("TERM=xterm-256color"), std::string::npos) << line;
+  EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+}
+
+}  // namespace
