@@ -5,15 +5,19 @@
 # Installs the browsers, node/npm and the tests' npm packages when they are
 # missing (never a browser download).
 # The page's pixels are compared with the window's renderer: its tool
-# (glim_render_cells) is built in build/ (configured there when it is not).
+# (glim_render_cells, one of the tests' tools) is built in build/, which is
+# configured with the tests when it has none.
 #   GLIM_WEB_CHECKS=regex   runs only the checks whose names match
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 bash tools/build-web.sh
 
-[[ -f build/CMakeCache.txt ]] || cmake -S . -B build >/dev/null
-cmake --build build -j8 --target glim_render_cells >/dev/null
+if ! cmake --build build -j8 --target glim_render_cells >/dev/null 2>&1; then
+  bash tools/install-deps.sh --tests
+  cmake -S . -B build -DGLIM_TESTS=ON >/dev/null
+  cmake --build build -j8 --target glim_render_cells >/dev/null
+fi
 
 cd tests/web
 if [ ! -d node_modules/playwright-core ] || [ ! -d node_modules/puppeteer-core ] ||

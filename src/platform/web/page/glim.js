@@ -34,9 +34,6 @@ let keys = null;
 let drawPending = false;
 let keyWaker = null;
 let offered = [];
-// The time the screen is drawn for; a test may hold it (glim.holdTime).
-let heldTime = null;
-const drawTime = () => (heldTime === null ? performance.now() : heldTime);
 const sound = new Sound();
 // The buttons are laid out for touch on a device whose main pointer is
 // coarse, or once the first input was a touch; else for a mouse.
@@ -137,7 +134,6 @@ async function start() {
   glim.state = "running";
   notices.hide();
   canvas.focus();
-  heldTime = null;
   try {
     if (await sound.start()) glim.audio = sound.testAccess;
   } catch (err) {
@@ -308,7 +304,7 @@ glim.cellRect = (row, col) => {
 // Draws the screen as of page time `ms` from now on (null: the real time
 // again), and returns the phase drawn (bit 0 the blink on, bit 1 the cursor).
 glim.holdTime = (ms) => {
-  heldTime = ms;
+  screen.held = ms;
   drawNow();
   return screen.phase;
 };
@@ -349,7 +345,7 @@ if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "funct
       geo = screenGeometry(mod);
       table = keyTable(mod);
       keys = new KeyQueue(mod._glim_key_buffer_size());
-      screen = new Screen(canvas, mod, drawTime);
+      screen = new Screen(canvas, mod);
       // Asked for reduced motion, nothing flashes: flashing segments held
       // steady, the blink and the cursor steady (the game's timing and
       // sound as ever).
