@@ -1,8 +1,9 @@
 // The terminal's key decoder over any bytes. Two runs per input:
 //
 // 1. The input as raw bytes, cut into reads at places and times the input
-//    chooses: the decoder never crashes, every key text that comes out is
-//    one the game knows, and what it holds stays small.
+//    chooses, decoded as UTF-8 and as an 8-bit set (Latin-1): the decoder
+//    never crashes, every key text that comes out is one the game knows, and
+//    what it holds stays small.
 // 2. The input as a script of tokens: keys a terminal sends (each with the
 //    key text a PC keyboard gives for it, written out here by hand), reports
 //    that are no keys (strings and 8-bit controls among them), bytes that
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "console/cp437.hpp"
 #include "platform/terminal/key_decoder.hpp"
 
 namespace {
@@ -175,8 +177,19 @@ void check_keys(const std::vector<Text>& keys, std::size_t from, std::size_t ind
   }
 }
 
-void raw_run(const std::uint8_t* data, std::size_t size) {
+// A terminal in Latin-1: its bytes 0xA0..0xFF the characters of the same
+// code points, 0x80..0x9F the C1 controls.
+KeyDecoderSetup latin1_setup() {
   KeyDecoderSetup setup;
+  setup.eight_bit = true;
+  for (int b = 0xA0; b < 0x100; ++b) {
+    setup.eight_bit_codes[static_cast<std::size_t>(b - 0x80)] =
+        cp437_from_unicode(static_cast<char32_t>(b)).value_or(0);
+  }
+  return setup;
+}
+
+void raw_run(const std::uint8_t* data, std::size_t size, KeyDecoderSetup setup) {
   setup.escape_delay_ns = kDelay;
   KeyDecoderState state;
   std::vector<Text> keys;
@@ -253,7 +266,9 @@ void token_run(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  raw_run(data, size);
+  raw_run(data, size, KeyDecoderSetup{});
+  static const KeyDecoderSetup latin1 = latin1_setup();
+  raw_run(data, size, latin1);
   token_run(data, size);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/cp437.hpp"
 #include "platform/terminal/key_decoder.hpp"
 
 namespace {
@@ -27,7 +28,8 @@ std::string show(const Keys& keys) {
   for (const Text& k : keys) {
     out += "[";
     for (std::size_t i = 0; i < k.size(); ++i) {
-      out += (i ? "," : "") + std::to_string(static_cast<unsigned char>(k[i]));
+      if (i) out += ',';
+      out += std::to_string(static_cast<unsigned char>(k[i]));
     }
     out += "]";
   }
@@ -284,6 +286,44 @@ TEST(KeyDecoder, C1ControlsAreTheirSevenBitForms) {
        "a\xf4\x90\x80z",
        {"a", "z"}},
   });
+}
+
+// A terminal in an 8-bit character set (here Latin-1, its bytes 0xA0..0xFF
+// the characters of the same code points): each byte is a character; the
+// bytes 0x80..0x9F, no characters of it, are the C1 controls.
+TEST(KeyDecoder, EightBitTerminals) {
+  using namespace scan_code;
+  KeyDecoderSetup latin1;
+  latin1.eight_bit = true;
+  for (int b = 0xA0; b < 0x100; ++b) {
+    latin1.eight_bit_codes[static_cast<std::size_t>(b - 0x80)] =
+        cp437_from_unicode(static_cast<char32_t>(b)).value_or(0);
+  }
+  run_table(
+      {
+          {"Latin-1 letters", "\xe9\xfc\xa3", {"\x82", "\x81", "\x9c"}},
+          {"a byte with no code page 437 code", "\xc2z", {"z"}},
+          {"8-bit CSI device attributes", "\x9b?62;9cz", {"z"}},
+          {"8-bit CSI key",
+           "\x9b"
+           "A",
+           {scan(kUp)}},
+          {"8-bit SOS with a 9, ended by 8-bit ST",
+           "\x98"
+           "9\x9cz",
+           {"z"}},
+          {"8-bit OSC ended by BEL after a Latin-1 letter",
+           "\x9d"
+           "0;\xe9\x07z",
+           {"z"}},
+          {"Esc before a letter of the set: Alt with it, no code", "\x1b\xfcz", {"z"}},
+          {"Esc before a C1 control: the control alone",
+           "\x1b\x9b"
+           "B",
+           {scan(kDown)}},
+          {"Esc Esc is Alt+Esc here too", "\x1b\x1b", {scan(scan_code::kEsc)}},
+      },
+      latin1);
 }
 
 TEST(KeyDecoder, KittyProtocolForms) {

@@ -360,6 +360,16 @@ C1 c1_at(std::string_view s) {
   return {};
 }
 
+// The same for the terminal's character set: in an 8-bit set a byte
+// 0x80..0x9F that is no character of it is a C1 control, and 0xC2 is a
+// character like any other.
+C1 c1_of(std::string_view s, const KeyDecoderSetup& setup) {
+  if (!setup.eight_bit) return c1_at(s);
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  if (b0 >= 0x80 && b0 <= 0x9F && setup.eight_bit_codes[b0 - 0x80] == 0) return {b0, 1, false};
+  return {};
+}
+
 // The C1 controls that begin a string (DCS, SOS, OSC, PM, APC) and the one
 // that ends it (ST).
 constexpr unsigned char kC1Dcs = 0x90, kC1Sos = 0x98, kC1Csi = 0x9B, kC1St = 0x9C, kC1Osc = 0x9D,
@@ -490,9 +500,11 @@ Step parse_escape(std::string_view s, const KeyDecoderSetup& setup, bool no_more
   if (b1 < 0x20 || b1 == 0x7F) return maybe_key(2, alt_character(b1));  // Alt+Enter, Alt+Tab, ...
   if (b1 >= 0x80) {
     // Esc before a C1 control: the control alone.
-    const C1 c1 = c1_at(s.substr(1));
+    const C1 c1 = c1_of(s.substr(1), setup);
     if (c1.more) return step_of(Kind::kMore, 0);
     if (c1.length != 0) return drop_step(1);
+    // Esc before a character of an 8-bit set: Alt with it, no PC code.
+    if (setup.eight_bit) return drop_step(2);
     // Esc before a character: Alt with it, which the PC has no code for;
     // before a byte that is no UTF-8: nothing. Never Esc.
     const Step ch = parse_utf8(s.substr(1));
@@ -509,6 +521,12 @@ Step parse(std::string_view s, const KeyDecoderSetup& setup, bool no_more_input,
   const auto b0 = static_cast<unsigned char>(s[0]);
   if (b0 == kEsc) return parse_escape(s, setup, no_more_input, false);
   if (b0 < 0x80) return maybe_key(1, plain_character(b0));
+  if (setup.eight_bit) {
+    const C1 c1 = c1_of(s, setup);
+    if (c1.length != 0) return parse_c1(s, c1);
+    const std::uint8_t code = setup.eight_bit_codes[b0 - 0x80];
+    return code != 0 ? key_step(1, Text(1, static_cast<char>(code))) : drop_step(1);
+  }
   if (in_broken && b0 <= 0x9F) return drop_step(1);
   const C1 c1 = c1_at(s);
   if (c1.more) return step_of(Kind::kMore, 0);
@@ -520,9 +538,9 @@ Step parse(std::string_view s, const KeyDecoderSetup& setup, bool no_more_input,
 // Esc is Alt+Esc, Esc and one character is Alt with it, an unfinished UTF-8
 // character loses its first byte, and any other unfinished sequence is
 // dropped whole.
-Step cut_off(std::string_view s) {
+Step cut_off(std::string_view s, const KeyDecoderSetup& setup) {
   if (s[0] != kEsc) {
-    const C1 c1 = c1_at(s);
+    const C1 c1 = c1_of(s, setup);
     return drop_step(c1.length != 0 ? s.size() : 1);
   }
   if (s.size() == 1) return key_step(1, Text("\x1b"));
@@ -664,7 +682,7 @@ void decode_to_end(KeyDecoderState& state, const KeyDecoderSetup& setup, std::st
   bool in_broken = false;
   while (!w.empty()) {
     Step st = parse(w, setup, true, in_broken);
-    if (st.kind == Kind::kMore) st = cut_off(w);
+    if (st.kind == Kind::kMore) st = cut_off(w, setup);
     if (st.kind == Kind::kSkipString || st.kind == Kind::kSkipCsi) return;  // unfinished
     apply(st, state, keys, replies, state.last_byte_ns);
     in_broken = breaks_character(st, w, in_broken);

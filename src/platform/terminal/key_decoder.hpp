@@ -28,6 +28,7 @@
 //   bytes) are typed then, and what follows decodes as usual.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,6 +50,11 @@ struct KeyString {
 struct KeyDecoderSetup {
   std::vector<KeyString> strings;
   std::int64_t escape_delay_ns = 25'000'000;
+  // An 8-bit terminal (not in UTF-8): each byte 0x80..0xFF is one character
+  // of its set, typed as the code page 437 code in `eight_bit_codes` (0: a
+  // character the PC has no code for, dropped).
+  bool eight_bit = false;
+  std::array<std::uint8_t, 128> eight_bit_codes{};
 };
 
 // The longest escape delay: a larger ESCDELAY counts as one minute.
