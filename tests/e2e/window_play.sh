@@ -125,7 +125,25 @@ wait_golden() {
   done
   return 1
 }
-sleep 1
+# drawn: true once a capture of the window shows anything but black (10 s).
+drawn() {
+  for _ in $(seq 100); do
+    capture now 2>/dev/null && [ "$(convert "$WORK/now.png" -format '%[max]' info: 2>/dev/null)" != 0 ] &&
+      return 0
+    sleep 0.1
+  done
+  return 1
+}
+size() { xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}'; }
+# wait_size WANT: until the window is WANT (5 s).
+wait_size() {
+  for _ in $(seq 50); do
+    [ "$(size)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+drawn || give_up "the window never showed the game"
 key F12
 wait_golden title && pass "title screen: all 2000 cells as the golden screen" ||
   fail "title screen differs: $(head -5 "$WORK/title.txt")"
@@ -136,7 +154,7 @@ xdotool windowsize "$win" 1500 850
 wait_golden big "scale 2" && pass "a 1500x850 window: the title screen at scale 2, every cell" ||
   fail "a 1500x850 window: $(head -3 "$WORK/big.txt")"
 xdotool windowsize "$win" 720 540
-sleep 0.5
+wait_size 720x540 || fail "the window did not go back to 720x540: $(size)"
 
 # Ctrl+9 is no 9 (the PC
 # gives nothing for it; here a key every screen refuses, not a quit), so the
@@ -145,17 +163,25 @@ key ctrl+9
 key 1
 wait_text 22 41 "  Geef Uw inzet" && pass "Ctrl+9 at the menu does not quit; 1 starts a game" ||
   give_up "no stake prompt after Ctrl+9 and 1 ($(kill -0 "$game" 2>/dev/null && echo running || echo ended))"
-sleep 1  # the three opening tones
+# The three opening tones played out, so that the beep stands alone in the
+# recording.
+python3 "$(dirname "$0")/../tools/recorded_sound.py" wait "$WORK/sound.raw" openings 1 ||
+  fail "the round's opening tones were not recorded"
 
-# Alt+A: a key of its own (0, 30), no pair key: a beep, nothing staked.
+# Alt+A: a key of its own (0, 30), no pair key: a beep, nothing staked; the
+# A after it stakes one guilder on pair A.
 key alt+a
-sleep 0.5
-capture alt_a
-[ "$(text alt_a 15 22 3)" = "  0" ] && [ "$(text alt_a 16 64 8)" = "     100" ] &&
-  pass "Alt+A stakes nothing" || fail "Alt+A: stake '$(text alt_a 15 22 3)', capital '$(text alt_a 16 64 8)'"
+key a
+if wait_text 16 64 "      99"; then
+  [ "$(text now 15 22 3)" = "  1" ] && [ "$(text now 16 22 3)" = "  0" ] &&
+    pass "Alt+A stakes nothing (then A stakes one)" ||
+    fail "Alt+A and A: stakes '$(text now 15 22 3)' '$(text now 16 22 3)'"
+else
+  fail "Alt+A and A: capital '$(text now 16 64 8)', want 99"
+fi
 
 # A guilder on every pair.
-for k in a b c d e f g h i j; do key "$k"; done
+for k in b c d e f g h i j; do key "$k"; done
 wait_text 16 64 "      90" && pass "ten stakes: capital 90" || fail "capital after ten stakes: '$(text now 16 64 8)'"
 capture staked
 payouts=()
@@ -165,36 +191,31 @@ for row in $(seq 15 24); do
 done
 
 # Alt+Enter: full screen and back; the Enter never reaches the game (it would
-# start the race now that something is staked).
-size() { xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}'; }
-# wait_size WANT: until the window is WANT (5 s).
-wait_size() {
-  for _ in $(seq 50); do
-    [ "$(size)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# start the race now that something is staked): once the full screen is
+# drawn (the capital reads at its new size), the message box is still there.
 windowed=$(size)
 key alt+Return
 wait_size 1920x1200 && pass "Alt+Enter: full screen (1920x1200)" || fail "Alt+Enter: window is $(size)"
-sleep 0.5
-capture full
-[ "$(text full 21 41 16)" = "  Inzetten (A-J)" ] && pass "Alt+Enter: the game saw no Enter" ||
-  fail "Alt+Enter reached the game: message box '$(text full 21 41 17)'"
+wait_text 16 64 "      90" || fail "the full screen never showed the capital"
+[ "$(text now 21 41 16)" = "  Inzetten (A-J)" ] && pass "Alt+Enter: the game saw no Enter" ||
+  fail "Alt+Enter reached the game: message box '$(text now 21 41 17)'"
 key alt+Return
 wait_size "$windowed" && pass "Alt+Enter again: back to $windowed" || fail "Alt+Enter again: window is $(size)"
 
-# The race: the track changes between two looks.
+# The race: the message box goes, then the track changes between two looks.
+track() { for r in 3 5 7 9 11; do text "$1" "$r" 1 80; done; }
 key space
-sleep 1
-capture race1
-sleep 0.5
-capture race2
-track1=$(for r in 3 5 7 9 11; do text race1 "$r" 1 80; done)
-track2=$(for r in 3 5 7 9 11; do text race2 "$r" 1 80; done)
-[ "$(text race1 22 41 17)" = "                 " ] && [ "$track1" != "$track2" ] &&
-  pass "Space starts the race: the horses move" || fail "no race moving after Space"
+moved=""
+if wait_text 22 41 "                 "; then
+  cp "$WORK/now.png" "$WORK/race1.png"
+  track1=$(track race1)
+  for _ in $(seq 50); do
+    capture race2
+    [ "$(track race2)" != "$track1" ] && { moved=1; break; }
+    sleep 0.1
+  done
+fi
+[ -n "$moved" ] && pass "Space starts the race: the horses move" || fail "no race moving after Space"
 
 # A minimised window holds the race: 2.5 s out of sight move the leader a few
 # columns at most (the moments around it in view), where a race running on
@@ -208,10 +229,14 @@ capture before_min
 xdotool windowminimize "$win"
 sleep 2.5
 xdotool windowactivate "$win" 2>/dev/null || xdotool windowmap "$win"
-sleep 0.2
-capture after_min
+# In view again once a capture shows the horses (a window just mapped again
+# is black until the game has drawn it).
+for _ in $(seq 50); do
+  capture after_min 2>/dev/null && [ "$(leader after_min)" -ge 0 ] && break
+  sleep 0.1
+done
 ran=$(($(leader after_min) - $(leader before_min)))
-[ "$ran" -le 12 ] && pass "minimised for 2.5 s mid-race: the leader ran $ran columns" ||
+[ "$ran" -ge 0 ] && [ "$ran" -le 12 ] && pass "minimised for 2.5 s mid-race: the leader ran $ran columns" ||
   fail "minimised for 2.5 s mid-race: the leader ran $ran columns unseen"
 
 # The payout: the winning pair's row blinks (its letter gone in half the
