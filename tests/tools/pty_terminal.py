@@ -78,7 +78,7 @@ class Game:
                 if game:
                     _, st = os.waitpid(game, 0)
                     os.write(1, b"ENDED\n")
-                    tty.setraw(0)
+                    tty.setraw(0, termios.TCSANOW)  # keeping what waits unread
                     typed = b""
                     while MARK not in typed:
                         typed += os.read(0, 256)
