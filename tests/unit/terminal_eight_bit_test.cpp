@@ -41,8 +41,9 @@ TEST_F(TerminalEightBit, GlyphsFromAsciiAndTheLineDrawingSet) {
   const Case cases[] = {
       {'A', 0, 'A'},    {'~', 0, '~'},    {0xCD, 'q', '-'}, {0xBA, 'x', '|'}, {0xC9, 'l', '+'},
       {0xBC, 'j', '+'}, {0xC4, 'q', '-'}, {0xC5, 'n', '+'}, {0xB0, 'a', '#'}, {0xB2, 'a', '#'},
-      {0xDB, '0', '#'}, {0xDF, '0', '#'}, {0xF8, 'f', 'o'}, {0x82, 0, 'e'},   {0x89, 0, 'e'},
-      {0x9A, 0, 'U'},   {0xE1, 0, 'B'},   {0xFF, 0, ' '},   {0x00, 0, ' '},
+      {0xDB, '0', '#'}, {0xDF, 'o', '"'}, {0xDC, 's', '_'}, {0xDD, '0', '#'}, {0xF8, 'f', 'o'},
+      {0x82, 0, 'e'},   {0x89, 0, 'e'},   {0x9A, 0, 'U'},   {0xE1, 0, 'B'},   {0xFF, 0, ' '},
+      {0x00, 0, ' '},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(set.glyphs[c.code].line, c.line) << "code " << c.code;

@@ -170,23 +170,29 @@ bool Terminal::open(std::string& error) {
   // two-byte character it is 8-bit: the game is drawn in the locale's own
   // set (ASCII where the locale is UTF-8) with the line-drawing set.
   std::setlocale(LC_ALL, "");
+  // A signal during the round puts the tty modes back (nothing else is
+  // changed yet).
+  terminal_signals::arm("", "");
   const std::optional<int> probe_columns = protocol_.start_up_round(startup_input_);
   cursor_report_seen_ = probe_columns.has_value();
   eight_bit_ = probe_columns == 2;
   if (eight_bit_) {
     if (codeset_is_utf8()) std::setlocale(LC_ALL, "C");
   } else if (!choose_utf8_locale()) {
+    terminal_signals::disarm();
     error = "no UTF-8 locale available (tried the environment's locale and C.UTF-8)";
     return false;
   }
 
   SCREEN* screen = newterm(type, stdout, stdin);
   if (screen == nullptr) {
+    terminal_signals::disarm();
     error = std::string("cannot use the terminal type \"") + term + "\"";
     return false;
   }
   set_term(screen);
   if (eight_bit_ && capability("acsc") == nullptr) {
+    terminal_signals::disarm();
     endwin();
     delscreen(screen);
     error =
