@@ -436,7 +436,7 @@ void Terminal::service_signals() {
   }
 }
 
-void Terminal::service() {
+void Terminal::take_input_and_signals() {
   if (!open_) return;
   service_signals();
   struct pollfd in = {STDIN_FILENO, POLLIN, 0};
@@ -527,7 +527,7 @@ void Terminal::hang_up() {
 }
 
 void Terminal::collect_keys(KeyBuffer& out) {
-  service();
+  take_input_and_signals();
   while (!keys_.empty()) out.push(keys_.pop());
 }
 
@@ -539,20 +539,20 @@ void Terminal::sleep_until(std::int64_t t_ns) {
   // Keys and resizes are looked after while waiting; the last stretch is an
   // absolute sleep, so the wait never ends early and never spins.
   while (open_) {
-    service();
+    take_input_and_signals();
     if (now_ns() >= t_ns || !display_available()) return;
     // A poll that ran out early (a held Esc, a blink phase): see to it, go on.
     if (!poll_until(t_ns)) break;
   }
   sleep_until_monotonic(t_ns);
-  service();
+  take_input_and_signals();
 }
 
 void Terminal::wait_input(std::int64_t t_ns) {
-  service();
+  take_input_and_signals();
   if (!keys_.empty() || !open_) return;
   poll_until(t_ns);
-  service();
+  take_input_and_signals();
 }
 
 bool Terminal::display_available() {

@@ -337,7 +337,7 @@ void Window::handle(const SDL_Event& event) {
   }
 }
 
-void Window::service() {
+void Window::pump_events() {
   if (!open_) return;
   // A wait that just ended has asked the display already; looking again
   // within a couple of milliseconds finds nothing new and costs a round of
@@ -347,10 +347,10 @@ void Window::service() {
     SDL_PumpEvents();
     last_pump_ns_ = now;
   }
-  drain();
+  handle_pending_events();
 }
 
-void Window::drain() {
+void Window::handle_pending_events() {
   // Only what the last pump brought in: SDL_PeepEvents does not ask the
   // display again, so each wait costs one look at the connection.
   SDL_Event event;
@@ -403,7 +403,7 @@ void Window::sleep_until(std::int64_t t_ns) {
   while (open_) {
     if (now_ns() >= t_ns) return;
     wait_event_until(next_wake(t_ns), true);
-    drain();
+    handle_pending_events();
   }
 }
 
@@ -413,12 +413,12 @@ void Window::wait_input(std::int64_t t_ns) {
   while (open_ && keys_.empty()) {
     if (now_ns() >= t_ns || display_available() != was_available) return;
     wait_event_until(next_wake(t_ns), false);
-    drain();
+    handle_pending_events();
   }
 }
 
 void Window::collect_keys(KeyBuffer& out) {
-  service();
+  pump_events();
   while (!keys_.empty()) out.push(keys_.pop());
 }
 
