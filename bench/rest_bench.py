@@ -25,6 +25,7 @@ import array
 import fcntl
 import json
 import os
+import re
 import select
 import shutil
 import signal
@@ -489,7 +490,9 @@ def soak(program, minutes, work, out_dir, buffer=None, label="soak"):
             if not game.wait_for(MENU, 5, start=mark):
                 game.write(b"\x1b")  # Esc from a stake prompt
                 if not game.wait_for(MENU, 10, start=mark):
-                    raise Broken("no menu after a game")
+                    tail = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b" ", bytes(game.out[-600:]))
+                    raise Broken("no menu after a game; the screen's last text: " +
+                                 " ".join(tail.decode(errors="replace").split()))
             game.out.clear()
             game.scanned = 0
             game.quiet(0.3)
