@@ -4,7 +4,8 @@
 # glim-<pid>-<test>-<n>) and a scratch directory WORK, both removed on every
 # way out, and from here: panes and keys; waits for what the program shows or
 # does (never a fixed sleep before a check); the checks of a terminal given
-# back; what the sound device recorded; the game's own milestones.
+# back; what the sound device recorded; the game's own milestones; a private
+# X server for the window's tests (and its benchmark).
 
 set -u
 # No display for the terminal tests: without a terminal the program would
@@ -26,12 +27,23 @@ SOCKDIR="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)"
 
 # Ends the current server and removes its socket.
 stop_server() {
-  "${TM[@]}" kill-server >/dev/null 2>&1
+  "${TM[@]}" kill-server >/dev/null 2>&1 || true
   rm -f "$SOCKDIR/$SOCK"
 }
 
+# Processes to end on the way out: KILL for the programs under test (one that
+# hangs on its way out must not hang the test too), TERM for servers (so
+# that an X server removes its lock file).
+KILL_AT_EXIT=()
+TERM_AT_EXIT=()
+
+# (Each step may fail without ending the clean-up, under set -e too.)
 cleanup() {
+  local pid
+  for pid in "${KILL_AT_EXIT[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
   stop_server
+  for pid in "${TERM_AT_EXIT[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -232,6 +244,10 @@ wait_idle() {
   python3 "$PYTOOLS/pty_terminal.py" idle "$pid" "$(pane_format '#{pane_tty}')" "${1:-10}" "${2:--1}"
 }
 
+# wait_program_idle PID [SECONDS]: the same for a program without a terminal
+# (the window, whose events it reads from the X server's socket).
+wait_program_idle() { python3 "$PYTOOLS/pty_terminal.py" idle "$1" - "${2:-10}"; }
+
 # send_keys KEY...: tmux send-keys to the pane, then true once the program has
 # read them and waits again (see wait_idle).
 send_keys() {
@@ -249,6 +265,53 @@ send_keys() {
 # three opening tones) or "beeps" (the refusal beep); see recorded_sound.py.
 wait_sound() {
   python3 "$PYTOOLS/recorded_sound.py" wait "$1" "$2" "$3" "${4:-10}"
+}
+
+# sound_rests PID: the program's sound device thread (SDL's) rests: two looks
+# 0.2 s apart find it switched to no other thread in between (a running
+# device's thread wakes for every buffer, a few milliseconds apart).
+sound_rests() {
+  device_switches() {
+    local t
+    for t in /proc/"$1"/task/*; do
+      [[ $(cat "$t/comm" 2>/dev/null) == SDLAudio* ]] && awk '/^voluntary_ctxt_switches/ {print $2}' "$t/status"
+    done
+  }
+  local a b
+  a=$(device_switches "$1")
+  sleep 0.2
+  b=$(device_switches "$1")
+  [ -n "$a" ] && [ "$a" = "$b" ]
+}
+
+# ---- A private X server, for the window
+
+# start_x_server [WIDTHxHEIGHT]: Xvfb (1920x1200 by default) on the first free
+# display of :91 to :94 (a lock file whose server is gone is stale; Xvfb
+# replaces it) with openbox as its window manager, so that full screen and
+# minimising work as on a desktop; exports DISPLAY once openbox manages the
+# screen. False when no display is free. Both servers end with the test.
+start_x_server() {
+  local n lock xvfb
+  x_answers() { DISPLAY=":$1" xdotool getdisplaygeometry >/dev/null 2>&1; }
+  x_lost() { ! kill -0 "$1" 2>/dev/null; }
+  for n in 91 92 93 94; do
+    lock="/tmp/.X$n-lock"
+    [ -e "$lock" ] && kill -0 "$(tr -d ' ' <"$lock")" 2>/dev/null && continue
+    Xvfb ":$n" -screen 0 "${1:-1920x1200}x24" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    xvfb=$!
+    if wait_until 5 x_answers "$n"; then
+      TERM_AT_EXIT+=("$xvfb")
+      export DISPLAY=":$n"
+      openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+      TERM_AT_EXIT+=($!)
+      # The number of desktops is openbox's to tell.
+      wait_until 5 xdotool get_num_desktops >/dev/null 2>&1
+      return
+    fi
+    kill "$xvfb" 2>/dev/null
+  done
+  return 1
 }
 
 # ---- The game's screens, for tests that play it

@@ -11,34 +11,13 @@
 # - Alt+Enter goes full screen and back, and no key reaches the game;
 # - a minimised window holds the race;
 # - closing the window ends the program with status 0.
-set -u
-PROG=$(readlink -f "$1")
-TOOLS=$(dirname "$PROG")
+TEST_NAME=window_play
+source "$(dirname "$0")/terminal_lib.bash"
 GOLDEN=$(cd "$(dirname "$0")/../golden" && pwd)
-WORK=$(mktemp -d)
-FAILURES=0
-PIDS=()   # the programs under test
-SERVERS=()  # Xvfb and openbox
 
-cleanup() {
-  # KILL for the program: one that hangs on its way out must not hang the
-  # test too; TERM for the X server, so that it removes its lock file.
-  for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-  for pid in "${SERVERS[@]}"; do kill -TERM "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  FAILURES=$((FAILURES + 1))
-}
-pass() { echo "ok: $*"; }
 give_up() {
   fail "$*"
-  echo "$FAILURES check(s) failed" >&2
-  exit 1
+  finish
 }
 
 for tool in Xvfb xdotool import openbox; do
@@ -46,73 +25,36 @@ for tool in Xvfb xdotool import openbox; do
 done
 [ -x "$TOOLS/glim_x11_close" ] || give_up "glim_x11_close was not built (libx11-dev)"
 
-# The first free display of :91 to :94 (a lock file whose server is gone
-# is stale; Xvfb replaces it).
-display=""
-for n in 91 92 93 94; do
-  lock="/tmp/.X$n-lock"
-  [ -e "$lock" ] && kill -0 "$(tr -d ' ' <"$lock")" 2>/dev/null && continue
-  Xvfb ":$n" -screen 0 1920x1200x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-  xvfb=$!
-  up=""
-  for _ in $(seq 50); do
-    kill -0 "$xvfb" 2>/dev/null || break
-    if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-      up=1
-      break
-    fi
-    sleep 0.1
-  done
-  if [ -n "$up" ]; then
-    SERVERS+=("$xvfb")
-    display=":$n"
-    break
-  fi
-  kill "$xvfb" 2>/dev/null
-done
-[ -n "$display" ] || give_up "no free X display among :91 to :94"
-export DISPLAY=$display
-openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-SERVERS+=($!)
-sleep 0.5
+start_x_server || give_up "no free X display among :91 to :94"
 
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/sound.raw" "$PROG" --window \
+sound="$WORK/sound.raw"
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$sound" "$PROG" --window \
   </dev/null >"$WORK/out" 2>"$WORK/err" &
 game=$!
-PIDS+=("$game")
-win=$(timeout 10 xdotool search --sync --name '^Glimbortuvaks$' | head -1)
+KILL_AT_EXIT+=("$game")
+win=$(timeout 10 xdotool search --sync --onlyvisible --name '^Glimbortuvaks$' | head -1)
 [ -n "$win" ] || give_up "no window appeared; stderr: $(cat "$WORK/err")"
 
 key() { xdotool key --window "$win" "$@"; }
-capture() { import -window "$win" "png:$WORK/$1.png"; }
+shot() { import -window "$win" "png:$WORK/$1.png"; }
 # text NAME ROW COL LEN: the characters the capture NAME shows there.
 text() { "$TOOLS/glim_window_check" "$WORK/$1.png" --text "$2" "$3" "$4"; }
-# wait_text ROW COL WANT: captures until the window shows WANT there (10 s).
-wait_text() {
-  for _ in $(seq 100); do
-    capture now
-    [ "$(text now "$1" "$2" "${#3}")" = "$3" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# wait_cells ROW COL WANT: captures "now" until the window shows WANT there
+# (10 s).
+shows_cells() { shot now && [ "$(text now "$1" "$2" "${#3}")" = "$3" ]; }
+wait_cells() { wait_until 10 shows_cells "$@"; }
 
 # The title screen with the menu, square pixels (F12) so each cell reads back
 # exactly; the window opens in the PC's 4:3 shape.
 # wait_golden NAME [REPORTED]: captures NAME until every cell is the title
 # golden screen's (and the check's report holds REPORTED), 10 s at most.
-wait_golden() {
-  for _ in $(seq 50); do
-    capture "$1"
-    if "$TOOLS/glim_window_check" "$WORK/$1.png" --golden "$GOLDEN/title_menu.txt" >"$WORK/$1.txt" &&
-      { [ -z "${2:-}" ] || grep -q "$2" "$WORK/$1.txt"; }; then
-      return 0
-    fi
-    sleep 0.2
-  done
-  return 1
+golden_shown() {
+  shot "$1" && "$TOOLS/glim_window_check" "$WORK/$1.png" --golden "$GOLDEN/title_menu.txt" >"$WORK/$1.txt" &&
+    { [ -z "${2:-}" ] || grep -q "$2" "$WORK/$1.txt"; }
 }
-sleep 1
+wait_golden() { wait_until 10 golden_shown "$@"; }
+# The game waits at the title screen before it is typed at.
+wait_program_idle "$game" || fail "the game did not settle at the title screen"
 key F12
 wait_golden title && pass "title screen: all 2000 cells as the golden screen" ||
   fail "title screen differs: $(head -5 "$WORK/title.txt")"
@@ -122,26 +64,31 @@ wait_golden title && pass "title screen: all 2000 cells as the golden screen" ||
 xdotool windowsize "$win" 1500 850
 wait_golden big "scale 2" && pass "a 1500x850 window: the title screen at scale 2, every cell" ||
   fail "a 1500x850 window: $(head -3 "$WORK/big.txt")"
+size() { xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}'; }
+# wait_size WANT: until the window is WANT (5 s).
+size_is() { [ "$(size)" = "$1" ]; }
+wait_size() { wait_until 5 size_is "$1"; }
 xdotool windowsize "$win" 720 540
-sleep 0.5
+wait_size 720x540 || fail "the window is $(size), not 720x540"
+wait_program_idle "$game" || fail "the game did not settle after the resize"
 
 # Sound so far: none of the refusal beep's 100 Hz.
 key 1
-wait_text 22 41 "  Geef Uw inzet" && pass "1 starts a game: the stake prompt shows" ||
+wait_cells 22 41 "  Geef Uw inzet" && pass "1 starts a game: the stake prompt shows" ||
   give_up "no stake prompt after 1"
-sleep 1  # the three opening tones
+wait_sound "$sound" openings 1 || fail "the three opening tones did not play"
 
 # Alt+A: a key of its own (0, 30), no pair key: a beep, nothing staked.
 key alt+a
-sleep 0.5
-capture alt_a
+wait_sound "$sound" beeps 1 || fail "Alt+A did not beep"
+shot alt_a
 [ "$(text alt_a 15 22 3)" = "  0" ] && [ "$(text alt_a 16 64 8)" = "     100" ] &&
   pass "Alt+A stakes nothing" || fail "Alt+A: stake '$(text alt_a 15 22 3)', capital '$(text alt_a 16 64 8)'"
 
 # A guilder on every pair.
-for k in a b c d e f g h i j; do key "$k"; done
-wait_text 16 64 "      90" && pass "ten stakes: capital 90" || fail "capital after ten stakes: '$(text now 16 64 8)'"
-capture staked
+key a b c d e f g h i j
+wait_cells 16 64 "      90" && pass "ten stakes: capital 90" || fail "capital after ten stakes: '$(text now 16 64 8)'"
+shot staked
 payouts=()
 for row in $(seq 15 24); do
   [ "$(text staked "$row" 22 3)" = "  1" ] || fail "pair of row $row: stake '$(text staked "$row" 22 3)'"
@@ -150,50 +97,42 @@ done
 
 # Alt+Enter: full screen and back; the Enter never reaches the game (it would
 # start the race now that something is staked).
-size() { xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}'; }
-# wait_size WANT: until the window is WANT (5 s).
-wait_size() {
-  for _ in $(seq 50); do
-    [ "$(size)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 windowed=$(size)
 key alt+Return
 wait_size 1920x1200 && pass "Alt+Enter: full screen (1920x1200)" || fail "Alt+Enter: window is $(size)"
-sleep 0.5
-capture full
+wait_program_idle "$game" || fail "the game did not settle in full screen"
+shot full
 [ "$(text full 21 41 16)" = "  Inzetten (A-J)" ] && pass "Alt+Enter: the game saw no Enter" ||
   fail "Alt+Enter reached the game: message box '$(text full 21 41 17)'"
 key alt+Return
 wait_size "$windowed" && pass "Alt+Enter again: back to $windowed" || fail "Alt+Enter again: window is $(size)"
 
-# The race: the track changes between two looks.
+# The race: the message box empties, then the track changes between two
+# looks.
+track() { for r in 3 5 7 9 11; do text "$1" "$r" 1 80; done; }
 key space
-sleep 1
-capture race1
-sleep 0.5
-capture race2
-track1=$(for r in 3 5 7 9 11; do text race1 "$r" 1 80; done)
-track2=$(for r in 3 5 7 9 11; do text race2 "$r" 1 80; done)
-[ "$(text race1 22 41 17)" = "                 " ] && [ "$track1" != "$track2" ] &&
-  pass "Space starts the race: the horses move" || fail "no race moving after Space"
+wait_cells 22 41 "                 " || fail "the message box stayed after Space"
+shot race1
+track1=$(track race1)
+track_moved() { shot race2 && [ "$(track race2)" != "$track1" ]; }
+wait_until 5 track_moved && pass "Space starts the race: the horses move" || fail "no race moving after Space"
 
 # A minimised window holds the race: 2.5 s out of sight move the leader a few
 # columns at most (the moments around it in view), where a race running on
 # unseen would carry it some 40 columns.
 # leader NAME: the column of the foremost horse's number in the capture NAME.
+# -1 where the capture shows no horse (or there is no capture).
 leader() {
-  for r in 3 5 7 9 11; do text "$1" "$r" 1 80; done |
-    python3 -c 'import sys; print(max(max(l.find(d) for d in "12345") for l in sys.stdin))'
+  for r in 3 5 7 9 11; do text "$1" "$r" 1 80; done 2>/dev/null |
+    python3 -c 'import sys; print(max([max(l.find(d) for d in "12345") for l in sys.stdin] or [-1]))'
 }
-capture before_min
+# track_shown NAME: a capture NAME of the window that shows the horses.
+track_shown() { shot "$1" 2>/dev/null && [ "$(leader "$1")" -ge 0 ]; }
+track_shown before_min || fail "mid-race: no horses on the track"
 xdotool windowminimize "$win"
-sleep 2.5
+hold 2.5 # out of sight this long
 xdotool windowactivate "$win" 2>/dev/null || xdotool windowmap "$win"
-sleep 0.2
-capture after_min
+wait_until 5 track_shown after_min || fail "the window did not come back from minimised"
 ran=$(($(leader after_min) - $(leader before_min)))
 [ "$ran" -le 12 ] && pass "minimised for 2.5 s mid-race: the leader ran $ran columns" ||
   fail "minimised for 2.5 s mid-race: the leader ran $ran columns unseen"
@@ -205,7 +144,7 @@ ran=$(($(leader after_min) - $(leader before_min)))
 hidden=0
 next_round=""
 for _ in $(seq 200); do
-  capture now
+  shot now
   if [ "$(text now 22 41 15)" = "  Geef Uw inzet" ]; then
     next_round=1
     break
@@ -231,16 +170,17 @@ else
 fi
 
 # Closing the window (as a window manager's close button) ends the program.
+# end_status PID: sets status to PID's exit status once it ends (5 s), or
+# leaves it empty.
+end_status() {
+  status=""
+  gone() { ! kill -0 "$1" 2>/dev/null; }
+  wait_until 5 gone "$1" || return
+  wait "$1"
+  status=$?
+}
 "$TOOLS/glim_x11_close" "$win"
-status=""
-for _ in $(seq 50); do
-  kill -0 "$game" 2>/dev/null || {
-    wait "$game"
-    status=$?
-    break
-  }
-  sleep 0.1
-done
+end_status "$game"
 [ "$status" = 0 ] && pass "closing the window: status 0" || fail "closing the window: status '${status:-still running}'"
 [ -s "$WORK/err" ] && fail "stderr: $(head -3 "$WORK/err")"
 
@@ -273,26 +213,13 @@ PY
 # With a sound device that has gone quiet (its thread rests in the device's
 # callback), closing the window and a signal still end the program at once:
 # 0 for the close, 128 + 15 for SIGTERM.
-# end_status PID: sets status to PID's exit status once it ends (5 s), or
-# leaves it empty.
-end_status() {
-  status=""
-  for _ in $(seq 50); do
-    kill -0 "$1" 2>/dev/null || {
-      wait "$1"
-      status=$?
-      return
-    }
-    sleep 0.1
-  done
-}
 for how in close TERM; do
   SDL_AUDIODRIVER=dummy "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err" &
   quiet=$!
-  PIDS+=("$quiet")
+  KILL_AT_EXIT+=("$quiet")
   qwin=$(timeout 10 xdotool search --sync --pid "$quiet" --name '^Glimbortuvaks$' | head -1)
   [ -n "$qwin" ] || { fail "quiet device: no window"; continue; }
-  sleep 1.5
+  wait_until 5 sound_rests "$quiet" || fail "quiet device, $how: the sound device never rested"
   if [ "$how" = close ]; then
     "$TOOLS/glim_x11_close" "$qwin"
     want=0
@@ -306,8 +233,4 @@ for how in close TERM; do
   kill -9 "$quiet" 2>/dev/null
 done
 
-if [ "$FAILURES" -ne 0 ]; then
-  echo "$FAILURES check(s) failed" >&2
-  exit 1
-fi
-echo "all checks passed"
+finish

@@ -12,9 +12,9 @@ device attributes), types bytes and reads what the game writes.
                                     (exit status 0 when every check passes)
   pty_terminal.py idle PID TTY [SECONDS] [READ_BEFORE]
                                     waits until the program PID, at the
-                                    terminal TTY, has read all it was sent
-                                    and sleeps (exit status 0), at most
-                                    SECONDS (10); see wait_idle
+                                    terminal TTY (- for none), has read all
+                                    it was sent and sleeps (exit status 0),
+                                    at most SECONDS (10); see wait_idle
 """
 import fcntl
 import os
@@ -42,11 +42,13 @@ class ProgramLooks:
     main thread's state, and the bytes that wait for it in its terminal."""
 
     def __init__(self, pid, tty):
+        """tty: the program's terminal, or None for a program without one."""
         self.pid = pid
-        self.fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        self.fd = None if tty is None else os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
 
     def close(self):
-        os.close(self.fd)
+        if self.fd is not None:
+            os.close(self.fd)
 
     def read_bytes(self):
         """Its rchar; raises OSError once it has ended."""
@@ -61,6 +63,8 @@ class ProgramLooks:
             return f.read().rsplit(")", 1)[1].split()[0]
 
     def unread(self):
+        if self.fd is None:
+            return 0
         return struct.unpack("i", fcntl.ioctl(self.fd, termios.FIONREAD, b"\0" * 4))[0]
 
     def asleep_with_all_read(self, before, stopped_too=False):
@@ -76,7 +80,7 @@ class ProgramLooks:
 def wait_idle(pid, tty, seconds=10.0, before=-1, between=None, stopped_too=False):
     """True once the program `pid` waits with all it was sent read: it has
     read more than `before` bytes (its rchar), no byte waits for it in its
-    terminal `tty`, and two looks 0.1 s apart find its main thread asleep
+    terminal `tty` (None: it has none), and two looks 0.1 s apart find its main thread asleep
     with nothing read in between (so a key it was decoding, an Esc waiting to
     see whether more follows, has been handled and drawn). False when the
     program ends or `seconds` pass first. between(seconds), when given,
@@ -523,7 +527,8 @@ if __name__ == "__main__":
         sys.exit(2)
     if sys.argv[1] == "idle":
         args = sys.argv[2:] + [None] * 4
-        ok = wait_idle(int(args[0]), args[1], float(args[2] or 10), int(args[3] or -1))
+        tty_path = None if args[1] == "-" else args[1]
+        ok = wait_idle(int(args[0]), tty_path, float(args[2] or 10), int(args[3] or -1))
         sys.exit(0 if ok else 1)
     program = os.path.abspath(sys.argv[2])
     sys.exit(1 if run_check(program) else 0)
