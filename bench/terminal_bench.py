@@ -288,47 +288,31 @@ class Terminal:
         for c in range(c0, c1):
             line[c] = self._blank()
 
+    # SGR codes that switch one attribute: code -> (its place in a style, value).
+    SGR_FLAGS = {1: (2, True), 22: (2, False), 5: (3, True), 25: (3, False),
+                 7: (4, True), 27: (4, False), 39: (0, None), 49: (1, None)}
+
     def _sgr(self, nums):
-        fg, bg, bold, blink, rev = self.style
+        style = list(self.style)  # fg, bg, bold, blink, reverse
         i = 0
         while i < len(nums):
             n = nums[i]
             if n == 0:
-                fg, bg, bold, blink, rev = DEFAULT
-            elif n == 1:
-                bold = True
-            elif n == 22:
-                bold = False
-            elif n == 5:
-                blink = True
-            elif n == 25:
-                blink = False
-            elif n == 7:
-                rev = True
-            elif n == 27:
-                rev = False
-            elif 30 <= n <= 37:
-                fg = n - 30
-            elif 40 <= n <= 47:
-                bg = n - 40
-            elif 90 <= n <= 97:
-                fg = n - 90 + 8
-            elif 100 <= n <= 107:
-                bg = n - 100 + 8
-            elif n == 39:
-                fg = None
-            elif n == 49:
-                bg = None
+                style = list(DEFAULT)
+            elif n in self.SGR_FLAGS:
+                place, value = self.SGR_FLAGS[n]
+                style[place] = value
+            elif 30 <= n <= 37 or 90 <= n <= 97:
+                style[0] = n - 30 if n < 90 else n - 90 + 8
+            elif 40 <= n <= 47 or 100 <= n <= 107:
+                style[1] = n - 40 if n < 100 else n - 100 + 8
             elif n in (38, 48) and i + 2 < len(nums) and nums[i + 1] == 5:
-                if n == 38:
-                    fg = nums[i + 2]
-                else:
-                    bg = nums[i + 2]
+                style[0 if n == 38 else 1] = nums[i + 2]
                 i += 2
             elif n in (38, 48) and i + 4 < len(nums) and nums[i + 1] == 2:
                 i += 4
             i += 1
-        self.style = (fg, bg, bold, blink, rev)
+        self.style = tuple(style)
 
     # -- reading the screen
     def text(self, row, col, length):

@@ -77,12 +77,8 @@ if [ "$most" -le "$allowed" ]; then
 else
   fail "mid-race: the horses ran on behind the notice ($before -> $after; $allowed ticks in view)"
 fi
-if cmp -s "$WORK/before" "$WORK/after"; then
-  pass "mid-race, 80x25 again: the whole screen is back"
-else
-  fail "mid-race, 80x25 again: the screen differs from before the notice"
-  diff "$WORK/before" "$WORK/after" | head -20 >&2
-fi
+expect_same "$WORK/before" "$WORK/after" "mid-race, 80x25 again: the whole screen is back" \
+  "mid-race, 80x25 again: the screen differs from before the notice"
 # One step per clock tick; a racing horse advances on 86 to 91 of 101
 # draws, so the leader makes well over half the ticks, and never more: from
 # here until it has run 10 columns on (or reached the end of the track).

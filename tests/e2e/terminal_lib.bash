@@ -160,9 +160,33 @@ capture() { "${TM[@]}" capture-pane -p -e -N -t g >"$1"; }
 # `CHECK FILE` succeeds; false if it still fails after SECONDS (10), with
 # FILE the last capture.
 wait_capture() {
-  local file=$1 check=$2
-  captured_passes() { capture "$file" && "$check" "$file"; }
-  wait_until "${3:-10}" captured_passes
+  captured_passes() { capture "$1" && "$2" "$1"; }
+  wait_until "${3:-10}" captured_passes "$1" "$2"
+}
+
+# expect_screen FILE CHECK PASS FAIL [SECONDS]: passes PASS once
+# wait_capture FILE CHECK does (10 s); fails FAIL otherwise, with what the
+# last CHECK printed.
+expect_screen() {
+  local screen_check=$2
+  check_noted() { "$screen_check" "$1" >"$WORK/check.out" 2>&1; }
+  if wait_capture "$1" check_noted "${5:-10}"; then
+    pass "$3"
+  else
+    fail "$4"
+    cat "$WORK/check.out" >&2
+  fi
+}
+
+# expect_same BEFORE AFTER PASS FAIL: passes PASS when the two files are the
+# same; fails FAIL otherwise, with their first differences.
+expect_same() {
+  if cmp -s "$1" "$2"; then
+    pass "$3"
+  else
+    fail "$4"
+    diff "$1" "$2" | head -20 >&2
+  fi
 }
 
 # ---- The program's end

@@ -394,6 +394,18 @@ def check(ok, what):
         failures += 1
 
 
+def esc_then_9(g, esc, what, esc_name):
+    """In a round: Esc (the bytes `esc`) answers and ends the game, then 9
+    at the menu ends the program with status 0."""
+    mark = len(g.out)
+    check(g.esc_latency(esc) is not None, f"{what}: {esc_name} answers")
+    check(g.wait_for(MENU, 5, mark), f"{what}: ... and ends the game: the menu is back")
+    g.settle()
+    g.write(b"9")
+    status = g.finish()
+    check(status == 0, f"{what}: 9 ends the game with status 0 (got {status})")
+
+
 def run_check(program):
     # A terminal with the protocol: asked, pushed, its keys, popped at the end.
     g = Game(program, kitty=True)
@@ -412,13 +424,7 @@ def run_check(program):
     check(g.type(b"\x1b[99;5u"), "protocol: the game reads Ctrl+C")
     g.write(b"a")
     check(g.wait_for(STAKED, 5, mark), "protocol: a stakes on pair A")
-    mark = len(g.out)
-    check(g.esc_latency(b"\x1b[27u") is not None, "protocol: Esc in the protocol's form answers")
-    check(g.wait_for(MENU, 5, mark), "protocol: ... and ends the game: the menu is back")
-    g.settle()
-    g.write(b"9")
-    status = g.finish()
-    check(status == 0, f"protocol: 9 ends the game with status 0 (got {status})")
+    esc_then_9(g, b"\x1b[27u", "protocol", "Esc in the protocol's form")
     push = g.out.find(PUSH)
     pop = g.out.rfind(POP)
     leave = g.out.rfind(LEAVE_ALT)
@@ -490,13 +496,7 @@ def run_check(program):
     check(g.out.find(PUSH) < 0, "no protocol: nothing pushed")
     g.write(b"1")
     check(g.wait_for(PROMPT, 10), "no protocol: 1 starts a game")
-    mark = len(g.out)
-    check(g.esc_latency(b"\x1b") is not None, "no protocol: a lone Esc answers")
-    check(g.wait_for(MENU, 5, mark), "no protocol: ... and ends the game: the menu is back")
-    g.settle()
-    g.write(b"9")
-    status = g.finish()
-    check(status == 0, f"no protocol: 9 ends with status 0 (got {status})")
+    esc_then_9(g, b"\x1b", "no protocol", "a lone Esc")
     check(g.out.find(POP) < 0, "no protocol: nothing popped")
 
     # The user's ESCDELAY holds: with 1000 ms, Esc and a letter 0.3 s later
