@@ -129,7 +129,7 @@ void render_buffers(benchmark::State& state, int freq) {
     if (freq > 0) {
       const bool low =
           sound::queue().locked([](sound::TonePlayer& pl) { return pl.waiting() < 2; });
-      if (low) sound::enqueue({divisor, 100000, 0});
+      if (low) console_detail::tone_enqueue({divisor, 100000, 0});
     }
     feed.fill(buffer.data(), buffer.size());
     p.sleep_until(p.now_ns() + 256 * 1'000'000'000LL / platform::kAudioRate);

@@ -77,6 +77,15 @@ else
     tee "$out/window.txt"
 fi
 
+echo "== the web page at rest (headless chromium)"
+if command -v chromium >/dev/null && command -v emcc >/dev/null && [[ -d tests/web/node_modules/playwright-core ]]; then
+  bash tools/build-web.sh >/dev/null
+  node bench/web_idle.mjs web "${smoke_arg[@]}" | tee "$out/web.txt"
+else
+  echo "web benchmark skipped: chromium, emscripten or tests/web's npm packages missing (tests/web/run.sh installs them)" |
+    tee "$out/web.txt"
+fi
+
 echo "== goals"
 cat "$out"/sound-rendered.txt "$out"/terminal.txt "$out"/sound-recorded.txt "$out"/esc-latency.txt \
   "$out"/window.txt |

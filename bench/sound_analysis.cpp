@@ -365,9 +365,9 @@ ToneReport check_tones(const std::vector<MeasuredTone>& tones, std::int64_t rate
     const ToneKind& kind = game_tone_kinds()[k];
     std::string lens, ideals;
     for (const auto& [len, n] : t.lengths)
-      lens += " " + std::to_string(len) + "x" + std::to_string(n);
+      lens.append(" ").append(std::to_string(len)).append("x").append(std::to_string(n));
     for (const auto& [len, n] : t.ideal)
-      ideals += " " + std::to_string(len) + "x" + std::to_string(n);
+      ideals.append(" ").append(std::to_string(len)).append("x").append(std::to_string(n));
     char buf[400];
     std::snprintf(buf, sizeof buf,
                   "  %-22s %5d Hz %3u units: %3d seen, %3d exact; samples%s; ideal%s; start fit "

@@ -5,10 +5,10 @@
 #
 #   glim_shell ──> glim_instructions ──> glim_game ──> glim_console
 #   glim_terminal, glim_headless, glim_web ──> glim_console (and its port)
-#   glim_terminal, glim_window, glim_device_feed ──> glim_native (process, clock)
+#   glim_terminal, glim_window, glim_device_feed, glim_sdl_audio ──> glim_native (process, clock)
 #   glim_sdl_audio ──> glim_device_feed ──> glim_tone_render ──> glim_console
-#   glim_web ──> glim_tone_render
-#   glim_window, glim_web ──> glim_render ──> glim_font, glim_console
+#   glim_web ──> glim_tone_render, glim_web_keys ──> glim_console
+#   glim_window, glim_web, glim_terminal ──> glim_render ──> glim_font, glim_console
 #   glim_font, glim_program (the command line): no other layer
 #
 # The build enforces the drawing: no target has src/ on its include path.
@@ -24,7 +24,7 @@ cmake_path(NORMAL_PATH GLIM_SRC_DIR)
 
 set(glim_console_sources
     console/clock.cpp console/cp437.cpp console/music.cpp console/screen.cpp
-    console/keys.cpp console/sound.cpp console/text.cpp console/tones.cpp)
+    console/sound.cpp console/text.cpp console/tones.cpp)
 set(glim_headless_sources platform/headless/headless.cpp)
 set(glim_game_sources
     game/betting.cpp game/frame.cpp game/input.cpp game/payout.cpp game/race.cpp
@@ -35,12 +35,13 @@ set(glim_tone_render_sources platform/audio/tone_render.cpp)
 set(glim_device_feed_sources platform/audio/device_feed.cpp)
 set(glim_sdl_audio_sources platform/audio/sdl_audio.cpp)
 set(glim_terminal_sources
-    platform/terminal/colour_styles.cpp platform/terminal/colours.cpp
+    platform/terminal/colour_styles.cpp platform/terminal/colours.cpp platform/terminal/eight_bit.cpp
     platform/terminal/key_decoder.cpp platform/terminal/keyboard_protocol.cpp
     platform/terminal/signals.cpp platform/terminal/size_notice.cpp
     platform/terminal/terminal.cpp platform/terminal/terminal_type.cpp
     platform/terminal/terminfo_keys.cpp)
-set(glim_web_sources platform/web/web_audio.cpp platform/web/web_keys.cpp platform/web/web_platform.cpp)
+set(glim_web_sources platform/web/web_audio.cpp platform/web/web_platform.cpp)
+set(glim_web_keys_sources platform/web/web_keys.cpp)
 set(glim_font_sources platform/font/vga_font_data.cpp)
 set(glim_render_sources platform/render/cell_renderer.cpp)
 set(glim_window_sources platform/window/window.cpp platform/window/window_keys.cpp)
@@ -155,7 +156,7 @@ function(glim_add_sdl_audio)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
   glim_layer(sdl_audio SOURCES ${glim_sdl_audio_sources} EXPOSES platform/audio/sdl_audio.hpp
-             LINKS glim_console glim_device_feed PRIVATE_LINKS PkgConfig::SDL2)
+             LINKS glim_console glim_device_feed PRIVATE_LINKS glim_native PkgConfig::SDL2)
 endfunction()
 
 # Curses draws; the terminal's own key strings come from its terminfo entry.
@@ -163,12 +164,20 @@ function(glim_add_terminal)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
   glim_layer(terminal SOURCES ${glim_terminal_sources} EXPOSES platform/terminal
-             LINKS glim_console glim_native PkgConfig::NCURSESW)
+             LINKS glim_console glim_native glim_render PkgConfig::NCURSESW)
+endfunction()
+
+# The page's side of keys (pure, so the native tests build it too), and the
+# web platform.
+function(glim_add_web_keys)
+  glim_layer(web_keys SOURCES ${glim_web_keys_sources} EXPOSES platform/web/web_keys.hpp
+             LINKS glim_console)
 endfunction()
 
 function(glim_add_web)
+  glim_add_web_keys()
   glim_layer(web SOURCES ${glim_web_sources} EXPOSES platform/web
-             LINKS glim_console glim_tone_render glim_render)
+             LINKS glim_console glim_tone_render glim_render glim_web_keys)
 endfunction()
 
 # The PC text font as a code page 437 table: no SDL, so the web build and the

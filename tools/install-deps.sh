@@ -4,6 +4,7 @@
 #   tools/install-deps.sh --tests  also what the native tests need
 #   tools/install-deps.sh --web    what the web page and its browser test need
 #   tools/install-deps.sh --packaging  what the Debian package and its checks need
+#   tools/install-deps.sh --chroot     what CI's test on a fresh bookworm needs
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev)
@@ -18,9 +19,12 @@ for option in "$@"; do
       # Node.js may come from elsewhere with its own npm; only add Debian's when none is there.
       command -v npm >/dev/null 2>&1 || packages+=(nodejs npm) ;;
     --packaging)
-      packages+=(dpkg-dev lintian man-db mandoc groff-base appstream desktop-file-utils librsvg2-bin
-                 python3 tmux xvfb xdotool) ;;
-    *) echo "usage: $0 [--tests] [--web] [--packaging]" >&2; exit 2 ;;
+      # The package's Build-Depends (debian/control), its tools and checkers.
+      packages+=(dpkg-dev debhelper libgtest-dev libgmock-dev lintian autopkgtest man-db mandoc groff-base
+                 appstream desktop-file-utils librsvg2-bin python3 tmux xvfb xdotool) ;;
+    --chroot)
+      packages+=(mmdebstrap git ca-certificates iproute2) ;;
+    *) echo "usage: $0 [--tests] [--web] [--packaging] [--chroot]" >&2; exit 2 ;;
   esac
 done
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The Debian package end to end, as root on a machine it may change (CI):
-# builds it (tools/build-deb.sh), checks its man page, desktop entries,
-# metainfo, icons and lintian's verdict, installs it with apt, runs the
-# installed program (--version, --help, a game in tmux started from
-# /usr/games), purges it and checks that nothing of it is left.
+# builds it (tools/build-deb.sh: dpkg-buildpackage), and again in another
+# folder to compare the bytes; checks the build log for warnings, the
+# program's hardening, its man page, desktop entries, metainfo, icons and
+# lintian's verdict (--pedantic, no error and no warning); runs the package's
+# autopkgtest (which installs it and plays a round from /usr/games in tmux),
+# installs it with apt, runs the installed program (--version, --help, the
+# desktop entry's window), purges it and checks that nothing of it is left.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8
@@ -22,13 +25,41 @@ bash tools/build-deb.sh
 deb=$(ls build-deb/glimbortuvaks_*.deb)
 deb_version=$(dpkg-deb -f "$deb" Version)
 version=${deb_version%-*}
+src=build-deb/glimbortuvaks-$version
 work=$(mktemp -d)
-sock="glim-package-$$"
 cleanup() {
-  tmux -L "$sock" kill-server >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+echo "== a second build in another folder: the same bytes"
+GLIM_DEB_OUT="$work/again" bash tools/build-deb.sh >"$work/again.log" 2>&1 || { cat "$work/again.log"; fail "the second build"; }
+for f in build-deb/*.deb; do
+  if cmp -s "$f" "$work/again/${f##*/}"; then
+    pass "${f##*/} is the same built in $work/again"
+  else
+    fail "${f##*/} differs when built in another folder"
+  fi
+done
+
+echo "== the build log"
+if grep -n -i -E 'warning[: ]' build-deb/build.log; then
+  fail "the package build printed warnings (above)"
+else
+  pass "the package build printed no warning"
+fi
+grep -q -E '^100% tests passed, 0 tests failed out of [1-9]' build-deb/build.log &&
+  pass "dh_auto_test: $(grep -m1 -o -E 'out of [0-9]+' build-deb/build.log) tests, all passed" ||
+  fail "dh_auto_test ran no test or a test failed"
+
+echo "== hardening"
+dpkg-deb -x "$deb" "$work/unpacked"
+bin="$work/unpacked/usr/games/glimbortuvaks"
+readelf -h "$bin" | grep -q 'Type: *DYN' && pass "position-independent executable" || fail "not a PIE"
+readelf -l "$bin" | grep -q GNU_RELRO && pass "read-only relocations" || fail "no RELRO"
+readelf -d "$bin" | grep -q -E 'BIND_NOW|FLAGS.*NOW' && pass "immediate binding" || fail "no BIND_NOW"
+readelf --dyn-syms -W "$bin" | grep -q __stack_chk_fail && pass "stack protector" || fail "no stack protector"
+readelf --dyn-syms -W "$bin" | grep -q -E '__[a-z]+_chk@' && pass "fortified functions" || fail "no _FORTIFY_SOURCE"
 
 echo "== $deb"
 dpkg-deb -I "$deb"
@@ -40,7 +71,7 @@ grep -m1 -E '^## \[[0-9]' CHANGELOG.md | grep -qF "## [$version] - " && pass "CH
   fail "CHANGELOG.md's newest release is not $version: $(grep -m1 -E '^## \[[0-9]' CHANGELOG.md)"
 grep -m1 -o '<release version="[^"]*"' packaging/*.metainfo.xml | grep -qF "\"$version\"" &&
   pass "the metainfo's newest release is $version" || fail "the metainfo's newest release is not $version"
-man_page=build-deb/packaging/glimbortuvaks.6
+man_page=$src/debian/build/packaging/glimbortuvaks.6
 grep -q "^\.TH GLIMBORTUVAKS 6 .*\"glimbortuvaks $version\"" "$man_page" && pass "the man page says $version" ||
   fail "the man page's title line: $(grep '^\.TH' "$man_page")"
 
@@ -56,8 +87,20 @@ appstreamcli validate --no-net packaging/*.metainfo.xml && pass "appstreamcli va
 python3 tools/make-icons.py --check && pass "the icons are what tools/make-icons.py draws" || fail "the icons are stale"
 
 echo "== lintian"
-lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v "^running with root privileges" | tee "$work/lintian" || true
-if grep -q "^E:" "$work/lintian"; then fail "lintian reports errors"; else pass "lintian: no errors"; fi
+changes=$(ls build-deb/glimbortuvaks_*.changes)
+lintian --pedantic --tag-display-limit 0 "$changes" 2>&1 | grep -v "^running with root privileges" | tee "$work/lintian" || true
+if grep -q -E "^[EW]:" "$work/lintian"; then fail "lintian --pedantic reports errors or warnings"; else
+  pass "lintian --pedantic $changes: no error, no warning"
+fi
+
+echo "== autopkgtest (installs the package here)"
+if autopkgtest "$deb" "$src/" -- null >"$work/autopkgtest.log" 2>&1; then
+  grep -E '^(ok|FAIL):' "$work/autopkgtest.log" || true
+  pass "autopkgtest: $(grep -E '^[a-z-]+ +PASS' "$work/autopkgtest.log" | sort -u | tr -s ' ' | paste -sd ',')"
+else
+  cat "$work/autopkgtest.log"
+  fail "autopkgtest"
+fi
 
 echo "== install"
 "${sudo[@]}" apt-get install -y -qq "./$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get install"; }
@@ -71,41 +114,6 @@ prog=/usr/games/glimbortuvaks
 if "$prog" --version >/dev/full 2>/dev/null; then fail "--version >/dev/full: status 0"; else pass "--version >/dev/full fails"; fi
 [ "$(man -w 6 glimbortuvaks 2>/dev/null)" = /usr/share/man/man6/glimbortuvaks.6.gz ] && pass "man 6 glimbortuvaks finds the page" ||
   fail "man -w 6 glimbortuvaks: $(man -w 6 glimbortuvaks 2>&1)"
-
-# A game in a terminal, started from /usr/games: the menu, the instructions,
-# the race screen, Esc and 9.
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
-screen_has() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    tm capture-pane -p -t g 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-tm new-session -d -x 80 -y 25 -s g -c /usr/games \
-  "env TERM=xterm-256color ./glimbortuvaks --no-sound; echo \$? >'$work/rc'; sleep 30"
-if screen_has "Kies een mogelijkheid"; then
-  pass "tmux: the menu shows"
-  tm send-keys -t g 2
-  screen_has "In dit spel kunt U wedden" && pass "tmux: 2 opens the instructions" ||
-    fail "tmux: no instructions: $(tm capture-pane -p -t g)"
-  tm send-keys -t g Escape
-  screen_has "Kies een mogelijkheid" && sleep 0.3
-  tm send-keys -t g 1
-  screen_has "Geef Uw inzet" && pass "tmux: 1 starts a game, the betting round waits" ||
-    fail "tmux: no betting round: $(tm capture-pane -p -t g)"
-  sleep 0.3
-  tm send-keys -t g Escape
-  screen_has "Kies een mogelijkheid" && sleep 0.3
-  tm send-keys -t g 9
-  for ((i = 0; i < 100; i++)); do [ -s "$work/rc" ] && break; sleep 0.1; done
-  [ "$(cat "$work/rc" 2>/dev/null)" = 0 ] && pass "tmux: 9 ends the game, status 0" ||
-    fail "tmux: status $(cat "$work/rc" 2>/dev/null || echo none); screen: $(tm capture-pane -p -t g)"
-else
-  fail "tmux: no menu: $(tm capture-pane -p -t g)"
-fi
-tm kill-server >/dev/null 2>&1 || true
 
 # The desktop menu's entry, as a desktop starts it: its Exec line with no
 # terminal, on an X display (Xvfb), the PATH a desktop session has. The

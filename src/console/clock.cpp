@@ -11,10 +11,7 @@
 
 namespace {
 
-constexpr std::int64_t kTickCycles = 65536;
-// How long a held game sleeps between two looks at the display when nothing
-// wakes it earlier (a key, a resize): a few looks a second.
-constexpr std::int64_t kHeldLookNs = 250'000'000;
+using timer::kTickCycles;
 
 struct ClockState {
   std::int64_t held_ns = 0;  // platform time spent held, all stretches
@@ -36,13 +33,15 @@ RandomState& rnd() {
   return state;
 }
 
-// The ticks of a delay of s seconds: s * 18.20648193359375 (1193180 / 65536,
-// the classic 18.2 ticks a second) to the nearest whole number, an exact half
-// to the even one. The product is rounded to a double first; when that lands
-// on a half, fma gives the exact rounding error, which says whether the true
-// product lies above the half, below it or on it.
+// The ticks of a delay of s seconds: s * 18.20648193359375 (the PC software's
+// 1193180 Hz over the tick's 65536 cycles, see timer.hpp) to the nearest whole
+// number, an exact half to the even one. The product is rounded to a double
+// first; when that lands on a half, fma gives the exact rounding error, which
+// says whether the true product lies above the half, below it or on it.
 long long delay_ticks(double s) {
-  constexpr double kTicksPerSecond = 18.20648193359375;
+  constexpr double kTicksPerSecond =
+      static_cast<double>(timer::kSecondsToTicksHz) / static_cast<double>(kTickCycles);
+  static_assert(kTicksPerSecond == 18.20648193359375, "the tick rate is exact in binary");
   const double p = s * kTicksPerSecond;
   const double below = std::floor(p);
   if (p - below != 0.5) return static_cast<long long>(std::nearbyint(p));

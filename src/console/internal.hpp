@@ -48,6 +48,15 @@ struct PlayedEntry {
 // Read it only while no device thread plays the queue.
 const std::vector<PlayedEntry>& tone_timeline();
 
+// Appends one entry to the tone queue, waiting while 32 entries wait, and
+// logs it. An entry that reaches an idle player starts at the next unit
+// boundary of the sound clock (or at the tick a delay just ended on).
+void tone_enqueue(const ToneEntry& e);
+// Waits until nothing waits and the sounding entry has at most `units` left.
+void tone_wait_until_left_at_most(std::uint64_t units);
+// Back to the music settings at program start.
+void music_reset();
+
 // Tone side, implemented with the tone queue and player.
 void sound_reset(sound::Driver& driver);
 // Plays the player up to the present.
@@ -83,6 +92,9 @@ void clock_sleep_until(std::int64_t t_ns);
 // holds, typed keys are dropped and Ctrl+C ends the program. Returns at once
 // when the display is available; true when it held.
 bool hold_while_hidden();
+// How long a held game sleeps between two looks at the display when nothing
+// wakes it earlier (a key, a resize): a few looks a second.
+inline constexpr std::int64_t kHeldLookNs = 250'000'000;
 // Back to a clock that has never been held.
 void clock_reset();
 // How long the game has been held since the console was attached.

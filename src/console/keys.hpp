@@ -3,10 +3,12 @@
 // the game polls them.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+
+#include "console/ring.hpp"
 
 // A text is a byte string of code page 437 codes (console.hpp says the same).
 using Text = std::string;
@@ -65,19 +67,21 @@ class KeyBuffer {
   static constexpr std::size_t kCapacity = 15;
 
   // Adds a key behind the others; false (and the key is dropped) when full.
-  bool push(Text key);
-  bool empty() const { return count_ == 0; }
-  bool full() const { return count_ == kCapacity; }
-  std::size_t size() const { return count_; }
+  bool push(Text key) {
+    if (keys_.push(std::move(key))) return true;
+    ++dropped_;
+    return false;
+  }
+  bool empty() const { return keys_.empty(); }
+  bool full() const { return keys_.full(); }
+  std::size_t size() const { return keys_.size(); }
   // The oldest key, removed; the buffer must not be empty.
-  Text pop();
-  void clear();
+  Text pop() { return keys_.pop(); }
+  void clear() { keys_.clear(); }
   // How many keys were dropped because the buffer was full.
   std::uint64_t dropped() const { return dropped_; }
 
  private:
-  std::array<Text, kCapacity> keys_{};
-  std::size_t head_ = 0;
-  std::size_t count_ = 0;
+  FixedRing<Text, kCapacity> keys_;
   std::uint64_t dropped_ = 0;
 };

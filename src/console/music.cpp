@@ -105,16 +105,16 @@ void queue_note(int note, int len, int dots) {
   }
   if (sounding == 0) sounding = 1;
   const auto divisor = static_cast<std::uint16_t>(kOctave0Divisor[note] >> music().octave);
-  sound::enqueue({divisor, sounding, static_cast<std::uint16_t>(total - sounding)});
+  console_detail::tone_enqueue({divisor, sounding, static_cast<std::uint16_t>(total - sounding)});
 }
 
 }  // namespace
 
-namespace sound {
+namespace console_detail {
 void music_reset() {
   music() = MusicState{};
 }
-}  // namespace sound
+}  // namespace console_detail
 
 void music_play(const Text& text) {
   MusicState& m = music();
@@ -158,7 +158,7 @@ void music_play(const Text& text) {
         break;
       case 'P': {
         const int len = r.number("pause length", 1, 64);
-        sound::enqueue({0, note_units(len, r.dots()), 0});
+        console_detail::tone_enqueue({0, note_units(len, r.dots()), 0});
         break;
       }
       case 'C':
@@ -179,10 +179,10 @@ void music_play(const Text& text) {
       default:
         r.fault(std::string("no music command ") +
                 (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127
-                     ? "'" + std::string(1, c) + "'"
+                     ? std::string{'\'', c, '\''}
                      : "code " + std::to_string(static_cast<unsigned char>(c))));
     }
   }
   // In the foreground the call lasts until the last note is nearly over.
-  if (!m.background) sound::wait_until_left_at_most(10);
+  if (!m.background) console_detail::tone_wait_until_left_at_most(10);
 }

@@ -18,14 +18,9 @@ class NoDevice final : public sound::Driver {
   void played(const sound::ToneSegment&) override {}
 };
 
-// A tone queued within the tick a delay ended on belongs to the start of
-// that tick: a game thread that woke late, or was held up on its way to the
-// tone, does not move it to a later unit. (A device thread that has already
-// played past the stamp starts it at once instead.)
-constexpr std::int64_t kPacedNs = 54'925'000;
-
 struct SoundState {
   sound::Driver* driver = &sound::no_device();
+  // The tick boundary the last delay ended on (console clock).
   bool paced = false;
   std::int64_t paced_ns = 0;
   std::vector<console_detail::ToneEntry> log;
@@ -42,12 +37,51 @@ std::uint64_t present_unit() {
 }
 
 // The stamp of a tone that reaches an idle player now: the next unit
-// boundary after the present, or after the delay that ended just before.
+// boundary after the present, or after the delay that ended just before. A
+// tone queued within the tick a delay ended on belongs to the start of that
+// tick: a game thread that woke late, or was held up on its way to the tone,
+// does not move it to a later unit. (A device thread that has already played
+// past the stamp starts it at once instead.)
 std::uint64_t stamp_unit() {
   const std::int64_t now = sound::queue().sound_time(console_detail::platform().now_ns());
   const SoundState& s = snd();
-  const bool paced = s.paced && s.paced_ns <= now && now - s.paced_ns < kPacedNs;
+  const bool paced = s.paced && s.paced_ns <= now &&
+                     console_detail::tick_of(now) == console_detail::tick_of(s.paced_ns);
   return sound::unit_of_ns(paced ? s.paced_ns : now) + 1;
+}
+
+sound::Source::State state_of(const sound::TonePlayer& p) {
+  return {p.idle(), p.held()};
+}
+
+// The player as the attached driver sees it.
+class QueueSource final : public sound::Source {
+ public:
+  std::int64_t sound_time(std::int64_t platform_ns) const override {
+    return sound::queue().sound_time(platform_ns);
+  }
+  State play_until(std::uint64_t unit) override {
+    return sound::queue().locked([unit](sound::TonePlayer& p) {
+      p.play_until(unit);
+      return state_of(p);
+    });
+  }
+  State catch_up() override {
+    return sound::queue().locked([](sound::TonePlayer& p) {
+      p.play_until(stamp_unit());
+      return state_of(p);
+    });
+  }
+  State state() override {
+    return sound::queue().locked([](sound::TonePlayer& p) { return state_of(p); });
+  }
+};
+
+QueueSource& source() {
+  // Never destroyed, as the queue: a device thread may still ask it while
+  // the program exits.
+  static QueueSource* const s = new QueueSource;
+  return *s;
 }
 
 // Waits until the player's state satisfies a condition. `need(player)`
@@ -71,8 +105,10 @@ void wait_for_player(Need&& need) {
     });
     if (n == 0) return;
     if (held) {
-      // Only the platform lets a held player go on; give it time to.
-      platform.wait_input(platform.now_ns() + 25'000'000);
+      // Only the end of the hold lets the player go on (hold_while_hidden,
+      // which holds and lets go on this thread): look again as a held game
+      // does.
+      platform.wait_input(platform.now_ns() + console_detail::kHeldLookNs);
       continue;
     }
     // The sound clock is the console's clock (both leave out the time held).
@@ -89,9 +125,11 @@ Driver& no_device() {
 }
 }  // namespace sound
 
-namespace sound {
+namespace console_detail {
 
-void enqueue(const ToneEntry& e) {
+void tone_enqueue(const ToneEntry& e) {
+  using sound::queue;
+  using sound::TonePlayer;
   // Room comes when the sounding entry ends and the player takes the next.
   wait_for_player(
       [](const TonePlayer& p) -> std::uint64_t { return p.full() ? p.current_left() + 1 : 0; });
@@ -105,22 +143,18 @@ void enqueue(const ToneEntry& e) {
     return idle;
   });
   if (was_idle) snd().driver->wake();
-  if (recording()) snd().log.push_back(e);
+  if (sound::recording()) snd().log.push_back(e);
 }
 
-void wait_until_left_at_most(std::uint64_t units) {
+void tone_wait_until_left_at_most(std::uint64_t units) {
   // current_left() counts the units not yet begun; the one playing now is
   // partly left too, so at most `units` are left once fewer have not begun.
-  wait_for_player([units](const TonePlayer& p) -> std::uint64_t {
+  wait_for_player([units](const sound::TonePlayer& p) -> std::uint64_t {
     if (p.waiting() == 0 && p.current_left() < units) return 0;
     if (p.total_left() >= units) return p.total_left() - units + 1;
     return p.current_left() + 1;
   });
 }
-
-}  // namespace sound
-
-namespace console_detail {
 
 const std::vector<ToneEntry>& tone_log() {
   return snd().log;
@@ -136,16 +170,16 @@ void sound_reset(sound::Driver& driver) {
   s.driver = &driver;
   s.paced = false;
   s.log.clear();
-  sound::music_reset();
+  music_reset();
   sound::queue().reset(0, nullptr);
   const std::uint64_t first = present_unit();
   sound::queue().reset(first, &driver);
-  driver.attached(first);
+  driver.attached(source(), first);
 }
 
 void sound_catch_up() {
   // Up to the stamp a tone queued now would get, no further.
-  sound::queue().locked([](sound::TonePlayer& p) { return p.play_until(stamp_unit()); });
+  source().catch_up();
 }
 
 void sound_wait_idle() {
@@ -189,7 +223,7 @@ void sound_tone(int freq, double ticks) {
   // nearbyint rounds an exact half to the even neighbour.
   auto units = static_cast<std::uint32_t>(std::nearbyint(ticks * 32));
   if (units == 0) units = 1;
-  sound::enqueue({static_cast<std::uint16_t>(divisor), units, 0});
+  console_detail::tone_enqueue({static_cast<std::uint16_t>(divisor), units, 0});
 }
 
 void key_beep() {

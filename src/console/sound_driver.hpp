@@ -5,29 +5,65 @@
 // to its audio worklet, and no_device() drops them (the headless platform, a
 // terminal without sound, --no-sound). The console never asks which one it
 // has: the timing of every tone is the same with all three.
+//
+// A driver reaches the player only through the Source it is attached with;
+// it never sees the queue itself.
 #pragma once
 
 #include <cstdint>
 
-namespace sound {
-struct ToneSegment;
-}
+#include "console/tone_units.hpp"
 
 namespace sound {
+
+// The tone player as a driver may use it, handed over at attach.
+class Source {
+ public:
+  struct State {
+    bool idle = true;   // nothing sounding, nothing waiting
+    bool held = false;  // held where it stands (a held game): plays nothing
+  };
+
+  // The sound clock of a platform time: the platform clock less the time
+  // the sound was held. Any thread.
+  virtual std::int64_t sound_time(std::int64_t platform_ns) const = 0;
+
+  // Plays every unit before `unit` not played yet (nothing while held); the
+  // stretches reach the driver's played() before this returns. Never ask
+  // past the unit after the present (unit_of_ns(sound_time(now)) + 1): a tone
+  // queued now must still find the player where the clock says. Any thread.
+  virtual State play_until(std::uint64_t unit) = 0;
+
+  // Plays up to the present as the console does whenever it looks at the
+  // queue, no further than the stamp a tone queued now would get. The game's
+  // thread only (a driver that runs on it: the web page's).
+  virtual State catch_up() = 0;
+
+  // The player's state now. Any thread.
+  virtual State state() = 0;
+
+ protected:
+  ~Source() = default;
+};
 
 class Driver {
  public:
   virtual ~Driver() = default;
 
   // The console was attached: the player is idle and plays from `first_unit`
-  // on. Called before any stretch.
-  virtual void attached(std::uint64_t first_unit) { (void)first_unit; }
+  // on, through `source`, which stays valid until the next attach. Called
+  // before any stretch.
+  virtual void attached(Source& source, std::uint64_t first_unit) {
+    (void)source;
+    (void)first_unit;
+  }
 
   // The next stretch the player played: one pitch (or silence, divisor 0)
   // from s.start_unit for s.units tone units. Stretches come in order and
-  // back to back. Called with the tone queue's lock held, from whichever
-  // thread advanced the player: keep it short, never wait in it.
-  virtual void played(const sound::ToneSegment& s) = 0;
+  // back to back. Called with the player's lock held, from whichever thread
+  // advanced the player: keep it short, never wait in it, never call the
+  // source from it.
+  virtual void played(const ToneSegment& s) = 0;
 
   // The player has something to play again (a tone reached it, or it
   // resumed after a hold). Called without the lock. A device that stopped
@@ -35,9 +71,9 @@ class Driver {
   virtual void wake() {}
 
   // At the end of the program and before a fault ends it, once the player
-  // is idle: waits until everything handed over has left the device. A
-  // device that makes no progress for a while is given up on (each call
-  // waits for it afresh).
+  // is idle: waits until everything handed over has been heard, i.e. has
+  // left the device. A device that makes no progress for a while is given up
+  // on (each call waits for it afresh).
   virtual void wait_until_heard() {}
 };
 

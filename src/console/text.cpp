@@ -38,7 +38,9 @@ std::string magnitude_digits(long long n) {
 }  // namespace
 
 Text number_to_text(long long n) {
-  return (n < 0 ? "-" : " ") + magnitude_digits(n) + " ";
+  Text text(1, n < 0 ? '-' : ' ');
+  text.append(magnitude_digits(n)).append(1, ' ');
+  return text;
 }
 
 Text format_using(const Text& mask, long long n) {
@@ -51,7 +53,8 @@ Text format_using(const Text& mask, long long n) {
     console_fault("format mask \"" + mask + "\" has more than one # field");
   }
   const std::size_t width = end - first;
-  const std::string digits = (n < 0 ? "-" : "") + magnitude_digits(n);
+  std::string digits = n < 0 ? "-" : "";
+  digits.append(magnitude_digits(n));
   std::string field;
   if (digits.size() <= width) {
     field = std::string(width - digits.size(), ' ') + digits;

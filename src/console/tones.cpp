@@ -25,16 +25,12 @@ void set_tone_recording(bool on) {
 namespace sound {
 
 void TonePlayer::push(const ToneEntry& e) {
-  ring_[(head_ + count_) % kWaitingCapacity] = e;
-  ++count_;
-  waiting_units_ += std::uint64_t{e.sound_units} + e.silent_units;
+  if (waiting_.push(e)) waiting_units_ += std::uint64_t{e.sound_units} + e.silent_units;
 }
 
 bool TonePlayer::take() {
-  if (count_ == 0) return false;
-  current_ = ring_[head_];
-  head_ = (head_ + 1) % kWaitingCapacity;
-  --count_;
+  if (waiting_.empty()) return false;
+  current_ = waiting_.pop();
   waiting_units_ -= std::uint64_t{current_.sound_units} + current_.silent_units;
   active_ = true;
   left_sound_ = current_.sound_units;
@@ -69,24 +65,6 @@ ToneQueue& queue() {
   // program exits from somewhere else (a fault, a signal).
   static ToneQueue* const q = new ToneQueue;
   return *q;
-}
-
-std::uint64_t unit_of_ns(std::int64_t t_ns) {
-  if (t_ns <= 0) return 0;
-  return static_cast<std::uint64_t>(timer::periods_at(t_ns, kUnitCycles));
-}
-
-std::int64_t unit_start_ns(std::uint64_t unit) {
-  return timer::period_start_ns(static_cast<std::int64_t>(unit), kUnitCycles);
-}
-
-std::uint64_t unit_start_sample(std::uint64_t unit, std::int64_t rate) {
-  return static_cast<std::uint64_t>(static_cast<timer::Wide>(unit) * kUnitCycles * rate / kTimerHz);
-}
-
-std::uint64_t units_before_sample(std::uint64_t s, std::int64_t rate) {
-  const timer::Wide den = static_cast<timer::Wide>(kUnitCycles) * rate;
-  return static_cast<std::uint64_t>((static_cast<timer::Wide>(s) * kTimerHz + den - 1) / den);
 }
 
 }  // namespace sound

@@ -11,31 +11,23 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
 #include "console/internal.hpp"
+#include "console/ring.hpp"
 #include "console/sound_driver.hpp"
-#include "console/timer.hpp"
+#include "console/tone_units.hpp"
 
 namespace sound {
 
-using timer::kTimerHz;
-inline constexpr std::int64_t kUnitCycles = 2048;
 // Entries that may wait besides the one sounding.
-inline constexpr int kWaitingCapacity = 32;
+inline constexpr std::size_t kWaitingCapacity = 32;
 
 using console_detail::PlayedEntry;
 using console_detail::ToneEntry;
-
-// A stretch of units with one pitch: divisor 0 is silence.
-struct ToneSegment {
-  std::uint64_t start_unit = 0;
-  std::uint16_t divisor = 0;
-  std::uint64_t units = 0;
-  bool operator==(const ToneSegment&) const = default;
-};
 
 // The player and the entries waiting for it; not thread-safe on its own
 // (ToneQueue holds the lock).
@@ -46,8 +38,8 @@ class TonePlayer {
   explicit TonePlayer(std::uint64_t first_unit = 0, sound::Driver* out = nullptr)
       : pos_(first_unit), out_(out) {}
 
-  bool full() const { return count_ == kWaitingCapacity; }
-  int waiting() const { return count_; }
+  bool full() const { return waiting_.full(); }
+  int waiting() const { return static_cast<int>(waiting_.size()); }
   // Appends an entry; the caller checks full() first.
   void push(const ToneEntry& e);
 
@@ -56,7 +48,7 @@ class TonePlayer {
   // True while an entry is sounding or keeping its silent time, including
   // the gap-free moment between its last unit and the next unit.
   bool active() const { return active_; }
-  bool idle() const { return !active_ && count_ == 0; }
+  bool idle() const { return !active_ && waiting_.empty(); }
   // Units of the current entry not yet played.
   std::uint64_t current_left() const { return active_ ? left_sound_ + left_silent_ : 0; }
   // Units still to play of the current entry and every waiting one.
@@ -84,9 +76,7 @@ class TonePlayer {
  private:
   bool take();
 
-  ToneEntry ring_[kWaitingCapacity];
-  int head_ = 0;
-  int count_ = 0;
+  FixedRing<ToneEntry, kWaitingCapacity> waiting_;
   std::uint64_t waiting_units_ = 0;
   std::uint64_t pos_ = 0;
   bool active_ = false;
@@ -159,29 +149,5 @@ ToneQueue& queue();
 
 // Whether the log and the timeline are kept (console_detail::set_tone_recording).
 bool recording();
-
-// Unit arithmetic: unit u covers [u, u + 1) * 2048 / 1193182 s.
-std::uint64_t unit_of_ns(std::int64_t t_ns);
-// The first nanosecond of unit u (never early).
-std::int64_t unit_start_ns(std::uint64_t unit);
-// The first sample of unit u at `rate` samples per second.
-std::uint64_t unit_start_sample(std::uint64_t unit, std::int64_t rate);
-// The number of units that start before sample s: the smallest u with
-// unit_start_sample(u) >= s.
-std::uint64_t units_before_sample(std::uint64_t s, std::int64_t rate);
-
-}  // namespace sound
-
-// Console side of the queue (sound.cpp, music.cpp).
-namespace sound {
-
-// Appends one entry to the queue, waiting while 32 entries wait, and logs it.
-// An entry that reaches an idle player starts at the next unit boundary of
-// the sound clock.
-void enqueue(const ToneEntry& e);
-// Waits until nothing waits and the sounding entry has at most `units` left.
-void wait_until_left_at_most(std::uint64_t units);
-// Back to the music settings at program start.
-void music_reset();
 
 }  // namespace sound

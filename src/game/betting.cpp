@@ -55,7 +55,7 @@ std::vector<OfferedKey> stake_offer() {
     out.push_back(OfferedKey{letter, letter + "  " + i + "-" + j,
                              letter + ", paard " + i + " en " + j + ", betaalt " + payout, false});
   }
-  out.push_back(OfferedKey{kKeySpace, "Spatie  Starten", "Spatie, starten", false});
+  out.push_back(OfferedKey{kKeySpace, "Spatie", "Spatie, starten", false});
   const std::vector<OfferedKey> esc = esc_only_offer();
   out.insert(out.end(), esc.begin(), esc.end());
   return out;

@@ -13,7 +13,7 @@ bool drop_waiting_keys_until_esc() {
 }
 
 std::vector<OfferedKey> esc_only_offer() {
-  return {OfferedKey{kKeyEsc, "Esc  Stoppen", "Esc, stoppen", false}};
+  return {OfferedKey{kKeyEsc, "Esc", "Esc, stoppen", false}};
 }
 
 std::vector<OfferedKey> any_key_offer(const Text& prompt) {

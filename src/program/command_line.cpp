@@ -27,7 +27,10 @@ bool stands_alone(Action action) {
 }
 
 std::string quoted(std::string_view arg) {
-  return "'" + std::string(arg) + "'";
+  std::string text;
+  text.reserve(arg.size() + 2);
+  text.append(1, '\'').append(arg).append(1, '\'');
+  return text;
 }
 
 std::string not_with(std::string_view arg, std::string_view other) {

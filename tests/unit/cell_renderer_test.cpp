@@ -171,4 +171,67 @@ TEST(WindowRender, BlinkAndCursorKeepTheVgaRates) {
   }
 }
 
+// The next time the drawn screen changes by itself: the cursor's turns where
+// it shows (every 8 frames), else the blink's (every 16), else never.
+TEST(WindowRender, NextChangeIsTheNextTurnOfWhatShows) {
+  const double frame_ns = 800.0 * 449.0 * 1e9 / 25175000.0;
+  ScreenBuffer plain;
+  ScreenBuffer blinking;
+  blinking.at(3, 3) = Cell{'*', 0x8F};
+  CursorState hidden;
+  hidden.visible = false;
+  CursorState shown;
+  struct Case {
+    const char* what;
+    const ScreenBuffer& screen;
+    const CursorState& cursor;
+    int frames;  // 0: never
+  };
+  const Case cases[] = {
+      {"nothing blinks", plain, hidden, 0},
+      {"a blinking cell", blinking, hidden, 16},
+      {"the cursor", plain, shown, 8},
+      {"both", blinking, shown, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CellRenderer r;
+    const std::int64_t t = static_cast<std::int64_t>(32 * frame_ns) + 3;  // a turn of both
+    r.draw(c.screen, c.cursor, render::phase_at(t));
+    const std::int64_t next = r.next_change(t);
+    if (c.frames == 0) {
+      EXPECT_EQ(next, -1);
+      continue;
+    }
+    EXPECT_NEAR(static_cast<double>(next), (32 + c.frames) * frame_ns, 2.0);
+    // Drawn at that moment, the screen has changed; just before, not.
+    CellRenderer before;
+    before.draw(c.screen, c.cursor, render::phase_at(t));
+    EXPECT_TRUE(before.draw(c.screen, c.cursor, render::phase_at(next - 1)).empty());
+    EXPECT_FALSE(before.draw(c.screen, c.cursor, render::phase_at(next)).empty());
+  }
+}
+
+// The page's layout: the same colours as bytes R, G, B, A in memory.
+TEST(WindowRender, RgbaBytesHoldThePaletteInTheBrowsersOrder) {
+  CellRenderer words;
+  CellRenderer bytes(render::PixelFormat::kRgbaBytes);
+  ScreenBuffer s;
+  for (int c = 0; c < 16; ++c)
+    s.at(1, c + 1) = Cell{219, static_cast<std::uint8_t>(c)};  // full block
+  words.draw(s, CursorState{1, 1, false}, Phase{});
+  bytes.draw(s, CursorState{1, 1, false}, Phase{});
+  for (int c = 0; c < 16; ++c) {
+    SCOPED_TRACE(c);
+    const std::uint32_t argb = words.pixel(c * 9 + 3, 5);
+    const std::uint32_t rgba = bytes.pixel(c * 9 + 3, 5);
+    EXPECT_EQ(argb, rgb(c));
+    EXPECT_EQ(rgba & 0xFFu, (argb >> 16) & 0xFFu);        // R first
+    EXPECT_EQ((rgba >> 8) & 0xFFu, (argb >> 8) & 0xFFu);  // G
+    EXPECT_EQ((rgba >> 16) & 0xFFu, argb & 0xFFu);        // B
+    EXPECT_EQ(rgba >> 24, 0xFFu);                         // A, opaque
+    EXPECT_EQ(render::palette_pixel(c, render::PixelFormat::kRgbaBytes), rgba);
+  }
+}
+
 }  // namespace

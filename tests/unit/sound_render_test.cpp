@@ -160,7 +160,7 @@ TEST(ToneRender, DeviceBuffersRenderTheSameSamplesAsOneWholeRun) {
   platform::DeviceFeed feed(kRate, 256, &virtual_now, false);
   console_detail::set_tone_recording(true);
   console_attach(p, feed);
-  for (const auto& e : entries) sound::enqueue(e);
+  for (const auto& e : entries) console_detail::tone_enqueue(e);
   const std::uint64_t first =
       console_detail::tone_timeline().empty()
           ? sound::queue().locked([](sound::TonePlayer& pl) { return pl.pos(); })

@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(AnyStepSize, PlayerSteps, ::testing::Values(1, 2, 3, 7,
 TEST(TonePlayer, CountsWaitingAndLeftUnits) {
   console_detail::set_tone_recording(true);
   sound::TonePlayer p(0);
-  for (int i = 0; i < sound::kWaitingCapacity; ++i) p.push({1000, 10, 0});
+  for (std::size_t i = 0; i < sound::kWaitingCapacity; ++i) p.push({1000, 10, 0});
   EXPECT_TRUE(p.full());
   EXPECT_EQ(p.total_left(), 320u);
   // The first unit takes the first entry: its place in the queue is free.

@@ -2,13 +2,23 @@
 # Builds the web page (incrementally) and plays it in Debian's chromium.
 # Exits non-zero when a check fails. Installs chromium, node/npm and the
 # test's npm packages when they are missing (never a browser download).
+# The page's pixels are compared with the window's renderer: its tool
+# (glim_render_cells, one of the tests' tools) is built in build/, which is
+# configured with the tests when it has none.
+#   GLIM_WEB_CHECKS=regex   runs only the checks whose names match
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 bash tools/build-web.sh
 
+if ! cmake --build build -j8 --target glim_render_cells >/dev/null 2>&1; then
+  bash tools/install-deps.sh --tests
+  cmake -S . -B build -DGLIM_TESTS=ON >/dev/null
+  cmake --build build -j8 --target glim_render_cells >/dev/null
+fi
+
 cd tests/web
 if [ ! -d node_modules/playwright-core ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   npm ci --no-audit --no-fund
 fi
-node web_test.mjs ../../web ../golden
+node web_test.mjs ../../web ../golden ../../build/glim_render_cells

@@ -1,21 +1,25 @@
-// Plays the web page in Debian's chromium: the title screen and menu drawn
-// with the PC's font, a round with a stake, the race's pace, the opening
-// tones as the page's audio output records them, the instructions pager and
-// the program's end; which keys the page keeps from the browser; a whole
-// game by touch on a phone held upright and sideways; a race whose page has
-// no sound and the timers of a hidden tab; the notices without WebAssembly;
-// what an idle page costs.
+// Plays the web page in Debian's chromium: the title screen and menu, and the
+// page's pixels against the window's renderer (glim_render_cells) cell by
+// cell, blink phases and the cursor included; a round with a stake, the
+// race's pace, the opening tones as the page's audio output records them,
+// the instructions pager and the program's end; which keys the page keeps
+// from the browser; a whole game by the buttons the game offers on a phone
+// held upright and sideways; a race whose page has no sound and the timers
+// of a hidden tab; the notices without WebAssembly.
+// Every check runs on a page of its own: one that fails is reported and the
+// others still run.
 // Usage: node web_test.mjs <folder with the built page> <tests/golden folder>
+//                          <glim_render_cells program>
 import { chromium } from "playwright-core";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
-import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 
 const webDir = path.resolve(process.argv[2] || "web");
 const goldenDir = path.resolve(process.argv[3] || "tests/golden");
+const renderCellsTool = path.resolve(process.argv[4] || "build/glim_render_cells");
 
 const TICK_MS = (65536 / 1193182) * 1000;  // 54.925 ms
 const UNIT_MS = (2048 / 1193182) * 1000;   // 1.716 ms
@@ -152,7 +156,11 @@ function decodePng(buf) {
     const i = Math.floor(y) * stride + Math.floor(x) * channels;
     return `#${[px[i], px[i + 1], px[i + 2]].map((v) => v.toString(16).padStart(2, "0")).join("")}`;
   };
-  return { width, height, at: at_ };
+  const rgb = (x, y) => {
+    const i = y * stride + x * channels;
+    return (px[i] << 16) | (px[i + 1] << 8) | px[i + 2];
+  };
+  return { width, height, at: at_, rgb };
 }
 
 // The colours seen in a cell of the screenshot, with their pixel counts.
@@ -216,48 +224,76 @@ async function checkTitlePixels(page) {
   check(vx.length >= 2 && joined, "the frame's corner joins its side line", `${vx.length} white columns`);
 }
 
-// Every device pixel of the cells of these rows against the font's own
-// bitmap: the pixel of the 9 x 16 glyph it falls in, in the cell's colours.
-const PALETTE = ["#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
-                 "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"];
-async function checkGlyphPixels(page, rows, what) {
+// ---- One renderer --------------------------------------------------------
+
+// The picture the window's cell renderer makes of these cells, cursor and
+// phase (bit 0 the blink on, bit 1 the cursor on): 720 x 400, R G B A.
+function rendererPicture(cells, cursor, phase) {
+  const args = [cursor.row, cursor.col, cursor.visible ? 1 : 0, phase & 1, (phase >> 1) & 1].map(String);
+  return execFileSync(renderCellsTool, args, { input: Buffer.from(cells), maxBuffer: 8 << 20 });
+}
+
+// What the page shows now, as the renderer is to draw it.
+async function shownState(page) {
+  return page.evaluate(() => ({
+    cells: glim.cells(), cursor: glim.cursor(), phase: glim.phase(),
+    cellW: glim.cellRect(1, 1).w, cellH: glim.cellRect(1, 1).h,
+    rects: Array.from({ length: 25 }, (_, r) => glim.cellRect(r + 1, 1)),
+  }));
+}
+
+// Every device pixel of the cells of these rows (all when none are given)
+// in a screenshot of the page against the window's renderer's picture of
+// the same cells, cursor and phase: each device pixel of a cell is to show
+// the picture's pixel it falls in. The time is held by the caller, so the
+// phase cannot change between the screenshot and the picture.
+async function checkPixelsAgainstRenderer(page, what, rows = null) {
+  await page.waitForFunction(() => glim.drawn(), null, { timeout: 5000 });
+  const state = await shownState(page);
   const img = decodePng(await page.screenshot());
   const scale = img.width / (await page.evaluate(() => window.innerWidth));
-  const want = await page.evaluate((rows) => rows.map((r) => {
-    const cells = [];
+  const picture = rendererPicture(state.cells, state.cursor, state.phase);
+  const want = (x, y) => {
+    const i = (y * 720 + x) * 4;
+    return (picture[i] << 16) | (picture[i + 1] << 8) | picture[i + 2];
+  };
+  const w = Math.round(state.cellW * scale), h = Math.round(state.cellH * scale);
+  const wrong = [];
+  let cells = 0;
+  for (const r of rows || Array.from({ length: 25 }, (_, i) => i + 1)) {
+    const y0 = Math.round(state.rects[r - 1].y * scale);
     for (let c = 1; c <= 80; ++c) {
-      const { code, attr } = glim.cell(r, c);
-      const bits = [];
-      for (let y = 0; y < 16; ++y) {
-        let row = 0;
-        for (let x = 0; x < 9; ++x) row = (row << 1) | glim.fontPixel(code, y, x);
-        bits.push(row);
-      }
-      cells.push({ rect: glim.cellRect(r, c), attr, bits });
-    }
-    return cells;
-  }), rows);
-  let wrong = 0, total = 0;
-  const first = [];
-  for (const [i, cells] of want.entries()) {
-    for (const [c, cell] of cells.entries()) {
-      const x0 = Math.round(cell.rect.x * scale), y0 = Math.round(cell.rect.y * scale);
-      const w = Math.round(cell.rect.w * scale), h = Math.round(cell.rect.h * scale);
-      const fg = PALETTE[cell.attr & 15], bg = PALETTE[(cell.attr >> 4) & 7];
+      const x0 = Math.round((state.rects[r - 1].x + (c - 1) * state.cellW) * scale);
+      let differ = 0;
       for (let y = 0; y < h; ++y) {
+        const py = (r - 1) * 16 + Math.floor((y * 16) / h);
         for (let x = 0; x < w; ++x) {
-          const lit = (cell.bits[Math.floor((y * 16) / h)] >> (8 - Math.floor((x * 9) / w))) & 1;
-          const got = img.at(x0 + x, y0 + y);
-          total += 1;
-          if (got !== (lit ? fg : bg)) {
-            wrong += 1;
-            if (first.length < 3) first.push(`row ${rows[i]} col ${c + 1} pixel ${x},${y}: ${got}`);
-          }
+          if (img.rgb(x0 + x, y0 + y) !== want((c - 1) * 9 + Math.floor((x * 9) / w), py)) differ += 1;
         }
+      }
+      cells += 1;
+      if (differ > 0) {
+        const i = 2 * ((r - 1) * 80 + (c - 1));
+        wrong.push(`(${r},${c}) code ${state.cells[i]} attr ${state.cells[i + 1].toString(16)}: ${differ} pixels`);
       }
     }
   }
-  check(wrong === 0, `${what}: every pixel is the font's`, `${total} pixels, ${wrong} differ ${first.join("; ")}`);
+  check(wrong.length === 0, `${what}: every cell's pixels are the renderer's`,
+        `${cells} cells of ${w}x${h} device pixels, phase ${state.phase}, cursor ${JSON.stringify(state.cursor)}, ` +
+        `${wrong.length} differ ${wrong.slice(0, 4).join("; ")}`);
+}
+
+// The VGA's text mode: 70.086 frames a second, the blink changing every 16
+// frames and the cursor every 8.
+const FRAME_MS = (800 * 449 * 1000) / 25175000;
+const vgaPhase = (t) => (Math.floor(t / (16 * FRAME_MS)) % 2 === 0 ? 1 : 0) |
+                        (Math.floor(t / (8 * FRAME_MS)) % 2 === 0 ? 2 : 0);
+
+// Every glyph in every colour pair, blinking and not, and a visible cursor.
+function fixtureScreen() {
+  const cells = [];
+  for (let i = 0; i < 2000; ++i) cells.push(i % 256, (i * 37 + (i >> 8)) & 255);
+  return { cells, cursor: { row: 5, col: 9, visible: true } };
 }
 
 // ---- Keys ----------------------------------------------------------------
@@ -312,7 +348,8 @@ async function pressSynthetic(page, cases) {
       const notPrevented = document.getElementById("screen").dispatchEvent(e);
       out.push({ prevented: !notPrevented, sent: glim.keyLog });
       glim.keyLog = null;
-      await new Promise((r) => setTimeout(r, 20));
+      // The game takes the key before the next one comes.
+      while (glim.keysWaiting() > 0) await new Promise((r) => setTimeout(r, 5));
     }
     return out;
   }, cases);
@@ -471,32 +508,6 @@ function checkRacePace(log) {
   return { steps, total, off: total - ticks * TICK_MS };
 }
 
-// ---- Idle cost -----------------------------------------------------------
-
-function chromiumCpuSeconds(rootPid) {
-  // CPU time of the browser and all its processes, from /proc.
-  const tck = Number(execFileSync("getconf", ["CLK_TCK"]).toString());
-  const children = new Map();
-  for (const d of fs.readdirSync("/proc")) {
-    if (!/^\d+$/.test(d)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${d}/stat`, "utf8");
-      const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      children.set(Number(d), { ppid: Number(f[1]), cpu: (Number(f[11]) + Number(f[12])) / tck });
-    } catch (err) {
-      // gone meanwhile
-    }
-  }
-  let sum = 0;
-  const visit = (pid) => {
-    const p = children.get(pid);
-    if (p) sum += p.cpu;
-    for (const [c, q] of children) if (q.ppid === pid) visit(c);
-  };
-  visit(rootPid);
-  return sum;
-}
-
 // ---- Touch ----------------------------------------------------------------
 
 async function touchKeys(page) {
@@ -544,7 +555,8 @@ async function checkTouchLayout(page, size, what) {
         `${bad.length} misplaced or small`);
 }
 
-const MENU_KEYS = ["1  Glimbortuvaks spelen", "2  Instrukties", "9  Einde programma"];
+const MENU_KEYS = ["1. Glimbortuvaks spelen", "2. Instrukties", "9. Einde programma"];
+const FIRST_PAGE_KEYS = ["Esc  Hoofdmenu", "PgDn  Volgende pagina"];
 const PAGER_KEYS = ["Esc  Hoofdmenu", "PgUp  Vorige pagina", "PgDn  Volgende pagina"];
 const PAIR_KEYS = ["A  1-2", "B  1-3", "C  1-4", "D  1-5", "E  2-3", "F  2-4", "G  2-5", "H  3-4", "I  3-5", "J  4-5",
                    "Spatie", "Esc"];
@@ -564,8 +576,10 @@ async function touchGame(url, executablePath, args, size, stakeAll) {
     await page.touchscreen.tap(size.width / 2, size.height / 2);
     await waitKeys(page, MENU_KEYS, `${what}: the menu's keys 1, 2 and 9 with their texts`);
     await checkTouchLayout(page, size, `${what} menu`);
-    await page.waitForTimeout(200);
-    await checkGlyphPixels(page, [2, 6, 15, 20], `${what} at 3 device pixels per CSS pixel, rows 2, 6, 15, 20`);
+    await page.evaluate(() => glim.holdTime(performance.now()));
+    await checkPixelsAgainstRenderer(page, `${what} at 3 device pixels per CSS pixel, rows 2, 6, 15, 20`,
+                                     [2, 6, 15, 20]);
+    await page.evaluate(() => glim.holdTime(null));
     await tapKey(page, "1");
     await waitKeys(page, PAIR_KEYS, `${what}: A..J with their pairs, Spatie and Esc in the betting round`);
     await checkTouchLayout(page, size, `${what} betting`);
@@ -573,7 +587,16 @@ async function touchGame(url, executablePath, args, size, stakeAll) {
     const pairs = [];
     for (let r = 15; r <= 24; ++r) pairs.push((await row(page, r)).slice(1, 18).replace(/[ |]+/g, " ").trim());
     check(pairs.every((p, i) => labels[i] === p.replace(/^(\w) (\d) - (\d)$/, "$1  $2-$3")),
-          `${what}: each pair key is named as its table row`, pairs.join(", "));
+          `${what}: each pair key is captioned as its table row`, pairs.join(", "));
+    const names = (await touchKeys(page)).map((k) => k.name);
+    const spoken = [];
+    for (let r = 15; r <= 24; ++r) {
+      const text = await row(page, r);
+      const m = /^\|\s*(\w)\s*\|\s*(\d) - (\d)\s*\|/.exec(text);
+      spoken.push(m ? `${m[1]}, paard ${m[2]} en ${m[3]}, betaalt ${text.slice(27, 34).trim()}` : text.slice(0, 35));
+    }
+    check(spoken.every((n, i) => names[i] === n), `${what}: each pair key's name gives its horses and payout`,
+          names.slice(0, 10).join("; "));
     // The stake: one guilder on A, or all 100 on the pair that pays most
     // (likely to lose, which ends the game with its prompt).
     let pairRow = 15, taps = 1;
@@ -599,10 +622,6 @@ async function touchGame(url, executablePath, args, size, stakeAll) {
     const next = (await touchKeys(page)).map((k) => k.label);
     if (next.length === 0) {
       await waitKeys(page, ["Druk op een toets"], `${what}: the spent capital waits for any key`, 10000);
-      await page.waitForTimeout(1500);  // the falling tune ends first
-      const blink = await traceMainThread(context, page, url, 3000);
-      console.log(`while "Druk op een toets" blinks: page main thread ${blink.wakeups.toFixed(1)} wake-ups/s, ` +
-                  `busy ${blink.share.toFixed(3)}% of the time`);
       await tapKey(page, "Druk op een toets");
     } else {
       check(JSON.stringify(next) === JSON.stringify(PAIR_KEYS), `${what}: after the payout the next round's keys`,
@@ -611,9 +630,10 @@ async function touchGame(url, executablePath, args, size, stakeAll) {
     }
     await waitKeys(page, MENU_KEYS, `${what}: back at the menu`);
     await tapKey(page, "2");
-    await waitKeys(page, PAGER_KEYS, `${what}: Esc, Page Up and Page Down in the pager`);
+    await waitKeys(page, FIRST_PAGE_KEYS, `${what}: Esc and Page Down on the pager's first page`);
     await tapKey(page, "PgDn");
     check(await waitText(page, "Pagina 2"), `${what}: PgDn turns the page`);
+    await waitKeys(page, PAGER_KEYS, `${what}: Esc, Page Up and Page Down on its second page`);
     await tapKey(page, "PgUp");
     check(await waitText(page, "Pagina 1"), `${what}: PgUp turns back`);
     await tapKey(page, "Esc");
@@ -696,7 +716,8 @@ async function checkFirstTouch(context, url) {
         await page.keyboard.press("Enter");
       }
       await waitText(page, "Kies een mogelijkheid");
-      await page.waitForTimeout(200);
+      // The page has the menu's offer (and shows it, or not).
+      await page.waitForFunction(() => glim.offered().length === 3, null, { timeout: 5000 });
       const shown = await page.evaluate(() => glim.touchKeys().length);
       check(first === "touch" ? shown === 3 : shown === 0,
             `a fine pointer with a ${first} first: ${first === "touch" ? "the touch keys come" : "no touch keys"}`,
@@ -758,7 +779,6 @@ async function checkEscThenClick(url, executablePath, args) {
     await until((s) => s.state === "ready", 20000);
     await page.keyboard.press("Escape");
     const afterEsc = await until((s) => s.menu && s.sound !== "none", 5000);
-    await page.waitForTimeout(500);
     check(seen.state === "running" && seen.menu, "a fresh visit: Esc as the first key starts the game");
     check(seen.sound === "suspended", "Esc as the first key: the browser holds the sound back",
           `${afterEsc.sound}, then ${seen.sound}`);
@@ -792,7 +812,7 @@ async function checkNotices(context, url) {
     });
     check(icon && icon.status === 200 && icon.width > 0, "the favicon loads", JSON.stringify(icon));
     await page.setViewportSize({ width: 300, height: 200 });
-    await page.waitForTimeout(100);
+    await page.waitForSelector("#small", { state: "visible", timeout: 5000 }).catch(() => {});
     const small = await page.textContent("#small");
     check((await page.isVisible("#small")) && small.includes("300"), "a window 300 pixels wide gets the size notice",
           small);
@@ -801,84 +821,126 @@ async function checkNotices(context, url) {
   }
 }
 
-// ---- Main-thread wake-ups -------------------------------------------------
+// ---- The checks ------------------------------------------------------------
 
-// Traces the browser for `ms` and returns, for the renderer main thread of
-// the page at `url`: tasks per second, wake-ups per second (tasks closer than
-// 1 ms to the one before count as one wake-up) and the share of time busy.
-async function traceMainThread(context, page, url, ms) {
-  const cdp = await context.newCDPSession(page);
-  const events = [];
-  cdp.on("Tracing.dataCollected", (e) => events.push(...e.value));
-  await cdp.send("Tracing.start", { categories: "toplevel,disabled-by-default-devtools.timeline",
-                                    transferMode: "ReportEvents" });
-  await page.waitForTimeout(ms);
-  const complete = new Promise((resolve) => cdp.once("Tracing.tracingComplete", resolve));
-  await cdp.send("Tracing.end");
-  await complete;
-  await cdp.detach();
-  let pid = null;
-  for (const e of events) {
-    const frames = e.args && e.args.data && e.args.data.frames;
-    if (e.name === "TracingStartedInBrowser" && frames) {
-      const f = frames.find((fr) => fr.url && fr.url.startsWith(url));
-      if (f) pid = f.processId;
-    }
-  }
-  const main = events.find((e) => e.ph === "M" && e.name === "thread_name" && e.pid === pid &&
-                                  e.args.name === "CrRendererMain");
-  const tasks = events.filter((e) => main && e.pid === pid && e.tid === main.tid && e.ph === "X" &&
-                                      e.name === "ThreadControllerImpl::RunTask")
-    .sort((a, b) => a.ts - b.ts);
-  if (process.env.GLIM_TRACE_DEBUG) {
-    const by = new Map();
-    for (const t of tasks) {
-      const k = JSON.stringify(t.args && (t.args.src_func || t.args.task || t.args)).slice(0, 120);
-      by.set(k, (by.get(k) || 0) + 1);
-    }
-    console.log([...by.entries()].sort((a, b) => b[1] - a[1]).slice(0, 12));
-  }
-  check(main !== undefined, "the trace holds the page's main thread", `renderer ${pid}`);
-  if (tasks.length < 2) return { tasks: tasks.length / (ms / 1000), wakeups: tasks.length / (ms / 1000), share: 0 };
-  const span = Math.max(ms * 1000, tasks[tasks.length - 1].ts + tasks[tasks.length - 1].dur - tasks[0].ts);
-  let wakeups = 0, busy = 0, end = -Infinity;
-  for (const t of tasks) {
-    if (t.ts > end + 1000) wakeups += 1;
-    end = Math.max(end, t.ts + (t.dur || 0));
-    busy += t.dur || 0;
-  }
-  return { tasks: (tasks.length * 1e6) / span, wakeups: (wakeups * 1e6) / span, share: (busy / span) * 100 };
-}
-
-// ---- The run -------------------------------------------------------------
-
-async function main() {
-  const server = await serve(webDir);
-  const url = `http://127.0.0.1:${server.address().port}/`;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "glim-web-"));
-  const executablePath = process.env.CHROMIUM || execFileSync("sh", ["-c", "command -v chromium"]).toString().trim();
-  const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync"];
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  const browser = await chromium.launchPersistentContext(profile, {
-    executablePath, headless: true, args, viewport: { width: 1440, height: 800 },
-  });
-  const page = browser.pages()[0] || (await browser.newPage());
+// A page of its own on the shared browser: loaded and ready for the first
+// click or key. `errors` collects the page's uncaught errors.
+async function openPage(env, options = {}) {
+  const context = await env.browser.newContext({ viewport: { width: 1440, height: 800 }, ...options });
+  const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
+  await page.goto(env.url);
+  await page.waitForFunction(() => window.glim && glim.state === "ready", null, { timeout: 20000 });
+  return { context, page, errors };
+}
+
+// The game started with a key, at the menu.
+async function startGame(page, key = "Enter") {
+  await page.keyboard.press(key);
+  return waitText(page, "Kies een mogelijkheid");
+}
+
+const CHECKS = [];
+function checkGroup(name, run) {
+  CHECKS.push({ name, run });
+}
+
+checkGroup("key texts and the start notice", async (env) => {
+  const { context, page } = await openPage(env);
   try {
-    await page.goto(url);
-    await page.waitForFunction(() => window.glim && glim.state === "ready", null, { timeout: 20000 });
     check(await page.isVisible("#notice"), "the page asks for a click or key before it starts");
-    await page.evaluate(() => {
-      window.unprevented = [];
-      document.addEventListener("keydown", (e) => { if (!e.defaultPrevented) window.unprevented.push(e.key); });
-    });
+    check((await page.evaluate(() => glim.keyBufferSize())) === 15, "the page holds at most the PC's 15 keys");
     await checkKeyTexts(page);
+  } finally {
+    await context.close();
+  }
+});
+
+// The done-check of one renderer: at 1x the canvas shows exactly the window
+// renderer's picture of the same cells, in each of the four phases of the
+// blink and the cursor, and of the game's own screens.
+checkGroup("the page's pixels are the window renderer's", async (env) => {
+  const { context, page } = await openPage(env, { viewport: { width: 720, height: 400 }, deviceScaleFactor: 1 });
+  try {
+    const fixture = fixtureScreen();
+    // The start notice would cover the canvas.
+    await page.evaluate(() => { document.getElementById("notice").hidden = true; });
+    for (let k = 0; k < 4; ++k) {
+      const t = 1000 * 32 * FRAME_MS + (k + 0.5) * 8 * FRAME_MS;
+      const phase = await page.evaluate(([f, t]) => {
+        glim.holdTime(t);
+        return glim.showCells(f.cells, f.cursor);
+      }, [fixture, t]);
+      check(phase === vgaPhase(t), `at ${t.toFixed(1)} ms the page draws the VGA's phase ${vgaPhase(t)}`, `${phase}`);
+      await checkPixelsAgainstRenderer(page, `every glyph and colour, blink ${phase & 1 ? "on" : "off"}, ` +
+                                             `cursor ${phase & 2 ? "on" : "off"}, at 1x`);
+    }
+    await page.evaluate(() => { document.getElementById("notice").hidden = false; });
+    await page.evaluate(() => glim.holdTime(null));
+    await startGame(page);
+    await page.evaluate(() => glim.holdTime(performance.now()));
+    await checkPixelsAgainstRenderer(page, "the menu at 1x");
+    await page.evaluate(() => glim.holdTime(null));
+    await page.keyboard.press("1");
+    await waitText(page, "Geef Uw inzet");
+    await page.evaluate(() => glim.holdTime(performance.now()));
+    await checkPixelsAgainstRenderer(page, "the betting screen at 1x");
+  } finally {
+    await context.close();
+  }
+});
+
+// The blink and the cursor change with the VGA's frames, by the page's own
+// timer: every draw shows the phase of its moment, and each change is drawn
+// soon after it is due.
+checkGroup("the page blinks at the VGA's rate", async (env) => {
+  const { context, page } = await openPage(env, { viewport: { width: 720, height: 400 } });
+  try {
+    const log = await page.evaluate(async (f) => {
+      const log = [];
+      glim.showCells(f.cells, f.cursor);
+      glim.onDraw((t, phase) => log.push({ t, phase, now: performance.now() }));
+      glim.holdTime(null);
+      // Twelve changes of the blink.
+      await new Promise((resolve) => {
+        const look = () => {
+          let changes = 0;
+          for (let i = 1; i < log.length; ++i) changes += (log[i].phase ^ log[i - 1].phase) & 1;
+          if (changes >= 12) resolve();
+          else setTimeout(look, 20);
+        };
+        look();
+      });
+      glim.onDraw(null);
+      return log;
+    }, fixtureScreen());
+    const wrong = log.filter((d) => d.phase !== vgaPhase(d.t));
+    check(wrong.length === 0, "every draw shows the blink and cursor phase of its moment (16 and 8 frames)",
+          `${log.length} draws, ${wrong.length} wrong`);
+    const changes = log.filter((d, i) => i > 0 && d.phase !== log[i - 1].phase);
+    const late = changes.map((d) => {
+      const period = 8 * FRAME_MS;
+      return d.t - Math.floor(d.t / period) * period;
+    });
+    const worst = Math.max(...late);
+    check(changes.length >= 23 && worst < 50, "each change of phase is drawn within 50 ms of its frame",
+          `${changes.length} changes, the latest ${worst.toFixed(1)} ms after its frame`);
+    const blinks = log.filter((d, i) => i > 0 && ((d.phase ^ log[i - 1].phase) & 1) !== 0);
+    const span = (blinks[blinks.length - 1].t - blinks[0].t) / (blinks.length - 1);
+    check(Math.abs(span - 16 * FRAME_MS) < 10, `the blink changes every ${(16 * FRAME_MS).toFixed(1)} ms`,
+          `${span.toFixed(1)} ms on average over ${blinks.length} changes`);
+  } finally {
+    await context.close();
+  }
+});
+
+checkGroup("the title screen and the menu", async (env) => {
+  const { context, page, errors } = await openPage(env);
+  try {
     // Esc starts the game too (that it holds the sound back until the next
     // gesture is checked on a fresh visit below).
-    await page.keyboard.press("Escape");
-    check(await waitText(page, "Kies een mogelijkheid"), "a key starts the game at the title screen");
+    check(await startGame(page, "Escape"), "a key starts the game at the title screen");
     const afterEsc = await page.evaluate(() => (glim.audio ? glim.audio.context.state : "none"));
     await page.mouse.click(20, 20);
     await page.waitForFunction(() => glim.audio && glim.audio.context.state === "running", null, { timeout: 3000 })
@@ -895,20 +957,37 @@ async function main() {
           "the canvas has whole device pixels per cell, one canvas pixel per device pixel",
           JSON.stringify(canvas));
     check(!(await page.isVisible("#notice")), "the start notice is gone");
-    await page.waitForTimeout(300);  // the page draws on the next frame
     await expectGolden(page, "title_menu");
+    await page.evaluate(() => glim.holdTime(performance.now()));
+    await page.waitForFunction(() => glim.drawn(), null, { timeout: 5000 });
     await checkTitlePixels(page);
-    await checkGlyphPixels(page, [1, 2, 5, 6, 15, 16, 17, 20, 24], "the title screen's rows 1, 2, 5, 6, 15-17, 20, 24");
+    await checkPixelsAgainstRenderer(page, "the title screen at 2 device pixels a font pixel");
+    check(errors.length === 0, "no errors in the page", errors.join("; "));
+  } finally {
+    await context.close();
+  }
+});
 
-    // A game: the opening tones, a stake on A, one race and its payout.
-    const sound = await page.evaluate(() => (glim.audio ? glim.audio.rate : 0));
-    if (check(sound > 0, "the page has sound")) await page.evaluate(() => glim.audio.record());
+// A game: the opening tones, three quick stakes on A, one race and its
+// payout, the next round, and Esc back to the title screen.
+checkGroup("a round by keyboard", async (env) => {
+  const { context, page, errors } = await openPage(env);
+  try {
+    await startGame(page);
+    const rate = await page.evaluate(() => (glim.audio ? glim.audio.rate : 0));
+    if (check(rate > 0, "the page has sound")) await page.evaluate(() => glim.audio.record());
     await page.keyboard.press("1");
     await waitText(page, "Geef Uw inzet");
-    await page.waitForTimeout(1400);
-    if (sound > 0) {
+    if (rate > 0) {
+      // Until the tones have played and a fifth of a second of quiet followed.
+      let r = { length: 0, lastSound: 0 };
+      for (const end = Date.now() + 5000; Date.now() < end;) {
+        r = await page.evaluate(() => glim.audio.recorded());
+        if (r.lastSound > 0 && r.length - r.lastSound > 0.2 * rate) break;
+        await page.waitForTimeout(50);
+      }
       const recorded = await page.evaluate(async () => Array.from(await glim.audio.take()));
-      await checkOpeningTones(Float32Array.from(recorded), sound);
+      await checkOpeningTones(Float32Array.from(recorded), rate);
     }
     // Three quick presses, typed faster than the game polls: none is lost.
     await page.keyboard.type("aaA", { delay: 0 });
@@ -922,17 +1001,30 @@ async function main() {
     await page.keyboard.press(" ");
     await page.waitForFunction(() => window.raceLog.some((f) => f.pos.filter((p) => p >= 77).length >= 2),
                                null, { timeout: 20000 }).catch(() => {});
-    const log = await page.evaluate(() => window.raceLog);
-    const pace = checkRacePace(log);
+    const pace = checkRacePace(await page.evaluate(() => window.raceLog));
+    if (pace) console.log(`race: ${pace.steps} steps in ${pace.total.toFixed(1)} ms, ${pace.off.toFixed(2)} ms off steps x tick`);
     check(await waitText(page, "Geef Uw inzet", 20000), "after the payout the next round takes stakes");
     await page.evaluate(() => { glim.onPresent = null; });
     await page.keyboard.press("Escape");
     check(await waitText(page, "Kies een mogelijkheid"), "Esc leaves the game for the title screen");
+    check(errors.length === 0, "no errors in the page", errors.join("; "));
+  } finally {
+    await context.close();
+  }
+});
 
-    // The instructions: Page Down twice, Page Up, Esc.
+// The instructions: Page Down twice, Page Up, Esc; no key of the game's
+// reaches the browser meanwhile.
+checkGroup("the instructions pager", async (env) => {
+  const { context, page } = await openPage(env);
+  try {
+    await page.evaluate(() => {
+      window.unprevented = [];
+      document.addEventListener("keydown", (e) => { if (!e.defaultPrevented) window.unprevented.push(e.key); });
+    });
+    await startGame(page);
     await page.keyboard.press("2");
     await waitText(page, "Pagina 1");
-    await page.waitForTimeout(100);
     await expectGolden(page, "instructions_page1");
     await page.keyboard.press("PageDown");
     await waitText(page, "Pagina 2");
@@ -946,55 +1038,124 @@ async function main() {
     check(await waitText(page, "Kies een mogelijkheid"), "Esc leaves the instructions");
     const unprevented = await page.evaluate(() => window.unprevented);
     check(unprevented.length === 0, "the page keeps every game key from the browser", unprevented.join(","));
+  } finally {
+    await context.close();
+  }
+});
+
+checkGroup("the browser's keys and the game's", async (env) => {
+  const { context, page } = await openPage(env);
+  try {
+    await startGame(page);
     await checkKeyTables(page);
     check((await page.evaluate(() => window.scrollY)) === 0, "keys never scroll the page");
+  } finally {
+    await context.close();
+  }
+});
 
-    // An idle tab at the menu: what it costs (reported, not judged). The
-    // refused keys above beep first; their sound ends before this.
-    await page.waitForTimeout(3000);
-    const rootPid = Number(execFileSync("sh", ["-c", `pgrep -o -f -- '${profile}'`]).toString().trim());
-    const idleMs = 5000;
-    const cpu0 = chromiumCpuSeconds(rootPid);
-    const idle = await traceMainThread(browser, page, url, idleMs);
-    const cpu1 = chromiumCpuSeconds(rootPid);
-    console.log(`idle tab at the menu: page main thread ${idle.wakeups.toFixed(1)} wake-ups/s ` +
-                `(${idle.tasks.toFixed(1)} tasks/s), busy ${idle.share.toFixed(3)}% of the time; ` +
-                `all browser processes ${(((cpu1 - cpu0) * 1000) / idleMs * 100).toFixed(1)}% of a core`);
-    // The same while "Druk op een toets"-style blinking runs is measured by
-    // the hidden-tab round below, which ends on a blinking row.
-    if (pace) console.log(`race: ${pace.steps} steps in ${pace.total.toFixed(1)} ms, ${pace.off.toFixed(2)} ms off steps x tick`);
-
-    // Too narrow a window: the size notice, the game stands still and drops
-    // what is typed; wide again, the menu is back as it was.
+// Too narrow a window: the size notice, the game stands still and drops
+// what is typed; wide again, the menu is back as it was.
+checkGroup("the size notice holds the game", async (env) => {
+  const { context, page } = await openPage(env);
+  try {
+    await startGame(page);
     await page.setViewportSize({ width: 300, height: 200 });
-    await page.waitForTimeout(200);
-    check(await page.isVisible("#small"), "a window 300 pixels wide shows the size notice");
+    check(await page.waitForSelector("#small", { state: "visible", timeout: 5000 }).then(() => true, () => false),
+          "a window 300 pixels wide shows the size notice");
     await page.keyboard.press("1");
-    await page.waitForTimeout(300);
+    // The held game takes the key from the page and drops it.
+    await page.waitForFunction(() => glim.keysWaiting() === 0, null, { timeout: 5000 }).catch(() => {});
     await page.setViewportSize({ width: 1440, height: 800 });
-    await page.waitForTimeout(500);
-    check(!(await page.isVisible("#small")) && (await page.evaluate(() => glim.screenText())).includes("Kies een"),
-          "wide again, the menu is back and the key typed behind the notice was dropped");
+    await page.waitForSelector("#small", { state: "hidden", timeout: 5000 }).catch(() => {});
+    // Had the 1 counted, the game would be at the stakes, where 2 does nothing.
+    await page.keyboard.press("2");
+    check(await waitText(page, "Pagina 1"),
+          "wide again, the menu takes keys and the key typed behind the notice was dropped");
+  } finally {
+    await context.close();
+  }
+});
 
-    // The end of the program.
+checkGroup("the end of the program", async (env) => {
+  const { context, page, errors } = await openPage(env);
+  try {
+    await startGame(page);
     await page.keyboard.press("9");
     await page.waitForFunction(() => glim.state === "ended", null, { timeout: 10000 }).catch(() => {});
     check((await page.evaluate(() => glim.state)) === "ended", "9 ends the program");
     check(await page.isVisible("#notice"), "the page says that the program ended");
+    check((await page.evaluate(() => glim.offered().length)) === 0, "the ended program offers no keys");
     check(errors.length === 0, "no errors in the page", errors.join("; "));
+  } finally {
+    await context.close();
+  }
+});
 
-    await checkNotices(browser, url);
-    await checkFirstTouch(browser, url);
-    await hiddenRace(browser, url);
-    await checkEscThenClick(url, executablePath, args);
-    await touchGame(url, executablePath, args, { width: 390, height: 844 }, true);
-    await touchGame(url, executablePath, args, { width: 844, height: 390 }, false);
+checkGroup("the notices", async (env) => {
+  const context = await env.browser.newContext();
+  try {
+    await checkNotices(context, env.url);
+  } finally {
+    await context.close();
+  }
+});
+
+checkGroup("the first input decides the buttons", async (env) => {
+  const context = await env.browser.newContext();
+  try {
+    await checkFirstTouch(context, env.url);
+  } finally {
+    await context.close();
+  }
+});
+
+checkGroup("a hidden tab's race", async (env) => {
+  const context = await env.browser.newContext();
+  try {
+    await hiddenRace(context, env.url);
+  } finally {
+    await context.close();
+  }
+});
+
+checkGroup("Esc first, then a click for the sound", (env) => checkEscThenClick(env.url, env.executablePath, env.args));
+checkGroup("a whole game by touch, upright",
+           (env) => touchGame(env.url, env.executablePath, env.args, { width: 390, height: 844 }, true));
+checkGroup("a whole game by touch, sideways",
+           (env) => touchGame(env.url, env.executablePath, env.args, { width: 844, height: 390 }, false));
+
+// ---- The run -------------------------------------------------------------------
+
+async function main() {
+  const server = await serve(webDir);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const executablePath = process.env.CHROMIUM || execFileSync("sh", ["-c", "command -v chromium"]).toString().trim();
+  const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync"];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  const only = process.env.GLIM_WEB_CHECKS ? new RegExp(process.env.GLIM_WEB_CHECKS) : null;
+  const broken = [];
+  const browser = await chromium.launch({ executablePath, headless: true, args });
+  const env = { browser, url, executablePath, args };
+  try {
+    for (const { name, run } of CHECKS) {
+      if (only && !only.test(name)) continue;
+      console.log(`== ${name}`);
+      const before = failures;
+      try {
+        await run(env);
+      } catch (err) {
+        check(false, `${name}: ran to its end`, String(err && err.stack ? err.stack.split("\n").slice(0, 3).join(" ") : err));
+      }
+      if (failures > before) broken.push(name);
+    }
   } finally {
     await browser.close();
     server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
   }
-  console.log(failures === 0 ? "all web checks passed" : `${failures} web check(s) failed`);
+  console.log(failures === 0 ? "all web checks passed"
+                             : `${failures} web check(s) failed, in: ${broken.join("; ")}`);
   process.exit(failures === 0 ? 0 : 1);
 }
 

@@ -57,15 +57,17 @@ DeviceFeed::DeviceFeed(std::int64_t rate, std::size_t buffer_samples, Clock cloc
       may_rest_(may_rest),
       renderer_(rate, 0) {}
 
-void DeviceFeed::attached(std::uint64_t) {
-  sound::queue().locked([this](sound::TonePlayer&) {
+void DeviceFeed::attached(sound::Source& source, std::uint64_t) {
+  {
+    std::lock_guard<std::mutex> lock(pending_mutex_);
     pending_.clear();
     restart_ = true;
-    return 0;
-  });
+  }
+  source_.store(&source);
 }
 
 void DeviceFeed::played(const sound::ToneSegment& s) {
+  std::lock_guard<std::mutex> lock(pending_mutex_);
   if (!pending_.empty()) {
     sound::ToneSegment& last = pending_.back();
     if (last.divisor == s.divisor && last.start_unit + last.units == s.start_unit) {
@@ -102,10 +104,12 @@ void DeviceFeed::wait_until_heard() {
   std::int64_t last_move = clock_();
   for (;;) {
     std::uint64_t end = 0;
-    const bool waiting = sound::queue().locked([&](sound::TonePlayer&) {
+    bool waiting = false;
+    {
+      std::lock_guard<std::mutex> lock(pending_mutex_);
       end = sound_end_;
-      return has_sound(pending_);
-    });
+      waiting = has_sound(pending_);
+    }
     const std::uint64_t rendered = rendered_.load();
     // Two buffers after the last sound: it has left the callback and the
     // device has taken it.
@@ -235,26 +239,32 @@ void DeviceFeed::fill(std::int16_t* out, std::size_t n) {
     have_offset_ = false;
     quiet_samples_ = 0;
   }
-  const std::int64_t now = sound::queue().sound_time(clock_());
+  sound::Source* const source = source_.load();
+  if (source == nullptr) {
+    // Not attached yet: nothing can sound.
+    std::fill(out, out + n, std::int16_t{0});
+    return;
+  }
+  const std::int64_t now = source->sound_time(clock_());
   tie_to_clock(now, n);
-  bool player_quiet = false;
+  // Never past the present: a tone queued now must still find the player
+  // where the clock says.
+  const sound::Source::State player =
+      source->play_until(std::min(units_needed(n), sound::unit_of_ns(now) + 1));
   taken_.clear();
-  sound::queue().locked([&](sound::TonePlayer& p) {
+  {
+    std::lock_guard<std::mutex> lock(pending_mutex_);
     if (restart_) {
       restart_ = false;
       have_grid_ = false;
       in_sound_ = false;
     }
-    // Never past the present: a tone queued now must still find the player
-    // where the clock says.
-    p.play_until(std::min(units_needed(n), sound::unit_of_ns(now) + 1));
     taken_.swap(pending_);
     for (const sound::ToneSegment& s : taken_) place(s);
     // A hold ends the sound: what follows it is placed afresh.
-    if (p.held()) in_sound_ = false;
-    player_quiet = p.idle() || p.held();
-    return 0;
-  });
+    if (player.held) in_sound_ = false;
+  }
+  const bool player_quiet = player.idle || player.held;
   renderer_.render(out, n);
   const bool silent = std::all_of(out, out + n, [](std::int16_t v) { return v == 0; });
   quiet_samples_ = player_quiet && silent && !renderer_.sound_pending() ? quiet_samples_ + n : 0;

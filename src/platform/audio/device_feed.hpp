@@ -31,7 +31,6 @@
 #include <vector>
 
 #include "console/sound_driver.hpp"
-#include "console/tones.hpp"
 #include "platform/audio/tone_render.hpp"
 
 namespace platform {
@@ -55,14 +54,15 @@ class DeviceFeed final : public sound::Driver {
   std::int64_t rate() const { return rate_; }
 
   // sound::Driver, from the game thread (played: from either thread, under
-  // the queue's lock).
-  void attached(std::uint64_t first_unit) override;
+  // the player's lock).
+  void attached(sound::Source& source, std::uint64_t first_unit) override;
   void played(const sound::ToneSegment& s) override;
   void wake() override;
   void wait_until_heard() override;
 
-  // The device thread: renders the next n samples. After a silence it may
-  // wait for the next tone (or for stop) before it returns.
+  // The device thread: renders the next n samples (silence until the
+  // console is attached). After a silence it may wait for the next tone (or
+  // for stop) before it returns.
   void fill(std::int16_t* out, std::size_t n);
   // Whether the last fill waited: a device that keeps its own pace starts
   // it afresh.
@@ -104,7 +104,13 @@ class DeviceFeed final : public sound::Driver {
   std::uint64_t wakes_seen_ = 0;
   std::vector<sound::ToneSegment> taken_;
 
-  // Under the tone queue's lock.
+  // The player the console attached; null before.
+  std::atomic<sound::Source*> source_{nullptr};
+
+  // Under pending_mutex_: what the player handed over (from either thread),
+  // and where the placed sound ends. Taken inside the player's lock when the
+  // player hands over a stretch, so never hold it while calling the source.
+  std::mutex pending_mutex_;
   std::vector<sound::ToneSegment> pending_;
   bool restart_ = true;
   std::uint64_t sound_end_ = 0;  // one past the last sample of sound placed

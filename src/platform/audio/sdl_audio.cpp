@@ -6,14 +6,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
+#include <cstdint>
 #include <cstring>
-#include <thread>
 
 #include "console/timer.hpp"
 #include "platform/audio/device_feed.hpp"
 #include "platform/audio/tone_render.hpp"
+#include "platform/system_clock.hpp"
 
 namespace platform {
 
@@ -72,22 +71,23 @@ struct SdlAudio::Impl {
   bool self_paced = false;
   bool paced_started = false;
   std::uint64_t paced_samples = 0;
-  std::chrono::steady_clock::time_point paced_origin;
+  std::int64_t paced_origin_ns = 0;  // monotonic time of sample 0
 
   // Holds a buffer back until the time its first sample is due, counted
   // from the first buffer (or from the first after the feed rested), so
-  // that the player runs at real time.
+  // that the player runs at real time. The same monotonic clock as the
+  // game's and the feed's.
   void pace() {
-    const auto now = std::chrono::steady_clock::now();
+    const std::int64_t now = monotonic_ns();
+    const auto samples_ns = static_cast<std::int64_t>(static_cast<timer::Wide>(paced_samples) *
+                                                      timer::kNsPerSecond / kAudioRate);
     if (!paced_started || feed->rested_before_last_fill()) {
       paced_started = true;
-      paced_origin = now - std::chrono::nanoseconds(static_cast<std::int64_t>(
-                               paced_samples * timer::kNsPerSecond / kAudioRate));
+      paced_origin_ns = now - samples_ns;
       return;
     }
-    const auto due = paced_origin + std::chrono::nanoseconds(static_cast<std::int64_t>(
-                                        paced_samples * timer::kNsPerSecond / kAudioRate));
-    if (due > now) std::this_thread::sleep_until(due);
+    const std::int64_t due = paced_origin_ns + samples_ns;
+    if (due > now) sleep_until_monotonic(due);
   }
 
   static void callback(void* self, Uint8* stream, int len) {

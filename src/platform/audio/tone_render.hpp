@@ -11,7 +11,7 @@
 #include <deque>
 #include <vector>
 
-#include "console/tones.hpp"
+#include "console/tone_units.hpp"
 
 namespace platform {
 

@@ -17,6 +17,15 @@ std::int64_t period_start(std::int64_t period, int frames) {
   return static_cast<std::int64_t>(std::ceil(static_cast<double>(period) * kFrameNs * frames));
 }
 
+// The start of the period of `frames` frames after the one that holds t.
+std::int64_t next_period(std::int64_t t_ns, int frames) {
+  const std::int64_t period = period_of(t_ns, frames);
+  std::int64_t next = period_start(period + 1, frames);
+  // Rounding at a period's edge: never report a time at or before t.
+  while (next <= t_ns || period_of(next, frames) == period) next += 1;
+  return next;
+}
+
 }  // namespace
 
 Phase phase_at(std::int64_t t_ns) {
@@ -38,6 +47,12 @@ std::uint32_t palette_pixel(int colour, PixelFormat format) {
   const std::uint32_t g = (rgb >> 8) & 0xFFu;
   const std::uint32_t b = rgb & 0xFFu;
   return kOpaque | (b << 16) | (g << 8) | r;
+}
+
+std::int64_t CellRenderer::next_change(std::int64_t t_ns) const {
+  if (cursor_shown_) return next_period(t_ns, kCursorFrames);
+  if (blinking_) return next_period(t_ns, kBlinkFrames);
+  return -1;
 }
 
 CellRenderer::CellRenderer(PixelFormat format)

@@ -79,6 +79,10 @@ class CellRenderer {
   // that shows a glyph, or a visible cursor. Without either, nothing needs
   // redrawing until the screen itself changes.
   bool depends_on_phase() const { return blinking_ || cursor_shown_; }
+  // The first time after t at which the last drawn screen looks different
+  // by itself: the next turn of the cursor where one shows, else the next
+  // turn of the blink where something blinks; -1 when neither.
+  std::int64_t next_change(std::int64_t t_ns) const;
 
  private:
   // What one cell looks like: the glyph (0 when hidden by the blink), the two

@@ -47,7 +47,6 @@ const ColourStyles::Style& ColourStyles::style_of(std::uint8_t attr) {
   const int fg = attr_foreground(attr);
   const int bg = attr_background(attr);
   Style s;
-  if (attr_blink(attr)) s.attrs |= A_BLINK;
   switch (mode_) {
     case Mode::kXterm256:
       s.pair = pair_for(fg, bg);

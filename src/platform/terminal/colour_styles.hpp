@@ -1,7 +1,7 @@
 // The PC's cell attributes as curses styles: colour pairs made as they are
 // first needed (fixed xterm-256 indexes, or the eight ANSI colours with bold
 // for the bright ones, colours.hpp), reverse video and bold where the
-// terminal has no colours, and blink.
+// terminal has no colours. Blinking is the adapter's: it redraws the cells.
 #pragma once
 
 #include <array>
@@ -13,13 +13,15 @@ namespace platform {
 class ColourStyles {
  public:
   struct Style {
-    unsigned attrs = 0;  // curses attributes (A_BOLD, A_BLINK, A_REVERSE)
+    unsigned attrs = 0;  // curses attributes (A_BOLD, A_REVERSE)
     short pair = 0;      // curses colour pair
   };
 
   // Starts curses' colours where the terminal has them; called once curses
   // has the terminal.
   void start();
+  // Whether bright colours are shown as bold (no 256 colours).
+  bool uses_bold() const { return mode_ != Mode::kXterm256; }
   // The style of a PC attribute byte.
   const Style& style_of(std::uint8_t attr);
 

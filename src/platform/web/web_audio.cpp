@@ -6,8 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "console/internal.hpp"
-#include "console/tones.hpp"
 #include "platform/audio/tone_render.hpp"
 
 // Float samples to the worklet (the page copies them out of module memory).
@@ -25,7 +23,8 @@ constexpr std::uint64_t kMaxBacklogUnits = 150;  // about 0.26 s
 
 class WorkletFeed final : public sound::Driver {
  public:
-  void attached(std::uint64_t first_unit) override {
+  void attached(sound::Source& source, std::uint64_t first_unit) override {
+    source_ = &source;
     pending_.clear();
     next_unit_ = first_unit;
     renderer_.reset();
@@ -40,11 +39,13 @@ class WorkletFeed final : public sound::Driver {
     renderer_.reset();
   }
 
+  // Whether the player has something to play.
+  bool playing() const { return source_ != nullptr && !source_->state().idle; }
+
   void pump() {
-    if (rate_ == 0) return;
+    if (rate_ == 0 || source_ == nullptr) return;
     // The same catch-up as everywhere: every unit begun by now is played.
-    console_detail::sound_catch_up();
-    const bool idle = sound::queue().locked([](sound::TonePlayer& p) { return p.idle(); });
+    const bool idle = source_->catch_up().idle;
     if (!renderer_ || next_unit_ - emitted_ > kMaxBacklogUnits) {
       renderer_ = std::make_unique<platform::ToneRenderer>(rate_, next_unit_);
       emitted_ = next_unit_;
@@ -86,6 +87,7 @@ class WorkletFeed final : public sound::Driver {
   }
 
  private:
+  sound::Source* source_ = nullptr;
   std::int64_t rate_ = 0;
   std::unique_ptr<platform::ToneRenderer> renderer_;
   std::vector<sound::ToneSegment> pending_;
@@ -118,6 +120,10 @@ void audio_start(std::int64_t rate) {
 
 void audio_pump() {
   feed().pump();
+}
+
+bool audio_playing() {
+  return feed().playing();
 }
 
 }  // namespace web

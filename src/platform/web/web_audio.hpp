@@ -17,5 +17,7 @@ sound::Driver& audio_driver();
 void audio_start(std::int64_t rate);
 // Plays the player up to the present and passes on the new samples.
 void audio_pump();
+// Whether the tone player has a tone sounding or waiting.
+bool audio_playing();
 
 }  // namespace web

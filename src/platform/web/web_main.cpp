@@ -12,6 +12,7 @@
 #include "platform/font/vga_font.hpp"
 #include "platform/web/web_audio.hpp"
 #include "platform/web/web_exports.hpp"
+#include "platform/web/web_keys.hpp"
 #include "platform/web/web_platform.hpp"
 #include "shell/shell.hpp"
 

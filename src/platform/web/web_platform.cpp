@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "console/tones.hpp"
 #include "platform/web/web_audio.hpp"
 #include "platform/web/web_exports.hpp"
+#include "platform/web/web_keys.hpp"
 
 // The page side lives in Module.page (glim.js). Every wait below resolves a
 // promise there; Asyncify unwinds the game's stack meanwhile, so the browser
@@ -60,8 +60,7 @@ constexpr std::int64_t kSoundTailNs = 500'000'000;
 // wakes the page only for a key or the end of a delay.
 bool sound_pending(std::int64_t now) {
   static std::int64_t busy_until = 0;
-  const bool idle = sound::queue().locked([](sound::TonePlayer& p) { return p.idle(); });
-  if (!idle) busy_until = now + kSoundTailNs;
+  if (web::audio_playing()) busy_until = now + kSoundTailNs;
   return now < busy_until;
 }
 
@@ -120,9 +119,8 @@ bool draw_picture(double t_ms) {
     c[2] = std::min(c[2], static_cast<std::int32_t>(span.col_from));
     c[3] = std::max(c[3], static_cast<std::int32_t>(span.col_to));
   }
-  p.next_change_ms = p.renderer.depends_on_phase()
-                         ? static_cast<double>(render::next_phase_change(t_ns)) / 1e6
-                         : -1.0;
+  const std::int64_t next = p.renderer.next_change(t_ns);
+  p.next_change_ms = next < 0 ? -1.0 : static_cast<double>(next) / 1e6;
   return !spans.empty();
 }
 

@@ -181,7 +181,8 @@ void Window::draw() {
                         render::kPixelWidth * static_cast<int>(sizeof(std::uint32_t)));
     }
     if (!spans.empty()) frame_needed_ = true;
-    next_phase_ns_ = render::next_phase_change(now);
+    // Only a turn of what shows (the cursor, else the blink) needs a draw.
+    next_phase_ns_ = cells_.next_change(now);
   }
   if (frame_needed_) show_frame();
 }

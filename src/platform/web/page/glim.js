@@ -32,9 +32,6 @@ let keys = null;
 let drawPending = false;
 let keyWaker = null;
 let offered = [];
-// The time the screen is drawn for; a test may hold it (glim.holdTime).
-let heldTime = null;
-const drawTime = () => (heldTime === null ? performance.now() : heldTime);
 const sound = new Sound();
 // Buttons: on a device whose main pointer is coarse, or once the first
 // input was a touch.
@@ -125,7 +122,6 @@ async function start() {
   glim.state = "running";
   notices.hide();
   canvas.focus();
-  heldTime = null;
   try {
     if (await sound.start()) glim.audio = sound.testAccess;
   } catch (err) {
@@ -244,12 +240,17 @@ glim.cellRect = (row, col) => {
 // Draws the screen as of page time `ms` from now on (null: the real time
 // again), and returns the phase drawn (bit 0 the blink on, bit 1 the cursor).
 glim.holdTime = (ms) => {
-  heldTime = ms;
+  screen.held = ms;
   drawNow();
   return screen.phase;
 };
 glim.phase = () => (screen ? screen.phase : 3);
-glim.draws = () => (screen ? screen.draws : 0);
+// f(t, phase, changed) after every draw of the screen; null to stop.
+glim.onDraw = (f) => {
+  screen.onDraw = f;
+};
+// The cells shown, two bytes a cell (code, attribute), row by row.
+glim.cells = () => Array.from(cellsView());
 // Before the game runs: shows these cells (code, attribute pairs) and this
 // cursor as if the game had presented them.
 glim.showCells = (cells, cursor) => {
@@ -276,7 +277,7 @@ if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "funct
       geo = screenGeometry(mod);
       table = keyTable(mod);
       keys = new KeyQueue(mod._glim_key_buffer_size());
-      screen = new Screen(canvas, mod, drawTime);
+      screen = new Screen(canvas, mod);
       buttons.enable(coarse);
       layout();
       glim.state = "ready";

@@ -50,17 +50,20 @@ export function screenGeometry(mod) {
 }
 
 export class Screen {
-  // `now` gives the time the picture is drawn for (performance.now()).
-  constructor(canvas, mod, now = () => performance.now()) {
+  constructor(canvas, mod) {
     this.canvas = canvas;
     this.ctx = canvas.getContext("2d", { alpha: false });
     this.mod = mod;
-    this.now = now;
+    // A page time the screen is drawn for from now on, no blink or cursor
+    // moving (tests), or null for the real time.
+    this.held = null;
     this.geo = screenGeometry(mod);
     this.timer = 0;
     // The phase of the last draw (bit 0 the blink on, bit 1 the cursor on).
     this.phase = 3;
     this.draws = 0;
+    // Called after every draw with its time, phase and whether a cell changed.
+    this.onDraw = null;
   }
 
   // A canvas of whole device pixels per cell, as large as the area
@@ -96,23 +99,25 @@ export class Screen {
     this.mod._glim_picture_invalidate();
   }
 
-  // Has the renderer draw the shown cells for now, copies what changed onto
-  // the canvas and sets a timer for the next change the picture makes by
-  // itself (a blink, the cursor).
-  draw() {
+  // Has the renderer draw the shown cells for now (or for the change a timer
+  // was set for, `due`: a timer may fire a few milliseconds early), copies
+  // what changed onto the canvas and sets a timer for the next change the
+  // picture makes by itself (a blink, the cursor).
+  draw(due = 0) {
     if (!this.pixels) return;
     const mod = this.mod;
-    const t = this.now();
+    const t = this.held !== null ? this.held : Math.max(performance.now(), due);
     const changed = mod._glim_draw_picture(t) !== 0;
     const c = mod._glim_picture_changed() >> 2;
     const [r0, r1, c0, c1, phase] = mod.HEAP32.subarray(c, c + 5);
     this.phase = phase;
     this.draws += 1;
     if (changed) this.blit(r0, r1, c0, c1);
+    if (this.onDraw) this.onDraw(t, phase, changed);
     clearTimeout(this.timer);
     this.timer = 0;
     const next = mod._glim_picture_next_change();
-    if (next >= 0) this.timer = setTimeout(() => this.draw(), Math.max(0, next - t));
+    if (next >= 0 && this.held === null) this.timer = setTimeout(() => this.draw(next), Math.max(0, next - t));
   }
 
   // Copies cells [r0..r1] x [c0..c1] of the picture onto the canvas, scaled.
