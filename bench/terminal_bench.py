@@ -33,6 +33,7 @@ import random
 import signal
 import statistics
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "tools"))
@@ -728,7 +729,11 @@ def main():
     finally:
         s.kill()
 
-    # The waiting menu again, without a controlling terminal.
+    # The waiting menu again, without a controlling terminal (its sound, if
+    # recorded, to a file of its own: the recording above is the figures').
+    scratch = tempfile.TemporaryDirectory()
+    if "SDL_DISKAUDIOFILE" in env:
+        env = dict(env, SDL_DISKAUDIOFILE=os.path.join(scratch.name, "sound.raw"))
     s = Session(a.program, env, a.log, controlling=False)
     try:
         s.wait_text(20, 30, "Kies een mogelijkheid")
@@ -746,6 +751,7 @@ def main():
         return 1
     finally:
         s.kill()
+        scratch.cleanup()
 
     # ---- Figures
     fr = res["frames"]
