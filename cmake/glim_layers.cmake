@@ -43,7 +43,7 @@ set(glim_terminal_sources
 set(glim_web_sources platform/web/web_audio.cpp platform/web/web_platform.cpp)
 set(glim_web_keys_sources platform/web/web_keys.cpp)
 set(glim_font_sources platform/font/vga_font_data.cpp)
-set(glim_render_sources platform/render/cell_renderer.cpp)
+set(glim_render_sources platform/render/calm_screen.cpp platform/render/cell_renderer.cpp)
 set(glim_window_sources platform/window/window.cpp platform/window/window_keys.cpp)
 set(glim_program_sources program/command_line.cpp)
 # The programs' mains: the terminal one and the web page's.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "console/console.hpp"
+#include "platform/render/calm_screen.hpp"
 #include "platform/render/cell_renderer.hpp"
 
 namespace web {
@@ -31,6 +32,10 @@ struct Picture {
   // When the picture next changes by itself (a blink, the cursor), in the
   // page's milliseconds; -1 when nothing on it blinks.
   double next_change_ms = -1;
+  // For a visitor who asks for reduced motion: what flashes held steady,
+  // the blink and the cursor drawn steady.
+  bool calm = false;
+  render::CalmScreen calm_screen;
 };
 
 Picture& picture();
