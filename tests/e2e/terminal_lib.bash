@@ -67,7 +67,7 @@ finish() {
 # ---- Waiting
 
 # wait_until SECONDS COMMAND...: true as soon as COMMAND succeeds (tried every
-# 50 ms), false once SECONDS have passed without that.
+# 50 ms), false once SECONDS (whole) have passed without that.
 wait_until() {
   local limit=$1 i
   shift
@@ -364,8 +364,9 @@ race_running() { [ "$(leader_column)" -gt 2 ]; }
 # The race is over: two horses have reached the end of the track.
 race_over() { [ "$(finished_horses)" -ge 2 ]; }
 
-# Up to the main menu, then into a race with one guilder on pair A.
-reach_menu() { wait_text "Kies een mogelijkheid" 10; }
+# Up to the main menu (shown, and the game waiting at it: it drops keys
+# typed before), then into a race with one guilder on pair A.
+reach_menu() { wait_text "Kies een mogelijkheid" 10 && wait_idle; }
 reach_race() {
   reach_menu || return 1
   keys 1

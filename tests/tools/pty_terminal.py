@@ -452,6 +452,8 @@ def run_check(program):
     check(g.wait_for(MENU), "protocol: the menu shows")
     check(g.wait_for(QUERY, 2), "protocol: the game asks for the keyboard protocol")
     check(g.wait_for(PUSH, 2), "protocol: flag 1 pushed once the terminal answered")
+    # The menu drops keys typed before it waits: 1 once it does.
+    g.settle()
     mark = len(g.out)
     g.write(b"1")
     check(g.wait_for(PROMPT, 10, mark), "protocol: 1 starts a game")
