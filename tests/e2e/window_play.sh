@@ -128,11 +128,13 @@ leader() {
 }
 # track_shown NAME: a capture NAME of the window that shows the horses.
 track_shown() { shot "$1" 2>/dev/null && [ "$(leader "$1")" -ge 0 ]; }
-track_shown before_min || fail "mid-race: no horses on the track"
+# The captures first, the reading after: the race runs on while it is read.
+shot before_min
 xdotool windowminimize "$win"
 hold 2.5 # out of sight this long
 xdotool windowactivate "$win" 2>/dev/null || xdotool windowmap "$win"
 wait_until 5 track_shown after_min || fail "the window did not come back from minimised"
+[ "$(leader before_min)" -ge 0 ] || fail "mid-race: no horses on the track before minimising"
 ran=$(($(leader after_min) - $(leader before_min)))
 [ "$ran" -le 12 ] && pass "minimised for 2.5 s mid-race: the leader ran $ran columns" ||
   fail "minimised for 2.5 s mid-race: the leader ran $ran columns unseen"
