@@ -118,9 +118,9 @@ done
 capital_is() { [ "$(capital)" = "$1" ]; }
 wait_until 2 capital_is 0 || fail "payout: the stakes did not take the whole capital ($(capital) left)"
 keys Space
-wait_until 20 race_over || fail "payout: the race did not end"
+wait_until 30 race_over || fail "payout: the race did not end"
 counting() { c=$(capital) && [ -n "$c" ] && [ "$c" -gt 3 ] 2>/dev/null; }
-if wait_until 4 counting; then
+if wait_until 10 counting; then
   static_rows "$WORK/before"
   read_at=$(now)
   c0=$(capital)

@@ -66,16 +66,19 @@ finish() {
 
 # ---- Waiting
 
+# now_us: the time of day in microseconds.
+now_us() { echo "${EPOCHREALTIME//[.,]/}"; }
+
 # wait_until SECONDS COMMAND...: true as soon as COMMAND succeeds (tried every
 # 50 ms), false once SECONDS (whole) have passed without that.
 wait_until() {
-  local limit=$1 i
+  local end=$(($(now_us) + $1 * 1000000))
   shift
-  for ((i = 0; i < limit * 20; i++)); do
+  while :; do
     "$@" && return 0
+    [ "$(now_us)" -lt "$end" ] || return 1
     sleep 0.05
   done
-  "$@"
 }
 
 # hold SECONDS: lets time pass with nothing typed, as the scene a test plays
@@ -374,10 +377,10 @@ reach_race() {
   keys a
   wait_text "Inzetten (A-J)" 5 || return 1
   keys Space
-  wait_until 3 race_running
+  wait_until 5 race_running
 }
 # Until two horses have reached the end of the track: the payout runs.
 reach_payout() {
   reach_race || return 1
-  wait_until 15 race_over
+  wait_until 30 race_over
 }

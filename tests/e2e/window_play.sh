@@ -47,12 +47,12 @@ wait_cells() { wait_until 10 shows_cells "$@"; }
 # The title screen with the menu, square pixels (F12) so each cell reads back
 # exactly; the window opens in the PC's 4:3 shape.
 # wait_golden NAME [REPORTED]: captures NAME until every cell is the title
-# golden screen's (and the check's report holds REPORTED), 10 s at most.
+# golden screen's (and the check's report holds REPORTED), 20 s at most.
 golden_shown() {
   shot "$1" && "$TOOLS/glim_window_check" "$WORK/$1.png" --golden "$GOLDEN/title_menu.txt" >"$WORK/$1.txt" &&
     { [ -z "${2:-}" ] || grep -q "$2" "$WORK/$1.txt"; }
 }
-wait_golden() { wait_until 10 golden_shown "$@"; }
+wait_golden() { wait_until 20 golden_shown "$@"; }
 # The game waits at the title screen before it is typed at.
 wait_program_idle "$game" || fail "the game did not settle at the title screen"
 key F12
