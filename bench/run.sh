@@ -81,6 +81,7 @@ echo "== the web page at rest (headless chromium)"
 if command -v chromium >/dev/null && command -v emcc >/dev/null && [[ -d tests/web/node_modules/playwright-core ]]; then
   bash tools/build-web.sh >/dev/null
   node bench/web_idle.mjs web "${smoke_arg[@]}" | tee "$out/web.txt"
+  node bench/web_scale.mjs web "${smoke_arg[@]}" | tee -a "$out/web.txt"
 else
   echo "web benchmark skipped: chromium, emscripten or tests/web's npm packages missing (tests/web/run.sh installs them)" |
     tee "$out/web.txt"

@@ -325,12 +325,12 @@ start_x_server() {
   for n in 91 92 93 94; do
     lock="/tmp/.X$n-lock"
     [ -e "$lock" ] && kill -0 "$(tr -d ' ' <"$lock")" 2>/dev/null && continue
-    Xvfb ":$n" -screen 0 "${1:-1920x1200}x24" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 "${1:-1920x1200}x24" -nolisten tcp >"$WORK/xvfb$n.log" 2>&1 &
     xvfb=$!
     if wait_until 5 x_answers "$n"; then
       TERM_AT_EXIT+=("$xvfb")
       export DISPLAY=":$n"
-      openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+      openbox --sm-disable >"$WORK/openbox$n.log" 2>&1 &
       TERM_AT_EXIT+=($!)
       # The number of desktops is openbox's to tell.
       wait_until 5 xdotool get_num_desktops >/dev/null 2>&1

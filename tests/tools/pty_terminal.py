@@ -261,7 +261,7 @@ class PtyProgram:
 
 class Game(PtyProgram):
     def __init__(self, program, kitty, env=None, answer_delay=0.0, count_left=False,
-                 size=(25, 80), resizes=False, eight_bit=False, sound_file=None):
+                 size=(25, 80), resizes=False, eight_bit=False, sound_file=None, silent=False):
         """answer_delay: seconds the terminal takes to answer a query (a slow
         line); count_left: the game runs as a child of a process that, once
         the game has ended, writes "ENDED", then reads the terminal's input
@@ -273,6 +273,7 @@ class Game(PtyProgram):
         self.answered = 0
         self.answer_delay = answer_delay
         self.eight_bit = eight_bit  # an 8-bit terminal, not in UTF-8 mode
+        self.silent = silent  # answers no query at all
         self.resizes = resizes  # takes CSI 8 ; rows ; cols t as xterm does
         self.resize_scanned = 0
         self.sizes = [size]  # the window's sizes, first to last
@@ -283,7 +284,7 @@ class Game(PtyProgram):
             if game:
                 _, st = os.waitpid(game, 0)
                 os.write(1, b"ENDED\n")
-                tty.setraw(0)
+                tty.setraw(0, termios.TCSANOW)  # keeping what waits unread
                 typed = b""
                 while MARK not in typed:
                     typed += os.read(0, 256)
@@ -296,6 +297,7 @@ class Game(PtyProgram):
             e.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=sound_file)
             argv = [program, "--terminal"]
         super().__init__(argv, e, size, in_child=count_left_child if count_left else None)
+        self.modes_before = termios.tcgetattr(self.fd)  # the pair shares its modes
 
     def _answer(self):
         # Answers every query once, in the order asked, as a terminal does:
@@ -354,6 +356,8 @@ class Game(PtyProgram):
                 self.sizes.append(size)
 
     def answer(self, data):
+        if self.silent:
+            return
         if self.answer_delay <= 0:
             self.write(data)
         else:
@@ -537,6 +541,19 @@ def run_check(program):
     status = g.finish()
     check(status == 0 and left == 0,
           f"slow answers, a quick 9: nothing left for the shell (status {status}, {left} bytes left)")
+
+    # A terminal that answers nothing: SIGINT while the start-up round waits
+    # for answers ends the game with the tty modes as they were.
+    g = Game(program, kitty=False, silent=True)
+    check(g.wait_for(POSITION, 5), "silent terminal: the start-up round asks")
+    modes_during = termios.tcgetattr(g.fd)
+    os.kill(g.pid, signal.SIGINT)
+    g._reap(5)
+    modes_after = termios.tcgetattr(g.fd)
+    status = g.finish()
+    check(modes_during != g.modes_before and status == 130 and modes_after == g.modes_before,
+          f"silent terminal, SIGINT in the start-up round: status {status}, tty modes "
+          + ("as before" if modes_after == g.modes_before else "changed"))
 
     # Behind the size notice Ctrl+C ends the game, also as the 16th key or
     # the 41st of one read (the PC's buffer holds 15).
