@@ -15,19 +15,8 @@ export LC_ALL=C.UTF-8
 raw="$WORK/out.raw"
 start_pane 80 25 xterm-256color "env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='$raw' '$PROG'"
 
-# send_hex BYTE...: the bytes in one write, then true once the program has
-# read them and waits again.
-send_hex() {
-  local before
-  before=$(program_read_bytes)
-  [ -n "$before" ] || return 1
-  "${TM[@]}" send-keys -t g -H "$@"
-  wait_idle 10 "$before"
-}
 hex_of() { printf '%s' "$1" | od -An -tx1 | tr -s ' \n' ' '; }
 
-# The stake column of the pair table, pairs A..J.
-stakes() { pane_text | sed -n 15,24p | awk -F'|' '{gsub(/ /, "", $4); printf "%s ", $4}'; }
 # The pair table, the capital and the message box.
 round_state() { pane_text | sed -n 14,24p; }
 

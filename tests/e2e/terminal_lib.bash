@@ -285,6 +285,16 @@ send_keys() {
   wait_idle 10 "$before"
 }
 
+# send_hex BYTE...: the bytes in one write, then true once the program has
+# read them and waits again.
+send_hex() {
+  local before
+  before=$(program_read_bytes)
+  [ -n "$before" ] || return 1
+  "${TM[@]}" send-keys -t g -H "$@"
+  wait_idle 10 "$before"
+}
+
 # ---- What the sound device recorded (SDL's disk driver)
 
 # wait_sound FILE WHAT COUNT [SECONDS]: true once the recording FILE holds
@@ -355,6 +365,9 @@ for h in range(1, 6):
     cols.append(str(row.find(str(h)) + 1 if str(h) in row[:80] else 0))
 print(" ".join(cols))'
 }
+
+# The stake column of the pair table, pairs A..J.
+stakes() { pane_text | sed -n 15,24p | awk -F'|' '{gsub(/ /, "", $4); printf "%s ", $4}'; }
 
 # The furthest horse's column.
 leader_column() { horse_columns | tr ' ' '\n' | sort -n | tail -1; }

@@ -15,18 +15,6 @@ export LC_ALL=C.UTF-8
 
 start_pane 80 25 xterm-256color "env ESCDELAY=200 SDL_AUDIODRIVER=dummy '$PROG'"
 
-# send_hex BYTE...: the bytes in one write, then true once the program has
-# read them and waits again.
-send_hex() {
-  local before
-  before=$(program_read_bytes)
-  [ -n "$before" ] || return 1
-  "${TM[@]}" send-keys -t g -H "$@"
-  wait_idle 10 "$before"
-}
-
-# The stake column of the pair table, pairs A..J.
-stakes() { pane_text | sed -n 15,24p | awk -F'|' '{gsub(/ /, "", $4); printf "%s ", $4}'; }
 round_on() { pane_text | grep -qE "Inzetten \(A-J\)|Geef Uw inzet"; }
 # wait_stakes WANT [SECONDS]: true once the stake column reads WANT.
 wait_stakes() {

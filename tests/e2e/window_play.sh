@@ -215,17 +215,19 @@ else
   fail "no next round after the race"
 fi
 
+# end_status PID: sets status to PID's exit status once it ends (5 s), or
+# leaves it empty.
+end_status() {
+  status=""
+  gone() { ! kill -0 "$1" 2>/dev/null; }
+  wait_until 5 gone "$1" || return
+  wait "$1"
+  status=$?
+}
+
 # Closing the window (as a window manager's close button) ends the program.
 "$TOOLS/glim_x11_close" "$win"
-status=""
-for _ in $(seq 50); do
-  kill -0 "$game" 2>/dev/null || {
-    wait "$game"
-    status=$?
-    break
-  }
-  sleep 0.1
-done
+end_status "$game"
 [ "$status" = 0 ] && pass "closing the window: status 0" || fail "closing the window: status '${status:-still running}'"
 [ -s "$WORK/err" ] && fail "stderr: $(head -3 "$WORK/err")"
 
@@ -259,19 +261,6 @@ PY
 # With a sound device that has gone quiet (its thread rests in the device's
 # callback), closing the window and a signal still end the program at once:
 # 0 for the close, 128 + 15 for SIGTERM.
-# end_status PID: sets status to PID's exit status once it ends (5 s), or
-# leaves it empty.
-end_status() {
-  status=""
-  for _ in $(seq 50); do
-    kill -0 "$1" 2>/dev/null || {
-      wait "$1"
-      status=$?
-      return
-    }
-    sleep 0.1
-  done
-}
 for how in close TERM; do
   SDL_AUDIODRIVER=dummy "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err" &
   quiet=$!
