@@ -58,11 +58,7 @@ wait_sound "$raw" beeps 16 || fail "the burst's beeps did not play"
 "${TM[@]}" send-keys -t g 2
 wait_text "Pagina 1" 5 && pass "after the burst's beeps, 2 opens the instructions" ||
   fail "2 did not open the instructions after the burst"
-"${TM[@]}" send-keys -t g Escape
-wait_text "Kies een mogelijkheid" 5 || fail "Esc did not leave the instructions"
-"${TM[@]}" send-keys -t g 9
-wait_exit || fail "9 did not end the program"
-[ "$(exit_status)" = 0 ] || fail "exit status $(exit_status)"
+leave_by_menu "the instructions"
 
 # The beeps in the recording: 100 Hz stretches, 64 tone units each.
 if beeps=$(PYTHONPATH="$PYTOOLS" python3 - "$raw" <<'PY'

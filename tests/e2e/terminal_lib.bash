@@ -392,6 +392,15 @@ reach_race() {
   keys Space
   wait_until 5 race_running
 }
+# leave_by_menu WHERE: Esc from WHERE to the menu, 9 there, and the program
+# ends with status 0.
+leave_by_menu() {
+  keys Escape
+  wait_text "Kies een mogelijkheid" 5 || fail "$1: Esc did not lead back to the menu"
+  keys 9
+  wait_exit || fail "$1: 9 did not end the program"
+  [ "$(exit_status)" = 0 ] || fail "$1: exit status $(exit_status), want 0"
+}
 # Until two horses have reached the end of the track: the payout runs.
 reach_payout() {
   reach_race || return 1

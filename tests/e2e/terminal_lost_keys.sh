@@ -90,9 +90,5 @@ at_menu "8-bit OSC, DCS and SOS strings with digits in them"
 send_keys 2 || fail "the program did not read 2"
 wait_text "Pagina 1" 5 && pass "after the strings 2 still opens the instructions" ||
   fail "2 did not open the instructions after the strings"
-"${TM[@]}" send-keys -t g Escape
-wait_text "Kies een mogelijkheid" 5 || fail "Esc did not leave the instructions"
-"${TM[@]}" send-keys -t g 9
-wait_exit || fail "9 did not end the program"
-[ "$(exit_status)" = 0 ] || fail "exit status $(exit_status)"
+leave_by_menu "the instructions"
 finish
