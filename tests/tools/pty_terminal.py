@@ -261,7 +261,8 @@ class PtyProgram:
 
 class Game(PtyProgram):
     def __init__(self, program, kitty, env=None, answer_delay=0.0, count_left=False,
-                 size=(25, 80), resizes=False, eight_bit=False, sound_file=None, silent=False):
+                 size=(25, 80), resizes=False, eight_bit=False, sound_file=None, silent=False,
+                 args=None):
         """answer_delay: seconds the terminal takes to answer a query (a slow
         line); count_left: the game runs as a child of a process that, once
         the game has ended, writes "ENDED", then reads the terminal's input
@@ -293,7 +294,9 @@ class Game(PtyProgram):
 
         e = dict({"ESCDELAY": None}, **(env or {}))
         argv = [program, "--terminal", "--no-sound"]
-        if sound_file:
+        if args is not None:  # another program, or other arguments
+            argv = [program, *args]
+        elif sound_file:
             e.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=sound_file)
             argv = [program, "--terminal"]
         super().__init__(argv, e, size, in_child=count_left_child if count_left else None)

@@ -16,9 +16,9 @@ int page_key_number(const Text& key);
 // The named keys the page turns key events into (DOM key names, "Enter",
 // "ArrowUp", "F1"...), as JSON: {"Enter": 13, "ArrowUp": 328, ...}.
 std::string page_key_table_json();
-// An offer of keys as the page receives it (JSON, strings in UTF-8):
-// [{"key": 65, "caption": "A  1-2", "label": "A, paard 1 en 2, betaalt 27",
-//   "any": false}, ...]
+// An offer of keys as the page receives it (JSON, strings in UTF-8, each
+// caption and label the game's own): [{"key": 65, "caption": "<caption>",
+// "label": "<label>", "any": false}, ...]
 std::string offer_json(const std::vector<OfferedKey>& keys);
 
 }  // namespace web
