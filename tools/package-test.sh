@@ -49,17 +49,20 @@ else
   pass "the package build printed no warning"
 fi
 grep -q -E '^100% tests passed, 0 tests failed out of [1-9]' build-deb/build.log &&
-  pass "dh_auto_test: $(grep -m1 -o -E 'out of [0-9]+' build-deb/build.log) tests, all passed" ||
+  pass "dh_auto_test: $(grep -m1 -o -E 'out of [0-9]+' build-deb/build.log | grep -o -E '[0-9]+') tests, all passed" ||
   fail "dh_auto_test ran no test or a test failed"
 
 echo "== hardening"
 dpkg-deb -x "$deb" "$work/unpacked"
 bin="$work/unpacked/usr/games/glimbortuvaks"
-readelf -h "$bin" | grep -q 'Type: *DYN' && pass "position-independent executable" || fail "not a PIE"
-readelf -l "$bin" | grep -q GNU_RELRO && pass "read-only relocations" || fail "no RELRO"
-readelf -d "$bin" | grep -q -E 'BIND_NOW|FLAGS.*NOW' && pass "immediate binding" || fail "no BIND_NOW"
-readelf --dyn-syms -W "$bin" | grep -q __stack_chk_fail && pass "stack protector" || fail "no stack protector"
-readelf --dyn-syms -W "$bin" | grep -q -E '__[a-z]+_chk@' && pass "fortified functions" || fail "no _FORTIFY_SOURCE"
+# (Each listing read whole first: grep -q stops reading early, which would
+# fail the pipe under pipefail.)
+header=$(readelf -h "$bin") segments=$(readelf -l "$bin") dynamic=$(readelf -d "$bin") syms=$(readelf --dyn-syms -W "$bin")
+grep -q 'Type: *DYN' <<<"$header" && pass "position-independent executable" || fail "not a PIE"
+grep -q GNU_RELRO <<<"$segments" && pass "read-only relocations" || fail "no RELRO"
+grep -q -E 'BIND_NOW|FLAGS.*NOW' <<<"$dynamic" && pass "immediate binding" || fail "no BIND_NOW"
+grep -q __stack_chk_fail <<<"$syms" && pass "stack protector" || fail "no stack protector"
+grep -q -E '__[a-z_]+_chk@' <<<"$syms" && pass "fortified functions" || fail "no _FORTIFY_SOURCE"
 
 echo "== $deb"
 dpkg-deb -I "$deb"
