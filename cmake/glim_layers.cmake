@@ -7,7 +7,7 @@
 #   glim_terminal, glim_headless, glim_web ──> glim_console (and its port)
 #   glim_terminal, glim_window, glim_device_feed, glim_sdl_audio ──> glim_native (process, clock)
 #   glim_sdl_audio ──> glim_device_feed ──> glim_tone_render ──> glim_console
-#   glim_web ──> glim_tone_render
+#   glim_web ──> glim_tone_render, glim_web_keys ──> glim_console
 #   glim_window, glim_web, glim_terminal ──> glim_render ──> glim_font, glim_console
 #   glim_font, glim_program (the command line): no other layer
 #
@@ -35,14 +35,15 @@ set(glim_tone_render_sources platform/audio/tone_render.cpp)
 set(glim_device_feed_sources platform/audio/device_feed.cpp)
 set(glim_sdl_audio_sources platform/audio/sdl_audio.cpp)
 set(glim_terminal_sources
-    platform/terminal/colour_styles.cpp platform/terminal/colours.cpp
+    platform/terminal/colour_styles.cpp platform/terminal/colours.cpp platform/terminal/eight_bit.cpp
     platform/terminal/key_decoder.cpp platform/terminal/keyboard_protocol.cpp
     platform/terminal/signals.cpp platform/terminal/size_notice.cpp
     platform/terminal/terminal.cpp platform/terminal/terminal_type.cpp
     platform/terminal/terminfo_keys.cpp)
-set(glim_web_sources platform/web/web_audio.cpp platform/web/web_keys.cpp platform/web/web_platform.cpp)
+set(glim_web_sources platform/web/web_audio.cpp platform/web/web_platform.cpp)
+set(glim_web_keys_sources platform/web/web_keys.cpp)
 set(glim_font_sources platform/font/vga_font_data.cpp)
-set(glim_render_sources platform/render/cell_renderer.cpp)
+set(glim_render_sources platform/render/calm_screen.cpp platform/render/cell_renderer.cpp)
 set(glim_window_sources platform/window/window.cpp platform/window/window_keys.cpp)
 set(glim_program_sources program/command_line.cpp)
 # The programs' mains: the terminal one and the web page's.
@@ -166,9 +167,17 @@ function(glim_add_terminal)
              LINKS glim_console glim_native glim_render PkgConfig::NCURSESW)
 endfunction()
 
+# The page's side of keys (pure, so the native tests build it too), and the
+# web platform.
+function(glim_add_web_keys)
+  glim_layer(web_keys SOURCES ${glim_web_keys_sources} EXPOSES platform/web/web_keys.hpp
+             LINKS glim_console)
+endfunction()
+
 function(glim_add_web)
+  glim_add_web_keys()
   glim_layer(web SOURCES ${glim_web_sources} EXPOSES platform/web
-             LINKS glim_console glim_tone_render glim_render)
+             LINKS glim_console glim_tone_render glim_render glim_web_keys)
 endfunction()
 
 # The PC text font as a code page 437 table: no SDL, so the web build and the

@@ -15,7 +15,7 @@ for option in "$@"; do
                  clang libclang-rt-14-dev clang-format console-setup-linux
                  libpng-dev libx11-dev libxtst-dev xvfb xdotool imagemagick openbox) ;;
     --web)
-      packages+=(emscripten chromium python3)
+      packages+=(emscripten chromium firefox-esr python3)
       # Node.js may come from elsewhere with its own npm; only add Debian's when none is there.
       command -v npm >/dev/null 2>&1 || packages+=(nodejs npm) ;;
     --packaging)

@@ -10,6 +10,8 @@ characters. On a grid of 16 x 16 units each banner cell is 2 x 2 units, so
 the block characters (full, upper, lower, left and right half) fall on whole
 units and the 16-pixel icon is exact to the pixel.
 
+The 192 and 512 pixel PNGs are the web page's home-screen icons.
+
   tools/make-icons.py           rewrite the SVG and the PNGs (rsvg-convert)
   tools/make-icons.py --check   exit 1 when the files differ from what this
                                 makes of the title screen (the PNGs only
@@ -24,7 +26,7 @@ import tempfile
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 GOLDEN = ROOT / "tests/golden/title_screen.txt"
 OUT = ROOT / "packaging/icons"
-SIZES = [16, 32, 48, 64, 128, 256]
+SIZES = [16, 32, 48, 64, 128, 192, 256, 512]
 
 # The sixteen PC text colours as the VGA shows them.
 VGA = [

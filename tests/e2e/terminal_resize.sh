@@ -46,7 +46,7 @@ resize 40 10
 check_notice "shrunk to 40x10" "40 x 10"
 resize 100 30
 wait_text "Kies een mogelijkheid" 5 || fail "100x30: the menu did not come back"
-check_menu "grown to 100x30" --outside
+check_menu "grown to 100x30" --outside 100x30
 
 # The game goes on afterwards: the menu takes its keys.
 "${TM[@]}" send-keys -t g 9

@@ -21,7 +21,7 @@ run_case() {
   capture "$WORK/menu.txt"
   local opts=()
   [ "$palette" = ansi ] && opts+=(--ansi)
-  [ "$cols" -gt 80 ] || [ "$rows" -gt 25 ] && opts+=(--outside)
+  [ "$cols" -gt 80 ] || [ "$rows" -gt 25 ] && opts+=(--outside "${cols}x$rows")
   if "$EXPECTED" --compare "$WORK/menu.txt" "${opts[@]}" >"$WORK/diff.txt"; then
     pass "$name: menu screen matches the headless one"
   else

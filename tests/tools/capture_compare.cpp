@@ -1,5 +1,7 @@
 #include "capture_compare.hpp"
 
+#include <algorithm>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -135,8 +137,11 @@ Capture parse_capture(const std::string& text) {
 }
 
 std::vector<std::string> compare_capture(const ScreenBuffer& expected, const Capture& capture,
-                                         Palette palette, bool outside_black) {
+                                         Palette palette, const WindowSize* window) {
   std::vector<std::string> diffs;
+  // In a larger window the screen stands in the middle.
+  const int top = window != nullptr ? std::max(0, (window->rows - kScreenRows) / 2) : 0;
+  const int left = window != nullptr ? std::max(0, (window->cols - kScreenCols) / 2) : 0;
   const int black = palette == Palette::kXterm256 ? vga_to_xterm256(0) : vga_to_ansi(0);
   auto report = [&](int row, int col, const std::string& want, const CapturedCell& got) {
     if (diffs.size() < 40) {
@@ -154,10 +159,12 @@ std::vector<std::string> compare_capture(const ScreenBuffer& expected, const Cap
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int col = 1; col <= kScreenCols; ++col) {
       Cell cell = expected.at(row, col);
-      const bool have_cell = row <= static_cast<int>(capture.size()) &&
-                             col <= static_cast<int>(capture[row - 1].size());
+      const int y = row + top;
+      const int x = col + left;
+      const bool have_cell =
+          y <= static_cast<int>(capture.size()) && x <= static_cast<int>(capture[y - 1].size());
       if (attr_blink(cell.attr) && !blank(kCp437ToUnicode[cell.ch])) {
-        const bool hidden = !have_cell || blank(capture[row - 1][col - 1].glyph);
+        const bool hidden = !have_cell || blank(capture[y - 1][x - 1].glyph);
         ++(hidden ? blink_hidden : blink_shown);
         if (hidden) cell.ch = ' ';
       }
@@ -174,7 +181,7 @@ std::vector<std::string> compare_capture(const ScreenBuffer& expected, const Cap
         want.bold = vga_is_bright(fg);
       }
       const bool have = have_cell;
-      const CapturedCell got = have ? capture[row - 1][col - 1] : CapturedCell{};
+      const CapturedCell got = have ? capture[y - 1][x - 1] : CapturedCell{};
       // tmux leaves erased cells at a line's end out of a capture (their
       // colour cannot be read back): they must be blanks.
       bool same = have ? got.glyph == want.glyph && got.bg == want.bg : blank(want.glyph);
@@ -189,10 +196,12 @@ std::vector<std::string> compare_capture(const ScreenBuffer& expected, const Cap
     diffs.push_back("blinking cells in both phases: " + std::to_string(blink_shown) + " shown, " +
                     std::to_string(blink_hidden) + " hidden");
   }
-  if (outside_black) {
+  if (window != nullptr) {
     for (std::size_t r = 0; r < capture.size(); ++r) {
       for (std::size_t c = 0; c < capture[r].size(); ++c) {
-        if (r < kScreenRows && c < kScreenCols) continue;
+        const int y = static_cast<int>(r) - top;
+        const int x = static_cast<int>(c) - left;
+        if (y >= 0 && y < kScreenRows && x >= 0 && x < kScreenCols) continue;
         const CapturedCell& got = capture[r][c];
         if (!blank(got.glyph) || got.bg != black) {
           report(static_cast<int>(r + 1), static_cast<int>(c + 1), "blank on black", got);
@@ -216,13 +225,18 @@ int screen_tool_main(const ScreenBuffer& screen, int argc, char** argv) {
   std::stringstream text;
   text << in.rdbuf();
   Palette palette = Palette::kXterm256;
+  WindowSize window;
   bool outside = false;
   for (int i = 3; i < argc; ++i) {
     if (std::strcmp(argv[i], "--ansi") == 0) palette = Palette::kAnsi;
-    if (std::strcmp(argv[i], "--outside") == 0) outside = true;
+    if (std::strcmp(argv[i], "--outside") == 0 && i + 1 < argc &&
+        std::sscanf(argv[i + 1], "%dx%d", &window.cols, &window.rows) == 2) {
+      outside = true;
+      ++i;
+    }
   }
   const std::vector<std::string> diffs =
-      compare_capture(screen, parse_capture(text.str()), palette, outside);
+      compare_capture(screen, parse_capture(text.str()), palette, outside ? &window : nullptr);
   for (const std::string& d : diffs) std::printf("%s\n", d.c_str());
   if (!diffs.empty()) {
     std::printf("%zu differing cells (first ones shown)\n", diffs.size());

@@ -29,14 +29,20 @@ enum class Palette { kXterm256, kAnsi };
 // blinking cell may show its glyph or be blank (its off phase), all of them
 // alike, and no cell may carry the terminal's blink attribute;
 // erased cells that tmux leaves out at a line's end count as blanks.
-// With `outside_black`, cells right of column 80 and below row 25 must be
-// blank on black.
+// With `window` (the terminal window's size) the screen is looked for in its
+// middle, and every cell around it must be blank on black; without, at the
+// top left.
+struct WindowSize {
+  int cols = 0;
+  int rows = 0;
+};
 std::vector<std::string> compare_capture(const ScreenBuffer& expected, const Capture& capture,
-                                         Palette palette, bool outside_black);
+                                         Palette palette, const WindowSize* window);
 
 // Shared command line of the tools: with no arguments print the screen in the
 // golden format (support/golden.hpp); with
-// "--compare FILE [--ansi] [--outside]" compare a capture file with it.
+// "--compare FILE [--ansi] [--outside COLSxROWS]" compare a capture file with
+// it (--outside: a window of that size, the screen in its middle).
 int screen_tool_main(const ScreenBuffer& screen, int argc, char** argv);
 
 }  // namespace tools

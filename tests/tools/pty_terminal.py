@@ -18,21 +18,28 @@ device attributes), types bytes and reads what the game writes.
 """
 import fcntl
 import os
+import re
 import select
 import signal
 import statistics
 import struct
 import sys
+import tempfile
 import termios
 import time
 import tty
 
+from recorded_sound import UNIT, samples, stretches
+
 QUERY = b"\x1b[?u"
 ATTRIBUTES = b"\x1b[c"
+POSITION = b"\x1b[6n"
 PUSH = b"\x1b[>1u"
 POP = b"\x1b[<u"
 LEAVE_ALT = b"\x1b[?1049l"
 MARK = b"\x01end-of-answers\x01"
+RESIZE = re.compile(rb"\x1b\[8;(\d+);(\d+)t")
+CLEAR = b"\x1b[H\x1b[2J"  # xterm's clear
 MENU = "Kies een mogelijkheid".encode()
 PROMPT = "Geef Uw inzet".encode()
 STAKED = "Inzetten (A-J)".encode()
@@ -41,7 +48,7 @@ NOTICE = "Maak het venster".encode()
 
 class Game:
     def __init__(self, program, kitty, env=None, answer_delay=0.0, count_left=False,
-                 size=(25, 80)):
+                 size=(25, 80), resizes=False, eight_bit=False, sound_file=None):
         """answer_delay: seconds the terminal takes to answer a query (a slow
         line); count_left: the game runs as a child of a process that, once
         the game has ended, writes "ENDED", then reads the terminal's input
@@ -52,6 +59,10 @@ class Game:
         self.scanned = 0
         self.answered = 0
         self.answer_delay = answer_delay
+        self.eight_bit = eight_bit  # an 8-bit terminal, not in UTF-8 mode
+        self.resizes = resizes  # takes CSI 8 ; rows ; cols t as xterm does
+        self.resize_scanned = 0
+        self.sizes = [size]  # the window's sizes, first to last
         self.due = []  # (time, bytes) answers not yet sent
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", size[0], size[1], 0, 0))
@@ -73,17 +84,25 @@ class Game:
                         typed += os.read(0, 256)
                     os.write(1, f"LEFT {typed.index(MARK)}\r\n".encode())
                     os._exit(os.waitstatus_to_exitcode(st) & 0xFF)
+            if sound_file:
+                e.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=sound_file)
+                os.execve(program, [program, "--terminal"], e)
             os.execve(program, [program, "--terminal", "--no-sound"], e)
         os.close(slave)
         self.fd = master
         self.status = None
 
     def _answer(self):
-        # Answers every query once, in the order asked, as a terminal does.
+        # Answers every query once, in the order asked, as a terminal does:
+        # the kitty flags (kitty=True only), the device attributes, and the
+        # cursor's position (its column after the text since the last
+        # carriage return: a character a column in UTF-8, a byte a column on
+        # an 8-bit terminal).
         while True:
             q = self.out.find(QUERY, self.scanned)
             a = self.out.find(ATTRIBUTES, self.scanned)
-            found = [p for p in (q, a) if p >= 0]
+            c = self.out.find(POSITION, self.scanned)
+            found = [p for p in (q, a, c) if p >= 0]
             if not found:
                 return
             p = min(found)
@@ -91,6 +110,11 @@ class Game:
                 self.scanned = q + len(QUERY)
                 if self.kitty:
                     self.answer(b"\x1b[?0u")
+            elif p == c:
+                self.scanned = c + len(POSITION)
+                line = bytes(self.out[self.out.rfind(b"\r", 0, c) + 1:c])
+                width = len(line) if self.eight_bit else len(line.decode("utf-8", "replace"))
+                self.answer(b"\x1b[1;%dR" % (width + 1))
             else:
                 self.scanned = a + len(ATTRIBUTES)
                 self.answer(b"\x1b[?62;22c")
@@ -112,6 +136,17 @@ class Game:
             return None
         line = bytes(self.out[start + 5:]).split(b"\r\n", 1)[0]
         return int(line) if line.isdigit() else None
+
+    def _resize(self):
+        while True:
+            m = RESIZE.search(self.out, self.resize_scanned)
+            if not m:
+                return
+            self.resize_scanned = m.end()
+            if self.resizes:
+                size = (int(m.group(1)), int(m.group(2)))
+                fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", *size, 0, 0))
+                self.sizes.append(size)
 
     def answer(self, data):
         if self.answer_delay <= 0:
@@ -148,6 +183,7 @@ class Game:
             return False
         self.out += data
         self._answer()
+        self._resize()
         return True
 
     def wait_for(self, text, seconds=10, start=0):
@@ -344,18 +380,20 @@ def run_check(program):
               f"protocol, three {name}/SIGCONT pairs then 9: {pushes} pushes, {pops} pops, "
               f"status {status}")
 
-    # A slow line: the terminal answers the start-up queries 0.8 s late, and
-    # 9 comes as soon as the menu waits (again every 0.1 s until the game
-    # ends, in case it came before the menu took keys). The game waits for
-    # the answers, so none is left for the shell.
-    g = Game(program, kitty=True, answer_delay=0.8, count_left=True)
+    # A slow line: the terminal answers the start-up queries 0.9 s late (the
+    # start-up round gives up on them after 0.5 s), and 9 comes as soon as
+    # the menu waits (again every 0.1 s until the game ends, in case it came
+    # before the menu took keys). The game waits for the answers before it
+    # ends, so none is left for the shell.
+    g = Game(program, kitty=True, answer_delay=0.9, count_left=True)
     check(g.wait_for(MENU), "slow answers: the menu shows")
-    g.quiet(0.2)
-    for _ in range(5):
+    g.quiet(0.1)
+    due = len(g.due)
+    for _ in range(30):
         g.write(b"9")
         if g.wait_for(b"ENDED", 0.1):
             break
-    check(len(g.due) == 2, "slow answers: 9 came before the answers")
+    check(due == 3, f"slow answers: 9 came before the answers ({due} of 3 to come)")
     left = g.left_for_the_shell()
     status = g.finish()
     check(status == 0 and left == 0,
@@ -371,6 +409,81 @@ def run_check(program):
         status = g.finish()
         check(status == 128 + signal.SIGINT,
               f"notice: Ctrl+C after {before} keys in one read ends with 130 (got {status})")
+
+    # A first start in a small window: a terminal that takes the request is
+    # asked once for 80 x 25 (keeping a larger dimension), the game shows
+    # without the notice, and 9 puts the window's size back.
+    g = Game(program, kitty=False, size=(20, 100), resizes=True)
+    check(g.wait_for(MENU), "small window: the menu shows")
+    check(RESIZE.findall(g.out) == [(b"25", b"100")] and g.out.find(NOTICE) < 0,
+          f"small window: asked once for 25 x 100, no notice (asked {RESIZE.findall(g.out)})")
+    g.quiet(0.3)
+    mark = len(g.out)
+    g.write(b"9")
+    status = g.finish()
+    leave = g.out.rfind(LEAVE_ALT)
+    back = g.out.find(b"\x1b[8;20;100t", mark)
+    check(status == 0 and back > leave >= 0 and g.sizes[-1] == (20, 100),
+          f"small window: 9 puts the size back after the game's screen (status {status}, "
+          f"sizes {g.sizes})")
+    # One that ignores it: the notice, and nothing to put back.
+    g = Game(program, kitty=False, size=(20, 60))
+    check(g.wait_for(NOTICE), "small window, request ignored: the notice shows")
+    g.write(b"\x03")
+    status = g.finish()
+    check(status == 130 and len(RESIZE.findall(g.out)) == 1,
+          f"small window, request ignored: asked once, nothing put back (status {status}, "
+          f"{RESIZE.findall(g.out)})")
+    # A window of 80 x 25 is not asked; with eight colours (bright as bold)
+    # a new screen is a whole repaint, so no bold glyph leaves a trail.
+    g = Game(program, kitty=False, env={"TERM": "xterm"})
+    check(g.wait_for(MENU), "eight colours: the menu shows")
+    g.quiet(0.3)
+    mark = len(g.out)
+    g.write(b"1")
+    check(g.wait_for(PROMPT, 10, mark), "eight colours: 1 starts a game")
+    check(g.out.find(CLEAR, mark) >= 0, "eight colours: the betting screen is a whole repaint")
+    g.quiet(0.3)
+    g.write(b"\x1b")
+    g.wait_for(MENU, 5, mark)
+    g.quiet(0.3)
+    g.write(b"9")
+    check(g.finish() == 0 and not RESIZE.search(g.out), "80 x 25: no size asked for, 9 ends")
+
+    # An 8-bit terminal (two columns for a two-byte character) in the C
+    # locale: after the probe not one UTF-8 character reaches it, the frames
+    # come from its line-drawing set, and a Latin-1 e acute typed at the
+    # staking screen is a key the screen refuses: nothing staked, one beep
+    # (64 tone units more sound than the same round without it).
+    sounding = []
+    for key in (b"", b"\xe9"):
+        with tempfile.TemporaryDirectory() as scratch:
+            raw = os.path.join(scratch, "sound.raw")
+            g = Game(program, kitty=False, eight_bit=True, env={"LANG": "C", "LC_ALL": "C"},
+                     sound_file=raw)
+            check(g.wait_for(MENU), "8-bit: the menu shows")
+            after = bytes(g.out[g.out.find(POSITION) + len(POSITION):])
+            utf8 = re.findall(rb"[\xc2-\xf4][\x80-\xbf]+", after)
+            check(not utf8 and b"\x1b(0" in after,
+                  f"8-bit: no UTF-8 after the probe ({len(utf8)} characters), line drawing used")
+            g.quiet(0.3)
+            mark = len(g.out)
+            g.write(b"1")
+            check(g.wait_for(PROMPT, 10, mark), "8-bit: 1 starts a game")
+            g.quiet(0.3)
+            g.write(key)
+            g.quiet(0.5)
+            check(g.out.find(STAKED, mark) < 0, f"8-bit: {key!r} stakes nothing")
+            g.write(b"\x1b")
+            g.wait_for(MENU, 5, mark)
+            g.quiet(0.3)
+            g.write(b"9")
+            status = g.finish()
+            check(status == 0, f"8-bit: 9 ends with status 0 (got {status})")
+            spans = stretches(samples(raw)) if os.path.exists(raw) else []
+            sounding.append(sum(b - a for a, b in spans) / UNIT)
+    check(len(sounding) == 2 and abs(sounding[1] - sounding[0] - 64) <= 2,
+          f"8-bit: e acute beeps once (tone units sounding without and with it: {sounding})")
 
     # A terminal without it: nothing pushed, nothing popped, Esc by its delay.
     g = Game(program, kitty=False)

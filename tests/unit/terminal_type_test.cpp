@@ -33,6 +33,32 @@ TEST(TerminalType, WhichTypesSpeakXterm) {
   for (const Case& c : cases) EXPECT_EQ(speaks_xterm(c.term), c.xterm) << c.term;
 }
 
+TEST(TerminalType, WhichTypesAreAskedForTheSize) {
+  struct Case {
+    const char* term;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"xterm", true},
+      {"xterm-256color", true},
+      {"xterm-kitty", true},
+      {"rxvt-unicode", true},
+      {"rxvt", true},
+      {"mlterm", true},
+      {"st-256color", true},
+      {"st", true},
+      {"foot", true},
+      {"screen", false},
+      {"screen-256color", false},
+      {"tmux-256color", false},
+      {"linux", false},
+      {"vt100", false},
+      {"stterm", true},
+      {"dumb", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::takes_size_requests(c.term), c.asked) << c.term;
+}
+
 TEST(TerminalType, TheRefusalNamesBothFixes) {
   const std::string line = platform::unknown_terminal_message("vt-nowhere");
   EXPECT_NE(line.find("\"vt-nowhere\""), std::string::npos) << line;

@@ -701,8 +701,8 @@ async function hiddenRace(context, url) {
   }
 }
 
-// On a desktop (fine pointer) the touch keys come when the first input is a
-// touch, and not when it is a key.
+// On a desktop (fine pointer) the keys are buttons for the mouse in a bar or
+// a column; they take the touch keys' layout when the first input is a touch.
 async function checkFirstTouch(context, url) {
   for (const first of ["touch", "key"]) {
     const page = await context.newPage();
@@ -718,10 +718,11 @@ async function checkFirstTouch(context, url) {
       await waitText(page, "Kies een mogelijkheid");
       // The page has the menu's offer (and shows it, or not).
       await page.waitForFunction(() => glim.offered().length === 3, null, { timeout: 5000 });
-      const shown = await page.evaluate(() => glim.touchKeys().length);
-      check(first === "touch" ? shown === 3 : shown === 0,
-            `a fine pointer with a ${first} first: ${first === "touch" ? "the touch keys come" : "no touch keys"}`,
-            `${shown} keys`);
+      const shown = await page.evaluate(() => ({ keys: glim.touchKeys().length, layout: glim.panelLayout() }));
+      const want = first === "touch" ? ["below", "beside"] : ["bar", "side"];
+      check(shown.keys === 3 && want.includes(shown.layout),
+            `a fine pointer with a ${first} first: the menu's keys as ${first === "touch" ? "touch keys" : "a desktop's buttons"}`,
+            `${shown.keys} keys, laid out as ${shown.layout}`);
     } finally {
       await page.close();
     }
@@ -861,7 +862,8 @@ checkGroup("key texts and the start notice", async (env) => {
 // renderer's picture of the same cells, in each of the four phases of the
 // blink and the cursor, and of the game's own screens.
 checkGroup("the page's pixels are the window renderer's", async (env) => {
-  const { context, page } = await openPage(env, { viewport: { width: 720, height: 400 }, deviceScaleFactor: 1 });
+  // 720 x 400 for the screen and the height of the desktop's key bar below.
+  const { context, page } = await openPage(env, { viewport: { width: 720, height: 520 }, deviceScaleFactor: 1 });
   try {
     const fixture = fixtureScreen();
     // The start notice would cover the canvas.

@@ -20,6 +20,8 @@ class ColourStyles {
   // Starts curses' colours where the terminal has them; called once curses
   // has the terminal.
   void start();
+  // Whether bright colours are shown as bold (no 256 colours).
+  bool uses_bold() const { return mode_ != Mode::kXterm256; }
   // The style of a PC attribute byte.
   const Style& style_of(std::uint8_t attr);
 

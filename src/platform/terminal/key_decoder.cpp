@@ -492,6 +492,10 @@ Step parse(std::string_view s, const KeyDecoderSetup& setup, bool no_more_input)
   const auto b0 = static_cast<unsigned char>(s[0]);
   if (b0 == kEsc) return parse_escape(s, setup, no_more_input, false);
   if (b0 < 0x80) return maybe_key(1, plain_character(b0));
+  if (setup.eight_bit) {
+    const std::uint8_t code = setup.eight_bit_codes[b0 - 0x80];
+    return code != 0 ? key_step(1, Text(1, static_cast<char>(code))) : drop_step(1);
+  }
   return parse_utf8(s);
 }
 

@@ -18,6 +18,7 @@
 //   consumed whole and dropped; pasted text counts as typed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,6 +40,11 @@ struct KeyString {
 struct KeyDecoderSetup {
   std::vector<KeyString> strings;
   std::int64_t escape_delay_ns = 25'000'000;
+  // An 8-bit terminal (not in UTF-8): each byte 0x80..0xFF is one character
+  // of its set, typed as the code page 437 code in `eight_bit_codes` (0: a
+  // character the PC has no code for, dropped).
+  bool eight_bit = false;
+  std::array<std::uint8_t, 128> eight_bit_codes{};
 };
 
 // The escape delay in force: ESCDELAY (milliseconds) when the user set it to

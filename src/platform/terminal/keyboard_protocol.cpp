@@ -1,6 +1,7 @@
 #include "platform/terminal/keyboard_protocol.hpp"
 
 #include <poll.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -10,6 +11,74 @@
 #include "platform/terminal/signals.hpp"
 
 namespace platform {
+
+std::optional<int> take_cursor_report(std::string& bytes) {
+  for (std::size_t p = bytes.find("\033["); p != std::string::npos;
+       p = bytes.find("\033[", p + 1)) {
+    std::size_t i = p + 2;
+    int numbers[2] = {0, 0};
+    bool ok = true;
+    for (int k = 0; k < 2 && ok; ++k) {
+      const std::size_t start = i;
+      while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && i - start < 5) {
+        numbers[k] = numbers[k] * 10 + (bytes[i] - '0');
+        ++i;
+      }
+      ok = i > start && i < bytes.size() && bytes[i] == (k == 0 ? ';' : 'R');
+      ++i;
+    }
+    if (!ok) continue;
+    bytes.erase(p, i - p);
+    return numbers[1];
+  }
+  return std::nullopt;
+}
+
+bool has_device_attributes(std::string_view bytes) {
+  for (std::size_t p = bytes.find("\033[?"); p != std::string_view::npos;
+       p = bytes.find("\033[?", p + 1)) {
+    std::size_t i = p + 3;
+    while (i < bytes.size() && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';')) ++i;
+    if (i < bytes.size() && bytes[i] == 'c') return true;
+  }
+  return false;
+}
+
+std::optional<int> KeyboardProtocol::start_up_round(std::string& rest) {
+  struct termios saved {};
+  const bool have_tty = tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (have_tty) {
+    struct termios raw = saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  }
+  asked_ = true;
+  std::string round(keyboard_protocol::kUtf8Probe);
+  round += keyboard_protocol::kQuery;
+  round += keyboard_protocol::kUtf8ProbeErase;
+  terminal_signals::write_all(round);
+  constexpr std::int64_t kRoundWaitNs = 500'000'000;
+  const std::int64_t until = monotonic_ns() + kRoundWaitNs;
+  while (!has_device_attributes(rest) && monotonic_ns() < until) {
+    const std::int64_t left = until - monotonic_ns();
+    struct pollfd in = {STDIN_FILENO, POLLIN, 0};
+    const struct timespec ts = {0, static_cast<long>(left)};
+    const int got = ppoll(&in, 1, &ts, nullptr);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || !(in.revents & POLLIN)) break;
+    char buf[256];
+    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) break;
+    rest.append(buf, static_cast<std::size_t>(n));
+  }
+  if (have_tty) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  attributes_seen_ = has_device_attributes(rest);
+  const std::optional<int> column = take_cursor_report(rest);
+  if (!column) return std::nullopt;
+  return *column - 1;
+}
 
 void KeyboardProtocol::ask() {
   if (asked_) return;

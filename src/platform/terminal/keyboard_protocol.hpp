@@ -6,6 +6,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/terminal/key_decoder.hpp"
@@ -17,11 +19,29 @@ inline constexpr std::string_view kQuery =
     "\033[?u\033[c";                                   // its flags, then the device attributes
 inline constexpr std::string_view kPush = "\033[>1u";  // flag 1: disambiguate escape codes
 inline constexpr std::string_view kPop = "\033[<u";
+// At the start of the line: a two-byte UTF-8 character (e acute), then where
+// the cursor stands; a UTF-8 terminal has moved it one column, an 8-bit one
+// two. Then the line is cleared again.
+inline constexpr std::string_view kUtf8Probe = "\r\xC3\xA9\033[6n";
+inline constexpr std::string_view kUtf8ProbeErase = "\r\033[K";
 }  // namespace keyboard_protocol
+
+// Takes the first cursor position report (ESC [ row ; col R) out of `bytes`
+// and gives its column; nothing (and `bytes` unchanged) when there is none.
+std::optional<int> take_cursor_report(std::string& bytes);
+// Whether `bytes` hold an answer with the device attributes (ESC [ ? ... c).
+bool has_device_attributes(std::string_view bytes);
 
 class KeyboardProtocol {
  public:
-  // Sends the query round, once.
+  // The start-up query round, before curses starts (the tty in raw mode
+  // meanwhile): the UTF-8 probe, the protocol's flags and the device
+  // attributes, whose answer ends the round (or half a second). Gives the
+  // columns the probe's character took (nothing without an answer) and
+  // leaves every other byte read in `rest` (answers for the decoder, keys
+  // typed meanwhile), to be decoded once the game's screen is up.
+  std::optional<int> start_up_round(std::string& rest);
+  // Sends the query round, once (where the start-up round has not).
   void ask();
   // What the decoder found among the input: the answers to the queries.
   void on_replies(const KeyDecoderReplies& replies);

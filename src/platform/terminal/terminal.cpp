@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #define NCURSES_WIDECHAR 1
@@ -26,6 +27,7 @@
 #include "console/timer.hpp"
 #include "platform/render/cell_renderer.hpp"
 #include "platform/system_clock.hpp"
+#include "platform/terminal/eight_bit.hpp"
 #include "platform/terminal/signals.hpp"
 #include "platform/terminal/size_notice.hpp"
 #include "platform/terminal/terminal_type.hpp"
@@ -98,6 +100,19 @@ std::int64_t next_blink_change(std::int64_t t_ns) {
   return next;
 }
 
+// Whether the type's entry has cursor addressing (asked as above).
+bool can_place_cursor(const char* term) {
+  TERMINAL* saved = cur_term;
+  int status = 0;
+  bool can = false;
+  if (setupterm(term, STDOUT_FILENO, &status) == OK) {
+    can = capability("cup") != nullptr;
+    del_curterm(cur_term);
+  }
+  set_curterm(saved);
+  return can;
+}
+
 SCREEN* as_screen(void* p) {
   return static_cast<SCREEN*>(p);
 }
@@ -117,10 +132,6 @@ bool Terminal::open(std::string& error) {
     error = "the game needs a terminal: standard input and output must both be a terminal";
     return false;
   }
-  if (!choose_utf8_locale()) {
-    error = "no UTF-8 locale available (tried the environment's locale and C.UTF-8)";
-    return false;
-  }
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') {
     error = "TERM is not set: set it to the terminal's type (such as xterm-256color)";
@@ -138,29 +149,65 @@ bool Terminal::open(std::string& error) {
   use_tioctl(TRUE);
   // A type without an entry here that speaks xterm's language plays as
   // xterm-256color (the same look); any other is refused with the fix.
-  SCREEN* screen = known_terminal_type(term) ? newterm(term, stdout, stdin) : nullptr;
-  if (screen == nullptr && speaks_xterm(term) && known_terminal_type(kXtermFallback)) {
-    screen = newterm(kXtermFallback, stdout, stdin);
+  const char* type = term;
+  if (!known_terminal_type(type) && speaks_xterm(term) && known_terminal_type(kXtermFallback)) {
+    type = kXtermFallback;
   }
-  if (screen == nullptr) {
-    error = known_terminal_type(term) ? std::string("cannot use the terminal type \"") + term + "\""
-                                      : unknown_terminal_message(term);
+  if (!known_terminal_type(type)) {
+    error = unknown_terminal_message(term);
     return false;
   }
-  set_term(screen);
   // A terminal that cannot place the cursor (dumb, a printing terminal)
   // would show nothing while the game runs unseen: refuse it.
-  if (capability("cup") == nullptr) {
-    endwin();
-    delscreen(screen);
+  if (!can_place_cursor(type)) {
     error = std::string("the terminal type \"") + term + "\" cannot place the cursor";
     return false;
   }
+
+  // Whether the terminal takes UTF-8: the start-up query round's probe.
+  // Where it does, curses speaks UTF-8 to it (in the user's locale, or a
+  // UTF-8 one of the same language). Where it moves two columns for a
+  // two-byte character it is 8-bit: the game is drawn in the locale's own
+  // set (ASCII where the locale is UTF-8) with the line-drawing set.
+  std::setlocale(LC_ALL, "");
+  const std::optional<int> probe_columns = protocol_.start_up_round(startup_input_);
+  cursor_report_seen_ = probe_columns.has_value();
+  eight_bit_ = probe_columns == 2;
+  if (eight_bit_) {
+    if (codeset_is_utf8()) std::setlocale(LC_ALL, "C");
+  } else if (!choose_utf8_locale()) {
+    error = "no UTF-8 locale available (tried the environment's locale and C.UTF-8)";
+    return false;
+  }
+
+  SCREEN* screen = newterm(type, stdout, stdin);
+  if (screen == nullptr) {
+    error = std::string("cannot use the terminal type \"") + term + "\"";
+    return false;
+  }
+  set_term(screen);
+  if (eight_bit_ && capability("acsc") == nullptr) {
+    endwin();
+    delscreen(screen);
+    error =
+        "the terminal shows neither UTF-8 nor line drawing: switch it to UTF-8 (and set "
+        "LANG=C.UTF-8)";
+    return false;
+  }
   screen_ = screen;
+  if (eight_bit_) {
+    charset_ = eight_bit_charset();
+    decoder_setup_.eight_bit = true;
+    decoder_setup_.eight_bit_codes = charset_.typed_codes;
+  }
+
+  // Most terminal windows open smaller than the game: ask once for room.
+  if (takes_size_requests(term)) ask_for_room();
 
   // The sequence a signal handler writes to give the terminal back.
   std::string reset;
   for (const char* cap : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) append_to(reset, cap);
+  reset += size_back_;
   clear_.clear();
   if (capability("rmcup") == nullptr) append_to(clear_, "clear");
   terminal_signals::arm(reset, clear_);
@@ -224,12 +271,17 @@ void Terminal::render() {
     clearok(curscr, TRUE);
     notice_shown_ = false;
     shadow_valid_ = false;
+  } else if (styles_.uses_bold() && changed_cells() >= kScreenRows * kScreenCols / 2) {
+    // A new screen where bright colours are bold: some terminals (xterm
+    // with eight colours) leave a pixel of a bold glyph behind when the cell
+    // is drawn over; a whole repaint leaves none.
+    clearok(curscr, TRUE);
   }
   draw_cells();
   const bool visible = last_cursor_.visible;
   if (visible) {
     leaveok(stdscr, FALSE);
-    wmove(stdscr, last_cursor_.row - 1, last_cursor_.col - 1);
+    wmove(stdscr, last_cursor_.row - 1 + row_offset_, last_cursor_.col - 1 + col_offset_);
   } else {
     leaveok(stdscr, TRUE);
   }
@@ -240,6 +292,19 @@ void Terminal::render() {
   wnoutrefresh(stdscr);
   doupdate();
   protocol_.ask();
+  // What came during the start-up round, now that the game's screen is up
+  // (a push of the protocol's flags belongs to this screen).
+  if (!startup_input_.empty()) decode(std::exchange(startup_input_, {}));
+}
+
+int Terminal::changed_cells() const {
+  int changed = 0;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int col = 1; col <= kScreenCols; ++col) {
+      if (!(last_.at(row, col) == shadow_.at(row, col))) ++changed;
+    }
+  }
+  return changed;
 }
 
 void Terminal::draw_cells() {
@@ -261,15 +326,25 @@ void Terminal::draw_cells() {
       if (shadow_valid_ && shown == cell) continue;
       shown = cell;
       const ColourStyles::Style& s = styles_.style_of(cell.attr);
+      // The bottom-right cell of the window cannot take the cursor past it:
+      // insert there instead of adding (adding would report ERR).
+      const int y = row - 1 + row_offset_;
+      const int x = col - 1 + col_offset_;
+      const bool last = y == rows_ - 1 && x == cols_ - 1;
+      if (eight_bit_) {
+        const EightBitGlyph& g = charset_.glyphs[cell.ch];
+        const chtype ch = (g.line != 0 ? NCURSES_ACS(g.line) : static_cast<chtype>(g.byte)) |
+                          s.attrs | COLOR_PAIR(s.pair);
+        last ? mvwinsch(w, y, x, ch) : mvwaddch(w, y, x, ch);
+        continue;
+      }
       wchar_t glyph[2] = {static_cast<wchar_t>(kCp437ToUnicode[cell.ch]), L'\0'};
       cchar_t cc;
       setcchar(&cc, glyph, s.attrs, s.pair, nullptr);
-      // The bottom-right cell of the window cannot take the cursor past it:
-      // insert there instead of adding (adding would report ERR).
-      if (row == rows_ && col == cols_) {
-        mvwins_wch(w, row - 1, col - 1, &cc);
+      if (last) {
+        mvwins_wch(w, y, x, &cc);
       } else {
-        mvwadd_wch(w, row - 1, col - 1, &cc);
+        mvwadd_wch(w, y, x, &cc);
       }
     }
   }
@@ -289,7 +364,11 @@ void Terminal::draw_notice() {
   int row = 0;
   for (const std::wstring& line : size_notice_lines(cols_, rows_)) {
     if (row >= rows_) break;
-    mvwaddnwstr(stdscr, row++, 0, line.c_str(), cols_);
+    if (eight_bit_) {
+      mvwaddnstr(stdscr, row++, 0, eight_bit_text(line, charset_).c_str(), cols_);
+    } else {
+      mvwaddnwstr(stdscr, row++, 0, line.c_str(), cols_);
+    }
   }
   leaveok(stdscr, TRUE);
   if (cursor_shown_ != 0) {
@@ -315,6 +394,9 @@ void Terminal::check_size() {
   resize_term(rows, cols);
   rows_ = LINES;
   cols_ = COLS;
+  // In a larger window the 80 x 25 screen stands in the middle.
+  row_offset_ = std::max(0, (rows_ - kScreenRows) / 2);
+  col_offset_ = std::max(0, (cols_ - kScreenCols) / 2);
   // The terminal may have reflowed anything: draw it all again.
   shadow_valid_ = false;
   notice_shown_ = false;
@@ -375,6 +457,16 @@ void Terminal::read_input() {
 }
 
 void Terminal::decode(std::string_view bytes) {
+  // The probe's answer after the start-up round gave up on it: no key (it
+  // reads as Shift+F3 or the like).
+  if (!cursor_report_seen_) {
+    std::string copy(bytes);
+    if (take_cursor_report(copy)) {
+      cursor_report_seen_ = true;
+      decode(copy);
+      return;
+    }
+  }
   KeyDecoderReplies replies;
   decoded_.clear();
   decode_key_bytes(decoder_, decoder_setup_, bytes, now_ns(), decoded_, &replies);
@@ -512,8 +604,48 @@ void Terminal::shutdown() {
   // Key 9 has cleared the screen already; every other way out (a fault,
   // Ctrl+C behind the notice, a lost terminal) has not.
   clear_if_no_alternate_screen();
+  // The window's size as it was, where the game changed it (and the player
+  // has not changed it since).
+  if (!size_back_.empty()) {
+    struct winsize ws {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row == room_rows_ &&
+        ws.ws_col == room_cols_) {
+      terminal_signals::write_all(size_back_);
+    }
+  }
   delscreen(as_screen(screen_));
   screen_ = nullptr;
+}
+
+void Terminal::ask_for_room() {
+  struct winsize ws {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
+  if (ws.ws_row >= kScreenRows && ws.ws_col >= kScreenCols) return;
+  const int rows = ws.ws_row;
+  const int cols = ws.ws_col;
+  room_rows_ = std::max(rows, kScreenRows);
+  room_cols_ = std::max(cols, kScreenCols);
+  terminal_signals::write_all("\033[8;" + std::to_string(room_rows_) + ";" +
+                              std::to_string(room_cols_) + "t");
+  // A terminal that takes the request resizes at once: wait a moment for
+  // its resize, so that the first screen is the game and not the notice.
+  constexpr std::int64_t kResizeWaitNs = 250'000'000;
+  const std::int64_t until = now_ns() + kResizeWaitNs;
+  while (now_ns() < until) {
+    const std::int64_t left = until - now_ns();
+    struct pollfd wake = {terminal_signals::wake_fd(), POLLIN, 0};
+    const struct timespec ts = {0, static_cast<long>(left)};
+    const int got = ppoll(&wake, 1, &ts, nullptr);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && (ws.ws_row != rows || ws.ws_col != cols)) {
+      break;
+    }
+    terminal_signals::take_events();  // another signal: wait on
+  }
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && (ws.ws_row != rows || ws.ws_col != cols)) {
+    size_back_ = "\033[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t";
+  }
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 
 #include "platform/posix_process.hpp"
 #include "platform/terminal/colour_styles.hpp"
+#include "platform/terminal/eight_bit.hpp"
 #include "platform/terminal/key_decoder.hpp"
 #include "platform/terminal/keyboard_protocol.hpp"
 
@@ -69,8 +70,13 @@ class Terminal final : public PosixProcess {
   bool blink_due() const;
   void render();
   void draw_cells();
+  // How many cells the presented screen changes against what is shown.
+  int changed_cells() const;
   void draw_notice();
   void hang_up();
+  // Asks a window smaller than 80 x 25 to grow to it, once, and notes how
+  // to put it back where it did.
+  void ask_for_room();
 
   bool open_ = false;
   bool closing_ = false;    // in shutdown: the last input is read, not acted on
@@ -78,6 +84,10 @@ class Terminal final : public PosixProcess {
   std::string clear_;       // clears the screen where there is no alternate one
   ColourStyles styles_;
 
+  bool eight_bit_ = false;           // the terminal is not in UTF-8: drawn through charset_
+  EightBitCharset charset_;          // (only with eight_bit_)
+  std::string startup_input_;        // read during the start-up round, decoded once drawn
+  bool cursor_report_seen_ = false;  // the probe's answer has come
   KeyDecoderSetup decoder_setup_;
   KeyDecoderState decoder_;
   std::vector<Text> decoded_;  // scratch for one decode
@@ -93,6 +103,11 @@ class Terminal final : public PosixProcess {
   std::int64_t next_blink_ns_ = 0;  // when its phase changes next
   int rows_ = 0;
   int cols_ = 0;
+  int room_rows_ = 0;  // the size asked for at start
+  int room_cols_ = 0;
+  std::string size_back_;  // the request that puts the window's size back
+  int row_offset_ = 0;     // where the screen's top-left cell stands
+  int col_offset_ = 0;
   int cursor_shown_ = -1;       // curs_set state last set, -1 unknown
   bool look_for_size_ = false;  // no resize signal can come: look now and then
   std::int64_t next_size_look_ns_ = 0;

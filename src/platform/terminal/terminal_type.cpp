@@ -2,15 +2,26 @@
 
 namespace platform {
 
+namespace {
+// `family` alone or with a suffix: foot, foot-extra.
+bool is_family(std::string_view term, std::string_view family) {
+  return term == family ||
+         (term.starts_with(family) && term.size() > family.size() && term[family.size()] == '-');
+}
+}  // namespace
+
 bool speaks_xterm(std::string_view term) {
   if (term.starts_with("xterm-") || term.ends_with("-256color")) return true;
   for (std::string_view family : {"kitty", "alacritty", "foot", "wezterm", "ghostty"}) {
-    if (term == family) return true;
-    if (term.starts_with(family) && term.size() > family.size() && term[family.size()] == '-') {
-      return true;
-    }
+    if (is_family(term, family)) return true;
   }
   return false;
+}
+
+bool takes_size_requests(std::string_view term) {
+  if (term.starts_with("screen") || term.starts_with("tmux")) return false;
+  return is_family(term, "xterm") || speaks_xterm(term) || term.starts_with("rxvt") ||
+         is_family(term, "mlterm") || is_family(term, "st") || is_family(term, "stterm");
 }
 
 std::string unknown_terminal_message(std::string_view term) {

@@ -16,6 +16,11 @@ inline constexpr const char* kXtermFallback = "xterm-256color";
 // wezterm and ghostty (each alone or with a -suffix: foot-extra).
 bool speaks_xterm(std::string_view term);
 
+// True for the types of terminal windows that take xterm's request to
+// resize the window (CSI 8 ; rows ; cols t): xterm's language, rxvt, mlterm,
+// st (stterm); not the multiplexers (screen, tmux), whose size is their window's.
+bool takes_size_requests(std::string_view term);
+
 // The Error line's text for a type that has no entry and no stand-in.
 std::string unknown_terminal_message(std::string_view term);
 

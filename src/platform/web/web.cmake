@@ -16,19 +16,44 @@ add_executable(glimbortuvaks ${web_main_sources})
 target_link_libraries(glimbortuvaks PRIVATE glim_shell glim_web glim_render glim_font glim_warnings)
 target_compile_definitions(glimbortuvaks PRIVATE GLIM_VERSION="${PROJECT_VERSION}")
 set_target_properties(glimbortuvaks PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${GLIM_WEB_DIR})
+# The folder may have been cleared since configuring (tools/build-web.sh does).
+add_custom_command(TARGET glimbortuvaks PRE_LINK COMMAND ${CMAKE_COMMAND} -E make_directory ${GLIM_WEB_DIR})
 target_link_options(glimbortuvaks PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
   -sMODULARIZE=1 -sEXPORT_NAME=createGlim -sENVIRONMENT=web
   -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=callMain,UTF8ToString
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=8388608 -sTOTAL_STACK=1048576)
 
-# The page's own files.
+# The page's own files, its icons for the home screen (made from the game's
+# icon by tools/make-icons.py) and the picture that sharing the page shows.
 file(GLOB GLIM_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/page/*)
-set(GLIM_PAGE_OUTPUTS)
+set(GLIM_PAGE_SOURCES)
 foreach(f ${GLIM_PAGE_FILES})
   get_filename_component(name ${f} NAME)
+  list(APPEND GLIM_PAGE_SOURCES "${f}=${name}")
+endforeach()
+foreach(size 192 512)
+  list(APPEND GLIM_PAGE_SOURCES "${CMAKE_SOURCE_DIR}/packaging/icons/glimbortuvaks-${size}.png=icon-${size}.png")
+endforeach()
+list(APPEND GLIM_PAGE_SOURCES "${CMAKE_SOURCE_DIR}/docs/screenshots/title.png=title.png")
+set(GLIM_PAGE_OUTPUTS)
+foreach(pair ${GLIM_PAGE_SOURCES})
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 from)
+  list(GET pair 1 name)
   add_custom_command(OUTPUT ${GLIM_WEB_DIR}/${name}
-    COMMAND ${CMAKE_COMMAND} -E copy ${f} ${GLIM_WEB_DIR}/${name} DEPENDS ${f} VERBATIM)
+    COMMAND ${CMAKE_COMMAND} -E copy ${from} ${GLIM_WEB_DIR}/${name} DEPENDS ${from} VERBATIM)
   list(APPEND GLIM_PAGE_OUTPUTS ${GLIM_WEB_DIR}/${name})
 endforeach()
-add_custom_target(glim_page ALL DEPENDS ${GLIM_PAGE_OUTPUTS})
+
+# The service worker that keeps all of them for offline play, named after a
+# hash of them all: written once everything else is in place.
+set(GLIM_SW_TEMPLATE ${CMAKE_SOURCE_DIR}/src/platform/web/app/sw.js.in)
+set(GLIM_SW_SCRIPT ${CMAKE_SOURCE_DIR}/src/platform/web/app/make-sw.cmake)
+add_custom_command(OUTPUT ${GLIM_WEB_DIR}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DDIR=${GLIM_WEB_DIR} -DTEMPLATE=${GLIM_SW_TEMPLATE} -DVERSION=${PROJECT_VERSION}
+          -P ${GLIM_SW_SCRIPT}
+  DEPENDS ${GLIM_PAGE_OUTPUTS} ${GLIM_SW_TEMPLATE} ${GLIM_SW_SCRIPT} glimbortuvaks
+          $<TARGET_FILE:glimbortuvaks>
+  VERBATIM)
+add_custom_target(glim_page ALL DEPENDS ${GLIM_PAGE_OUTPUTS} ${GLIM_WEB_DIR}/sw.js)

@@ -3,10 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "console/console.hpp"
+#include "platform/render/calm_screen.hpp"
 #include "platform/render/cell_renderer.hpp"
 
 namespace web {
@@ -33,6 +32,10 @@ struct Picture {
   // When the picture next changes by itself (a blink, the cursor), in the
   // page's milliseconds; -1 when nothing on it blinks.
   double next_change_ms = -1;
+  // For a visitor who asks for reduced motion: what flashes held steady,
+  // the blink and the cursor drawn steady.
+  bool calm = false;
+  render::CalmScreen calm_screen;
 };
 
 Picture& picture();
@@ -41,16 +44,5 @@ Picture& picture();
 bool draw_picture(double t_ms);
 // Draw every cell afresh with the next draw.
 void invalidate_picture();
-
-// The page's key numbers: a character code 0..255, or 256 + a scan code for a
-// key without a character. Of a key text and back.
-int page_key_number(const Text& key);
-// The named keys the page turns key events into (DOM key names, "Enter",
-// "ArrowUp", "F1"...), as JSON: {"Enter": 13, "ArrowUp": 328, ...}.
-std::string page_key_table_json();
-// An offer of keys as the page receives it (JSON, strings in UTF-8):
-// [{"key": 97, "caption": "A  1-2", "label": "A, paard 1 en 2, betaalt 27",
-//   "any": false}, ...]
-std::string offer_json(const std::vector<OfferedKey>& keys);
 
 }  // namespace web

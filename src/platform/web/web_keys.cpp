@@ -1,11 +1,10 @@
-// Key texts as the page's key numbers, the named keys the page knows, and
-// offers of keys as the page receives them.
+#include "platform/web/web_keys.hpp"
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "console/cp437.hpp"
-#include "platform/web/web_exports.hpp"
 
 namespace web {
 

@@ -12,6 +12,7 @@
 #include "platform/font/vga_font.hpp"
 #include "platform/web/web_audio.hpp"
 #include "platform/web/web_exports.hpp"
+#include "platform/web/web_keys.hpp"
 #include "platform/web/web_platform.hpp"
 #include "shell/shell.hpp"
 
@@ -45,6 +46,11 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* glim_picture() {
 // changed and the phase drawn are at glim_picture_changed(): first row, last
 // row, first column, last column (0-based cells), phase bits (1 the blink
 // on, 2 the cursor on).
+// Reduced motion on or off (the visitor's prefers-reduced-motion).
+EMSCRIPTEN_KEEPALIVE void glim_picture_calm(int on) {
+  web::picture().calm = on != 0;
+  web::invalidate_picture();
+}
 EMSCRIPTEN_KEEPALIVE int glim_draw_picture(double t_ms) {
   return web::draw_picture(t_ms) ? 1 : 0;
 }

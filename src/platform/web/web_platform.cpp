@@ -8,6 +8,7 @@
 
 #include "platform/web/web_audio.hpp"
 #include "platform/web/web_exports.hpp"
+#include "platform/web/web_keys.hpp"
 
 // The page side lives in Module.page (glim.js). Every wait below resolves a
 // promise there; Asyncify unwinds the game's stack meanwhile, so the browser
@@ -102,9 +103,10 @@ bool draw_picture(double t_ms) {
   cursor.col = s.cursor[1];
   cursor.visible = s.cursor[2] != 0;
   const auto t_ns = static_cast<std::int64_t>(std::floor(t_ms * 1e6));
-  const render::Phase phase = render::phase_at(t_ns);
   Picture& p = picture();
-  const std::vector<render::Span>& spans = p.renderer.draw(screen, cursor, phase);
+  const render::Phase phase = p.calm ? render::Phase{} : render::phase_at(t_ns);
+  const std::vector<render::Span>& spans =
+      p.renderer.draw(p.calm ? p.calm_screen.filter(screen, t_ns) : screen, cursor, phase);
   std::int32_t* c = p.changed;
   c[0] = c[1] = c[2] = c[3] = -1;
   c[4] = (phase.blink_on ? 1 : 0) | (phase.cursor_on ? 2 : 0);
@@ -118,8 +120,13 @@ bool draw_picture(double t_ms) {
     c[2] = std::min(c[2], static_cast<std::int32_t>(span.col_from));
     c[3] = std::max(c[3], static_cast<std::int32_t>(span.col_to));
   }
-  const std::int64_t next = p.renderer.next_change(t_ns);
-  p.next_change_ms = next < 0 ? -1.0 : static_cast<double>(next) / 1e6;
+  if (p.calm) {
+    const std::int64_t next = p.calm_screen.next_change();
+    p.next_change_ms = next < 0 ? -1.0 : static_cast<double>(next) / 1e6;
+  } else {
+    const std::int64_t next = p.renderer.next_change(t_ns);
+    p.next_change_ms = next < 0 ? -1.0 : static_cast<double>(next) / 1e6;
+  }
   return !spans.empty();
 }
 

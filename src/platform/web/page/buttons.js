@@ -4,7 +4,8 @@
 //
 // An offer is a list of { key, caption, label, any }: the page's key number
 // (keys.js), a short caption for the button, the whole name for a screen
-// reader, and whether the key stands for "any key".
+// reader, and whether the key stands for "any key". From the keyboard (Enter
+// or Space on a focused button) the press comes with the button's click.
 export class KeyButtons {
   constructor(container, press) {
     this.container = container;
@@ -17,6 +18,11 @@ export class KeyButtons {
       e.preventDefault();
       press(Number(b.dataset.code));
     });
+    container.addEventListener("click", (e) => {
+      const b = e.target.closest("button");
+      if (!b || e.detail !== 0) return;  // a pointer's click: its press went in already
+      press(Number(b.dataset.code));
+    });
     container.addEventListener("contextmenu", (e) => e.preventDefault());
   }
 
@@ -26,7 +32,7 @@ export class KeyButtons {
     this.update();
   }
 
-  // Whether the buttons show (a touch device) or not.
+  // Whether the buttons show or not.
   enable(on) {
     this.enabled = on;
     this.update();
@@ -37,6 +43,8 @@ export class KeyButtons {
     const sig = JSON.stringify(list);
     if (sig === this.shown) return;
     this.shown = sig;
+    const active = document.activeElement;
+    const focused = active && this.container.contains(active) ? active.dataset.code : null;
     this.container.replaceChildren(...list.map((k) => {
       const b = document.createElement("button");
       b.type = "button";
@@ -47,6 +55,12 @@ export class KeyButtons {
     }));
     this.container.dataset.count = String(list.length);
     this.container.classList.toggle("pairs", list.length > 6);
+    // The keyboard's focus stays on the keys: on the same key where the
+    // next screen has it, else on the first.
+    if (focused !== null) {
+      const again = this.container.querySelector(`button[data-code="${focused}"]`) || this.container.firstElementChild;
+      if (again) again.focus();
+    }
   }
 
   // What the buttons show, for tests.

@@ -6,6 +6,7 @@
 import { KeyButtons } from "./buttons.js";
 import { KeyQueue, isGestureKey, keyCode, keyTable } from "./keys.js";
 import { MIN_WIDTH, Notices } from "./notices.js";
+import { ScreenReaderCopy } from "./reader.js";
 import { Screen, screenGeometry } from "./screen.js";
 import { Sound } from "./sound.js";
 import { timerIn } from "./timers.js";
@@ -13,6 +14,7 @@ import { timerIn } from "./timers.js";
 const canvas = document.getElementById("screen");
 const notices = new Notices(document.getElementById("notice"), document.getElementById("small"));
 const keyPad = document.getElementById("keys");
+const panel = document.getElementById("panel");
 
 // Debug and test access to the page (window.glim).
 const glim = {
@@ -33,9 +35,10 @@ let drawPending = false;
 let keyWaker = null;
 let offered = [];
 const sound = new Sound();
-// Buttons: on a device whose main pointer is coarse, or once the first
-// input was a touch.
+// The buttons are laid out for touch on a device whose main pointer is
+// coarse, or once the first input was a touch; else for a mouse.
 const coarse = window.matchMedia && window.matchMedia("(pointer: coarse)").matches;
+let touchLayout = coarse;
 let firstInput = true;
 
 function pushKey(code) {
@@ -51,12 +54,21 @@ function cellsView() {
   return mod.HEAPU8.subarray(mod._glim_cells(), mod._glim_cells() + 2 * geo.cols * geo.rows);
 }
 
+// The screen's text for a screen reader, and its live region.
+const reader = new ScreenReaderCopy(document.getElementById("screen-text"), document.getElementById("said"), timerIn);
+
 let drawnPresents = 0;
 function drawNow() {
   drawPending = false;
   if (!screen) return;
   drawnPresents = mod._glim_presents();
   screen.draw();
+  if (glim.state === "running") {
+    const rows = glim.screenText().split("\n");
+    const cells = cellsView();
+    const looks = rows.map((text, r) => text + String.fromCharCode(...cells.subarray(2 * r * geo.cols, 2 * (r + 1) * geo.cols)));
+    reader.update(rows, looks);
+  }
 }
 
 function scheduleDraw() {
@@ -131,8 +143,22 @@ async function start() {
   mod.callMain([]);
 }
 
+// Whether a key press belongs to a focused button of the page: its Enter
+// and Space press the button, not a key of the game.
+function forButton(e) {
+  const t = e.target;
+  return t instanceof Element && t.closest("button") !== null && (e.key === "Enter" || e.key === " ");
+}
+
 window.addEventListener("keydown", (e) => {
   firstInput = false;
+  if (forButton(e)) return;
+  // After the end, Enter or Space starts anew (as a click or a tap does).
+  if (glim.state === "ended" && mod && !e.repeat && (e.key === "Enter" || e.key === " ")) {
+    e.preventDefault();
+    location.reload();
+    return;
+  }
   const code = mod ? keyCode(e, table, (cp) => mod._glim_cp437_from_unicode(cp)) : null;
   if (code === null) return;  // the browser's, or no key of the game's
   e.preventDefault();
@@ -141,12 +167,12 @@ window.addEventListener("keydown", (e) => {
   else if (glim.state === "running") pushKey(code);
 }, true);
 
-// A touch as the first input brings the buttons.
+// A touch as the first input lays the buttons out for touch.
 let downAfterEnd = false;
 window.addEventListener("pointerdown", (e) => {
   downAfterEnd = glim.state === "ended";
-  if (firstInput && e.pointerType === "touch" && !buttons.enabled) {
-    buttons.enable(true);
+  if (firstInput && e.pointerType === "touch" && !touchLayout) {
+    touchLayout = true;
     layout();
   }
   firstInput = false;
@@ -163,31 +189,62 @@ window.addEventListener("click", () => {
 
 // ---- Layout ------------------------------------------------------------------
 
-// The screen fills the window; with buttons it shares the window with them:
-// the buttons below the screen when the window is tall, beside it when it
-// is wide.
+// The screen shares the window with the panel of key buttons and the page's
+// controls, placed where it takes least from the screen: laid out for
+// touch, below the screen when the window is tall and beside it when it is
+// wide; on a desktop a bar below or a column beside, whichever leaves the
+// larger screen.
+const PANEL_GAP = 8;
+const BUTTON_H = 44;
+const SIDE_W = 200;
 function layout() {
   const w = window.innerWidth;
   const h = window.innerHeight;
   notices.fitWidth(w);
-  keyPad.hidden = !buttons.enabled;
   if (!screen) return;
-  let area = { x: 0, y: 0, w, h };
-  if (buttons.enabled) {
+  const aspect = geo.height / geo.width;
+  const scaleIn = (aw, ah) => Math.min(aw / geo.width, ah / geo.height);
+  let mode;
+  let area;
+  if (touchLayout) {
     if (h > 0.75 * w) {
-      area = { x: 0, y: 0, w, h: Math.min(h * 0.6, (w * geo.height) / geo.width), alignY: "start" };
+      mode = "below";
+      area = { x: 0, y: 0, w, h: Math.min(h * 0.6, w * aspect), alignY: "start" };
     } else {
-      area = { x: 0, y: 0, w: w - Math.max(130, 0.2 * w), h, alignX: "start" };
+      mode = "beside";
+      area = { x: 0, y: 0, w: w - Math.max(150, 0.2 * w), h, alignX: "start" };
+    }
+  } else {
+    // Up to 14 keys and the two controls, each about 86 pixels wide.
+    const perRow = Math.max(1, Math.floor((w - 2 * PANEL_GAP) / 86));
+    const rows = Math.ceil(16 / perRow);
+    const barH = rows * BUTTON_H + (rows + 1) * PANEL_GAP;
+    if (scaleIn(w, h - barH) >= scaleIn(w - SIDE_W, h)) {
+      mode = "bar";
+      // The screen and the bar as one block, centred in the window.
+      const sh = Math.min(h - barH, w * aspect);
+      area = { x: 0, y: Math.max(0, (h - barH - sh) / 2), w, h: sh };
+    } else {
+      mode = "side";
+      area = { x: 0, y: 0, w: w - SIDE_W, h, alignX: "start" };
     }
   }
   screen.fit(area);
-  if (buttons.enabled) {
-    const r = screen.rect;
-    const below = h > 0.75 * w;
-    keyPad.classList.toggle("below", below);
-    keyPad.classList.toggle("beside", !below);
-    keyPad.style.left = `${below ? 0 : r.x + r.w}px`;
-    keyPad.style.top = `${below ? r.y + r.h : 0}px`;
+  if (mode === "side") {
+    // The screen and the column as one block, centred in the window.
+    const spare = area.w - screen.rect.w;
+    if (spare > 1) screen.fit({ ...area, x: spare / 2, w: area.w - spare / 2 });
+  }
+  const r = screen.rect;
+  panel.className = mode;
+  keyPad.classList.toggle("below", mode === "below");
+  keyPad.classList.toggle("beside", mode === "beside");
+  if (mode === "below" || mode === "bar") {
+    Object.assign(panel.style, { left: "0px", top: `${r.y + r.h}px`, width: `${w}px`,
+                                 height: mode === "bar" ? "auto" : `${h - (r.y + r.h)}px` });
+  } else {
+    const width = mode === "side" ? Math.min(SIDE_W, w - (r.x + r.w)) : w - (r.x + r.w);
+    Object.assign(panel.style, { left: `${r.x + r.w}px`, top: "0px", width: `${width}px`, height: `${h}px` });
   }
   drawNow();
 }
@@ -230,6 +287,13 @@ glim.drawn = () => mod !== null && screen !== null && !drawPending && drawnPrese
 // The keys the game offers now, as the page received them.
 glim.offered = () => offered;
 glim.touchKeys = () => buttons.list();
+glim.panelLayout = () => panel.className;
+// What the live region said so far.
+glim.spoken = () => reader.log.slice();
+// Sound on or off (the page's sound button), and the game's keyboard back.
+glim.setSound = (on) => sound.setOn(on);
+glim.soundOn = () => sound.on;
+glim.focusScreen = () => canvas.focus();
 // Where a cell is on the page, in CSS pixels.
 glim.cellRect = (row, col) => {
   const r = canvas.getBoundingClientRect();
@@ -270,6 +334,10 @@ if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "funct
   glim.endMessage = "no WebAssembly";
   notices.show("Deze browser kan het spel niet spelen: hij kent geen WebAssembly.\n\n" +
                "Probeer een recente versie van een gangbare browser.");
+} else if (typeof createGlim !== "function") {
+  // The module's loader did not come: glim-load.js has its notice up.
+  glim.state = "ended";
+  glim.endMessage = "no loader";
 } else {
   createGlim({ page, print: (t) => console.log(t), printErr: (t) => console.warn(t) })
     .then((m) => {
@@ -278,14 +346,31 @@ if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "funct
       table = keyTable(mod);
       keys = new KeyQueue(mod._glim_key_buffer_size());
       screen = new Screen(canvas, mod);
-      buttons.enable(coarse);
+      // Asked for reduced motion, nothing flashes: flashing segments held
+      // steady, the blink and the cursor steady (the game's timing and
+      // sound as ever).
+      const calm = window.matchMedia ? window.matchMedia("(prefers-reduced-motion: reduce)") : null;
+      const applyCalm = () => {
+        mod._glim_picture_calm(calm && calm.matches ? 1 : 0);
+        drawNow();
+      };
+      if (calm) calm.addEventListener("change", applyCalm);
+      mod._glim_picture_calm(calm && calm.matches ? 1 : 0);
+      buttons.enable(true);
       layout();
+      if (window.glimLoad && glimLoad.failure) {
+        // Opened as a file: its notice stays, and so does the game.
+        glim.state = "ended";
+        glim.endMessage = glimLoad.failure;
+        return;
+      }
       glim.state = "ready";
-      notices.show(Notices.started(coarse));
+      notices.show(Notices.started(touchLayout, glim.startHint ? glim.startHint() : ""));
     })
     .catch((err) => {
       glim.state = "ended";
       glim.endMessage = String(err);
-      notices.show(`Het spel kon niet laden.\n${err}`);
+      if (window.glimLoad) glimLoad.failed(err);
+      else notices.show(`Het spel kon niet laden.\n${err}`);
     });
 }

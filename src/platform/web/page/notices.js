@@ -29,12 +29,15 @@ export class Notices {
     return tooSmall;
   }
 
-  static started(touch) {
-    return touch ? "Glimbortuvaks\n\nTik om te beginnen." : "Glimbortuvaks\n\nKlik of druk op een toets om te beginnen.";
+  // The start notice; `hint` a line to add (to turn an upright phone).
+  static started(touch, hint = "") {
+    return (touch ? "Glimbortuvaks\n\nTik om te beginnen: de eerste tik start het spel en het geluid."
+                  : "Glimbortuvaks\n\nKlik om te beginnen: de eerste klik start het spel en het geluid." +
+                    "\n(Een toets start het ook.)") + (hint ? `\n\n${hint}` : "");
   }
 
   static ended(message) {
-    return message ? `${message}\n\nKlik om opnieuw te beginnen.`
-                   : "Het programma is beëindigd.\n\nKlik om opnieuw te beginnen.";
+    const again = "Klik, tik of druk op Enter of de spatiebalk om opnieuw te beginnen.";
+    return message ? `${message}\n\n${again}` : `Het programma is beëindigd.\n\n${again}`;
   }
 }

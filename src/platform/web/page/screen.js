@@ -4,9 +4,11 @@
 // part of that picture into a canvas of one canvas pixel per device pixel,
 // scaled, and asks for the next draw when the picture changes by itself.
 //
-// The scaling, all of it here: each device pixel of a cell shows the
-// picture's pixel it falls in, so whole multiples of 9 x 16 are exact and
-// other sizes stay sharp.
+// The scaling, all of it here: at or above the cell's own size each device
+// pixel of a cell shows the picture's pixel it falls in, so whole multiples
+// of 9 x 16 are exact and other sizes stay sharp; below it each device pixel
+// is the mean of the picture's pixels it covers (by area), so that no row or
+// column of a glyph is ever dropped and every character stays itself.
 
 // The cell size in device pixels for a screen at most devW x devH: a whole
 // multiple of the cell where one fills the space nearly as well, else the
@@ -40,6 +42,24 @@ function exactSize(n, dpr) {
     if (exactPx(m, dpr)) return m;
   }
   return n;
+}
+
+// For each of n device pixels across `size` picture pixels: the picture
+// pixels it covers and the share of it each one takes, as a flat list
+// [pixel, share, pixel, share, ...]; the shares add up to 1.
+export function areaCover(n, size) {
+  const out = [];
+  for (let i = 0; i < n; ++i) {
+    const from = (i * size) / n;
+    const to = ((i + 1) * size) / n;
+    const list = [];
+    for (let p = Math.floor(from); p < Math.min(size, Math.ceil(to)); ++p) {
+      const part = Math.min(to, p + 1) - Math.max(from, p);
+      if (part > 1e-9) list.push(p, part / (to - from));
+    }
+    out.push(list);
+  }
+  return out;
 }
 
 // The text screen's geometry as the module has it: columns, rows, cell size.
@@ -91,6 +111,11 @@ export class Screen {
                                 (_, x) => Math.floor(x / this.W) * cellW + Math.floor(((x % this.W) * cellW) / this.W));
     this.srcY = Int32Array.from({ length: rows * this.H },
                                 (_, y) => Math.floor(y / this.H) * cellH + Math.floor(((y % this.H) * cellH) / this.H));
+    // Smaller than the cell: which picture pixels of its cell each device
+    // pixel covers, and how much of it each takes.
+    this.byArea = this.W < cellW || this.H < cellH;
+    this.colCover = areaCover(this.W, cellW);
+    this.rowCover = areaCover(this.H, cellH);
     this.stride = cw;
     this.ctx.fillStyle = "#000";
     this.ctx.fillRect(0, 0, cw, ch);
@@ -126,11 +151,49 @@ export class Screen {
     const pw = this.geo.width;
     const picture = new Uint32Array(this.mod.HEAPU8.buffer, this.mod._glim_picture(), pw * this.geo.height);
     const x0 = c0 * W, x1 = (c1 + 1) * W, y0 = r0 * H, y1 = (r1 + 1) * H;
-    for (let y = y0; y < y1; ++y) {
-      const from = srcY[y] * pw;
-      const at = y * stride;
-      for (let x = x0; x < x1; ++x) pixels[at + x] = picture[from + srcX[x]];
+    if (this.byArea) {
+      this.blitByArea(picture, x0, x1, y0, y1);
+    } else {
+      for (let y = y0; y < y1; ++y) {
+        const from = srcY[y] * pw;
+        const at = y * stride;
+        for (let x = x0; x < x1; ++x) pixels[at + x] = picture[from + srcX[x]];
+      }
     }
     this.ctx.putImageData(this.image, 0, 0, x0, y0, x1 - x0, y1 - y0);
+  }
+
+  // Each device pixel the mean, by area, of the picture's pixels under it
+  // (the bytes R, G, B, A in memory order, the same in the canvas's image).
+  blitByArea(picture, x0, x1, y0, y1) {
+    const { W, H, stride, pixels, colCover, rowCover } = this;
+    const { width: pw, cellW, cellH } = this.geo;
+    const bytes = new Uint8Array(picture.buffer, picture.byteOffset, picture.length * 4);
+    const out = new Uint8Array(pixels.buffer);
+    for (let y = y0; y < y1; ++y) {
+      const rows = rowCover[y % H];
+      const top = Math.floor(y / H) * cellH;
+      for (let x = x0; x < x1; ++x) {
+        const cols = colCover[x % W];
+        const left = Math.floor(x / W) * cellW;
+        let r = 0, g = 0, b = 0;
+        for (let i = 0; i < rows.length; i += 2) {
+          const line = (top + rows[i]) * pw + left;
+          const wy = rows[i + 1];
+          for (let j = 0; j < cols.length; j += 2) {
+            const at = (line + cols[j]) * 4;
+            const w = wy * cols[j + 1];
+            r += bytes[at] * w;
+            g += bytes[at + 1] * w;
+            b += bytes[at + 2] * w;
+          }
+        }
+        const o = (y * stride + x) * 4;
+        out[o] = Math.round(r);
+        out[o + 1] = Math.round(g);
+        out[o + 2] = Math.round(b);
+        out[o + 3] = 255;
+      }
+    }
   }
 }

@@ -12,6 +12,8 @@ export class Sound {
     this.node = null;
     this.suspended = false;
     this.lastPost = 0;
+    this.gain = null;
+    this.on = true;
     // For tests: { rate, context, record(), take() } once sound runs.
     this.testAccess = null;
   }
@@ -30,7 +32,12 @@ export class Sound {
       outputChannelCount: [1],
       processorOptions: { prebuffer: Math.round(ctx.sampleRate * AUDIO_PREBUFFER_S) },
     });
-    node.connect(ctx.destination);
+    // Sound off is silence at the output: the game's sound runs on
+    // unchanged, so that turned on again it is where the game is.
+    const gain = ctx.createGain();
+    gain.gain.value = this.on ? 1 : 0;
+    node.connect(gain).connect(ctx.destination);
+    this.gain = gain;
     this.ctx = ctx;
     this.node = node;
     let pendingTake = null;
@@ -76,6 +83,12 @@ export class Sound {
       },
     };
     return true;
+  }
+
+  // Sound on or off (the page's sound button).
+  setOn(on) {
+    this.on = !!on;
+    if (this.gain) this.gain.gain.value = this.on ? 1 : 0;
   }
 
   get rate() {

@@ -1,0 +1,104 @@
+// The screen for a screen reader: the text of the 80 x 25 cells as text
+// (row by row, as they read), kept current, and a polite live region that
+// says what changed: a whole new screen once it is drawn, else each row
+// that changed (a message box's lines, a stake and the capital) once it
+// stands still, and a row that flashed (the finishing pair) when its flash
+// ends. Rows that keep moving (the horses, a count running up) are said
+// only when they stop, and only if their text then says something new.
+
+// Drawing characters, shades and the table's bars say nothing; dots on
+// their own or in a run (the track, a "KAPITAAL.......:" leader) neither.
+const SILENT = /[|\u2500-\u259f\u25a0-\u25ff]/g;
+export function spokenRow(row) {
+  return row.replace(SILENT, " ").replace(/\.{2,}/g, " ").replace(/(^|\s)\.(?=\s|$)/g, " ").replace(/\s+/g, " ").trim();
+}
+
+// A row is still once it has not changed for STILL_MS; changes less than
+// EPISODE_MS apart are one stretch of movement.
+const STILL_MS = 300;
+const EPISODE_MS = 1000;
+// Changes are gathered this long before they are said.
+const GATHER_MS = 150;
+// This many rows with new text make a new screen.
+const NEW_SCREEN_ROWS = 10;
+
+export class ScreenReaderCopy {
+  // `copy` holds the rows as text, `live` is the polite live region.
+  constructor(copy, live, timerIn = (ms, f) => setTimeout(f, ms)) {
+    this.copy = copy;
+    this.live = live;
+    this.timerIn = timerIn;
+    this.rows = [];    // the text of each row
+    this.looks = [];   // its text and colours
+    this.said = [];    // what was said of it last
+    this.moves = [];   // { last, looks: Set, flashed } of its last stretch of changes
+    this.pending = false;
+    this.log = [];
+  }
+
+  // The screen's rows now (plain Unicode text) and their looks (the text
+  // with the colours), at page time `now`.
+  update(rows, looks, now = performance.now()) {
+    let changed = false;
+    for (let r = 0; r < rows.length; ++r) {
+      if (this.looks[r] === looks[r]) continue;
+      changed = true;
+      const m = this.moves[r];
+      if (!m || now - m.last > EPISODE_MS) {
+        this.moves[r] = { last: now, looks: new Set([this.looks[r]]), flashed: false };
+      } else {
+        // Back to a look of this same stretch: the row flashes.
+        if (m.looks.has(looks[r])) m.flashed = true;
+        m.looks.add(looks[r]);
+        m.last = now;
+      }
+      this.rows[r] = rows[r];
+      this.looks[r] = looks[r];
+      if (this.said[r] === undefined) this.said[r] = "";
+    }
+    if (!changed) return;
+    this.copy.textContent = this.rows.map(spokenRow).filter((t) => t.length > 0).join("\n");
+    this.flushLater(GATHER_MS);
+  }
+
+  flushLater(ms) {
+    if (this.pending) return;
+    this.pending = true;
+    this.timerIn(ms, () => {
+      this.pending = false;
+      this.flush(performance.now());
+    });
+  }
+
+  flush(now) {
+    const moving = (r) => this.moves[r] && now - this.moves[r].last < STILL_MS;
+    const anyMoving = this.rows.some((_, r) => moving(r));
+    const fresh = this.rows.filter((row, r) => spokenRow(row || "") !== this.said[r]).length;
+    let message = "";
+    if (fresh >= NEW_SCREEN_ROWS) {
+      // A new screen: all of it, once all of it is drawn.
+      if (!anyMoving) {
+        message = this.rows.map(spokenRow).filter((t) => t.length > 0).join(". ");
+        this.rows.forEach((row, r) => {
+          this.said[r] = spokenRow(row || "");
+          if (this.moves[r]) this.moves[r].flashed = false;
+        });
+      }
+    } else {
+      const due = [];
+      for (let r = 0; r < this.rows.length; ++r) {
+        const text = spokenRow(this.rows[r] || "");
+        const flashed = this.moves[r] && this.moves[r].flashed;
+        if ((text === this.said[r] && !flashed) || moving(r)) continue;
+        due.push(text);
+        this.said[r] = text;
+        if (flashed) this.moves[r].flashed = false;
+      }
+      message = due.filter((t) => t.length > 0).join(". ");
+    }
+    if (anyMoving) this.flushLater(STILL_MS);
+    if (message.length === 0) return;
+    this.live.textContent = message;
+    this.log.push(message);
+  }
+}

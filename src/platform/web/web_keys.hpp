@@ -1,0 +1,24 @@
+// Keys between the game and the page: key texts as the page's key numbers,
+// the named keys the page turns key events into, and offers of keys as the
+// page receives them. Pure (no Emscripten), so the native tests check it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+
+namespace web {
+
+// The page's key numbers: a character code 0..255, or 256 + a scan code for a
+// key without a character; -1 for a text that is no key.
+int page_key_number(const Text& key);
+// The named keys the page turns key events into (DOM key names, "Enter",
+// "ArrowUp", "F1"...), as JSON: {"Enter": 13, "ArrowUp": 328, ...}.
+std::string page_key_table_json();
+// An offer of keys as the page receives it (JSON, strings in UTF-8):
+// [{"key": 65, "caption": "A  1-2", "label": "A, paard 1 en 2, betaalt 27",
+//   "any": false}, ...]
+std::string offer_json(const std::vector<OfferedKey>& keys);
+
+}  // namespace web

@@ -1,0 +1,123 @@
+// An 8-bit terminal: the glyphs in the locale's set (ASCII in the C locale)
+// or the line-drawing set, the bytes typed read as Latin-1 where the locale
+// has nothing above ASCII; and the start-up probe's answers picked out of
+// the input.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/eight_bit.hpp"
+#include "platform/terminal/key_decoder.hpp"
+#include "platform/terminal/keyboard_protocol.hpp"
+
+namespace {
+
+using platform::EightBitCharset;
+
+// The C locale for one test, the one before afterwards.
+class CLocale : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+  }
+  void TearDown() override { std::setlocale(LC_ALL, saved_.c_str()); }
+
+ private:
+  std::string saved_;
+};
+
+using TerminalEightBit = CLocale;
+
+TEST_F(TerminalEightBit, GlyphsFromAsciiAndTheLineDrawingSet) {
+  const EightBitCharset set = platform::eight_bit_charset();
+  struct Case {
+    int code;
+    char line;           // 0: drawn as `byte`
+    unsigned char byte;  // the byte, or the stand-in for a line
+  };
+  const Case cases[] = {
+      {'A', 0, 'A'},    {'~', 0, '~'},    {0xCD, 'q', '-'}, {0xBA, 'x', '|'}, {0xC9, 'l', '+'},
+      {0xBC, 'j', '+'}, {0xC4, 'q', '-'}, {0xC5, 'n', '+'}, {0xB0, 'a', '#'}, {0xB2, 'a', '#'},
+      {0xDB, '0', '#'}, {0xDF, '0', '#'}, {0xF8, 'f', 'o'}, {0x82, 0, 'e'},   {0x89, 0, 'e'},
+      {0x9A, 0, 'U'},   {0xE1, 0, 'B'},   {0xFF, 0, ' '},   {0x00, 0, ' '},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(set.glyphs[c.code].line, c.line) << "code " << c.code;
+    EXPECT_EQ(set.glyphs[c.code].byte, c.byte) << "code " << c.code;
+  }
+  // Not one byte above ASCII is drawn in the C locale.
+  for (int code = 0; code < 256; ++code) EXPECT_LT(set.glyphs[code].byte, 0x80) << code;
+}
+
+TEST_F(TerminalEightBit, TypedBytesAreLatin1InTheCLocale) {
+  const EightBitCharset set = platform::eight_bit_charset();
+  EXPECT_EQ(set.typed_codes[0xE9 - 0x80], 130);  // é
+  EXPECT_EQ(set.typed_codes[0xFC - 0x80], 129);  // ü
+  EXPECT_EQ(set.typed_codes[0xA3 - 0x80], 156);  // £
+  EXPECT_EQ(set.typed_codes[0xEB - 0x80], 137);  // ë
+  EXPECT_EQ(set.typed_codes[0x9B - 0x80], 0);    // a C1 control (CSI), no character
+  EXPECT_EQ(set.typed_codes[0x80 - 0x80], 0);
+  EXPECT_EQ(set.typed_codes[0xFE - 0x80], 0);  // þ: no PC code
+}
+
+TEST_F(TerminalEightBit, NoticeTextInTheLocalesSet) {
+  const EightBitCharset set = platform::eight_bit_charset();
+  EXPECT_EQ(platform::eight_bit_text(L"Ctrl+C be\u00EBindigt \u2550", set), "Ctrl+C beeindigt -");
+}
+
+TEST_F(TerminalEightBit, TheDecoderTypesEachByteInTheSet) {
+  platform::KeyDecoderSetup setup;
+  setup.eight_bit = true;
+  setup.eight_bit_codes = platform::eight_bit_charset().typed_codes;
+  platform::KeyDecoderState state;
+  std::vector<Text> keys;
+  // é, a, ü, a C1 CSI byte (dropped alone), then 1: no byte waits for more.
+  platform::decode_key_bytes(state, setup,
+                             "\xE9"
+                             "a\xFC\x9B"
+                             "1",
+                             0, keys);
+  const std::vector<Text> want = {Text(1, '\x82'), Text("a"), Text(1, '\x81'), Text("1")};
+  EXPECT_EQ(keys, want);
+  EXPECT_FALSE(platform::decode_deadline(state, setup).has_value());
+  // Without the set the same é starts a UTF-8 sequence that never ends.
+  setup.eight_bit = false;
+  keys.clear();
+  platform::KeyDecoderState utf8;
+  platform::decode_key_bytes(utf8, setup, "\xE9", 0, keys);
+  EXPECT_TRUE(keys.empty());
+}
+
+TEST(TerminalStartUpRound, CursorReportTakenOutOfTheInput) {
+  struct Case {
+    std::string in;
+    std::optional<int> column;
+    std::string left;
+  };
+  const Case cases[] = {
+      {"\x1b[12;3R", 3, ""},
+      {"x\x1b[?0u\x1b[1;2R\x1b[?62;22cy", 2, "x\x1b[?0u\x1b[?62;22cy"},
+      {"\x1b[1;2H\x1b[5;10R", 10, "\x1b[1;2H"},
+      {"\x1b[;2R", std::nullopt, "\x1b[;2R"},
+      {"\x1b[1;2", std::nullopt, "\x1b[1;2"},
+      {"abc", std::nullopt, "abc"},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = c.in;
+    EXPECT_EQ(platform::take_cursor_report(bytes), c.column) << c.in;
+    EXPECT_EQ(bytes, c.left) << c.in;
+  }
+}
+
+TEST(TerminalStartUpRound, DeviceAttributesEndTheRound) {
+  EXPECT_TRUE(platform::has_device_attributes("\x1b[?62;22c"));
+  EXPECT_TRUE(platform::has_device_attributes("ab\x1b[?0u\x1b[?1;2c"));
+  EXPECT_FALSE(platform::has_device_attributes("\x1b[?0u"));
+  EXPECT_FALSE(platform::has_device_attributes("\x1b[?62;22"));
+  EXPECT_FALSE(platform::has_device_attributes("\x1b[62c"));
+}
+
+}  // namespace
