@@ -10,6 +10,7 @@
 
 #include "console/timer.hpp"
 #include "console/tones.hpp"
+#include "support/fft.hpp"
 
 namespace bench {
 
@@ -216,26 +217,7 @@ Spur strongest_spur(const std::vector<std::int16_t>& samples, double rate, doubl
     for (int k = 0; k < 7; ++k) win += (k % 2 == 0 ? a[k] : -a[k]) * std::cos(k * w);
     x[i] = static_cast<double>(samples[off + i]) * win;
   }
-  // Iterative radix-2 FFT.
-  for (std::size_t i = 1, j = 0; i < n; ++i) {
-    std::size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(x[i], x[j]);
-  }
-  for (std::size_t len = 2; len <= n; len <<= 1) {
-    const double ang = -2.0 * std::numbers::pi / static_cast<double>(len);
-    const std::complex<double> wl(std::cos(ang), std::sin(ang));
-    for (std::size_t i = 0; i < n; i += len) {
-      std::complex<double> w(1);
-      for (std::size_t k = 0; k < len / 2; ++k) {
-        const std::complex<double> u = x[i + k], v = x[i + k + len / 2] * w;
-        x[i + k] = u + v;
-        x[i + k + len / 2] = u - v;
-        w *= wl;
-      }
-    }
-  }
+  test::fft(x);
   const double df = rate / static_cast<double>(n);
   std::vector<double> mag(n / 2);
   for (std::size_t k = 0; k < n / 2; ++k) mag[k] = std::abs(x[k]);

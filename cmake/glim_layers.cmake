@@ -23,7 +23,7 @@ set(GLIM_SRC_DIR ${CMAKE_CURRENT_LIST_DIR}/../src)
 cmake_path(NORMAL_PATH GLIM_SRC_DIR)
 
 set(glim_console_sources
-    console/clock.cpp console/cp437.cpp console/music.cpp console/screen.cpp
+    console/clock.cpp console/cp437.cpp console/keys.cpp console/music.cpp console/screen.cpp
     console/sound.cpp console/text.cpp console/tones.cpp)
 set(glim_headless_sources platform/headless/headless.cpp)
 set(glim_game_sources

@@ -1,12 +1,14 @@
 // The terminal's key decoder over any bytes. Two runs per input:
 //
 // 1. The input as raw bytes, cut into reads at places and times the input
-//    chooses: the decoder never crashes, every key text that comes out is
-//    one the game knows, and what it holds stays small.
+//    chooses, decoded as UTF-8 and as an 8-bit set (Latin-1): the decoder
+//    never crashes, every key text that comes out is one the game knows, and
+//    what it holds stays small.
 // 2. The input as a script of tokens: keys a terminal sends (each with the
 //    key text a PC keyboard gives for it, written out here by hand), reports
-//    that are no keys, bytes that are no UTF-8, and arbitrary noise followed
-//    by a pause. Every key comes out at once, exactly as the table says and in
+//    that are no keys (strings and 8-bit controls among them), bytes that
+//    are no UTF-8 (Esc with one too), and arbitrary noise followed by a
+//    pause. Every key comes out at once, exactly as the table says and in
 //    order, whatever noise, reports and bad bytes stand around it.
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "console/cp437.hpp"
 #include "platform/terminal/key_decoder.hpp"
 
 namespace {
@@ -28,10 +31,12 @@ Text scan(int code) {
   return Text{'\0', static_cast<char>(code)};
 }
 
+// The codes the PC's keyboard gives after 0 (console/keys.hpp), and 0 and
+// the scan code of a main-block key with Ctrl the PC gives nothing for.
 bool is_known_scan_code(unsigned char c) {
-  return c == 15 || (c >= 16 && c <= 25) || (c >= 30 && c <= 38) || (c >= 44 && c <= 50) ||
-         (c >= 59 && c <= 68) || c == 71 || c == 72 || c == 73 || c == 75 || c == 77 ||
-         (c >= 79 && c <= 113) || (c >= 115 && c <= 129) || c == 132;
+  return (c >= 1 && c <= 53 && c != 29 && c != 42) || c == 55 || c == 57 || (c >= 59 && c <= 68) ||
+         (c >= 71 && c <= 83 && c != 76) || (c >= 84 && c <= 113) || (c >= 115 && c <= 132) ||
+         (c >= 141 && c <= 153 && c != 143) || c == 155 || c == 157 || (c >= 159 && c <= 165);
 }
 
 bool is_valid_key_text(const Text& t) {
@@ -105,6 +110,19 @@ const std::vector<KeyForm>& key_forms() {
       {"\x1b[13u", "\r", false},
       {"\x1b[57401u", "2", false},
       {"\x1bOq", "1", false},
+      {"\x1b\x1b", scan(1), true},  // Alt+Esc
+      {"\x1b\x7f", scan(14), false},
+      {"\x1b;", scan(39), false},
+      {"\x1b\x1b[A", scan(152), false},
+      {"\x1b[1;3A", scan(152), false},
+      {"\x1b[1;5A", scan(141), false},
+      {"\x1b[57;5u", scan(10), false},  // Ctrl+9: a refused key
+      {"\x1b[50;5u", scan(3), false},   // Ctrl+2
+      {"\x1b[27;3u", scan(1), false},
+      {"\xc2\x9b"
+       "A",
+       scan(72), false},            // 8-bit CSI as UTF-8
+      {"\xc2\xa7", "\x15", false},  // §
   };
   return forms;
 }
@@ -112,11 +130,32 @@ const std::vector<KeyForm>& key_forms() {
 // Reports and markers that are no keys and end cleanly.
 const std::vector<const char*>& reports() {
   static const std::vector<const char*> r = {
-      "\x1b[I",        "\x1b[O",         "\x1b[M !!",
-      "\x1b[<0;12;7M", "\x1b[200~",      "\x1b[201~",
-      "\x1b[?62;22c",  "\x1b[?1u",       "\x1b]11;rgb:0/0/0\x07",
-      "\x1b[3;5R",     "\x1bP1$r\x1b\\", "\x1b[1;3A",
-      "\x1b[97;7u",    "\x1b[23~",       "\x1b\xc3\xa9",
+      "\x1b[I",
+      "\x1b[O",
+      "\x1b[M !!",
+      "\x1b[<0;12;7M",
+      "\x1b[200~",
+      "\x1b[201~",
+      "\x1b[?62;22c",
+      "\x1b[?1u",
+      "\x1b]11;rgb:0/0/0\x07",
+      "\x1b[3;5R",
+      "\x1bP1$r\x1b\\",
+      "\x1b[1;3X",
+      "\x1b[97;9u",
+      "\x1b[23~",
+      "\x1b\xc3\xa9",
+      "\x1b\xfc",
+      "\x1b\x80",
+      "\x1bX9\x1b\\",
+      "\x1b^2\x1b\\",
+      "\xc2\x9b?62;9c",
+      "\xc2\x98"
+      "9\xc2\x9c",
+      "\xc2\x90"
+      "1$r\xc2\x9c",
+      "\xc2\x9d"
+      "0;x\x07",
   };
   return r;
 }
@@ -126,14 +165,31 @@ bool never_utf8(unsigned char b) {
   return (b >= 0x80 && b <= 0xC1) || b >= 0xF5;
 }
 
+// The 8-bit controls that begin a sequence or a string (CSI, SS3, DCS, SOS,
+// OSC, PM, APC): raw, they swallow what follows as their 7-bit forms do.
+bool starts_c1_sequence(unsigned char b) {
+  return b == 0x8F || b == 0x90 || b == 0x98 || b == 0x9B || b == 0x9D || b == 0x9E || b == 0x9F;
+}
+
 void check_keys(const std::vector<Text>& keys, std::size_t from, std::size_t index) {
   for (std::size_t i = from; i < keys.size(); ++i) {
     if (!is_valid_key_text(keys[i])) fail("a key text the game does not know", index);
   }
 }
 
-void raw_run(const std::uint8_t* data, std::size_t size) {
+// A terminal in Latin-1: its bytes 0xA0..0xFF the characters of the same
+// code points, 0x80..0x9F the C1 controls.
+KeyDecoderSetup latin1_setup() {
   KeyDecoderSetup setup;
+  setup.eight_bit = true;
+  for (int b = 0xA0; b < 0x100; ++b) {
+    setup.eight_bit_codes[static_cast<std::size_t>(b - 0x80)] =
+        cp437_from_unicode(static_cast<char32_t>(b)).value_or(0);
+  }
+  return setup;
+}
+
+void raw_run(const std::uint8_t* data, std::size_t size, KeyDecoderSetup setup) {
   setup.escape_delay_ns = kDelay;
   KeyDecoderState state;
   std::vector<Text> keys;
@@ -185,7 +241,8 @@ void token_run(const std::uint8_t* data, std::size_t size) {
       if (keys.size() != before) fail("a report gave a key", token);
     } else if (kind == 3) {
       // A byte that is no UTF-8; a lone lead byte only right before a key.
-      const unsigned char b = static_cast<unsigned char>(0x80 | (sel >> 1));
+      unsigned char b = static_cast<unsigned char>(0x80 | (sel >> 1));
+      if (starts_c1_sequence(b)) b = 0xFF;
       if (!never_utf8(b) && b >= 0xC2 && b <= 0xF4) key_must_follow = true;
       decode_key_bytes(state, setup, std::string(1, static_cast<char>(b)), now, keys);
       if (keys.size() != before) fail("a bad byte gave a key", token);
@@ -209,7 +266,9 @@ void token_run(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  raw_run(data, size);
+  raw_run(data, size, KeyDecoderSetup{});
+  static const KeyDecoderSetup latin1 = latin1_setup();
+  raw_run(data, size, latin1);
   token_run(data, size);
   return 0;
 }

@@ -56,14 +56,15 @@ grep -q -E '^100% tests passed, 0 tests failed out of [1-9]' build-deb/build.log
 echo "== hardening"
 dpkg-deb -x "$deb" "$work/unpacked"
 bin="$work/unpacked/usr/games/glimbortuvaks"
-# (Each listing read whole first: grep -q stops reading early, which would
-# fail the pipe under pipefail.)
-header=$(readelf -h "$bin") segments=$(readelf -l "$bin") dynamic=$(readelf -d "$bin") syms=$(readelf --dyn-syms -W "$bin")
-grep -q 'Type: *DYN' <<<"$header" && pass "position-independent executable" || fail "not a PIE"
-grep -q GNU_RELRO <<<"$segments" && pass "read-only relocations" || fail "no RELRO"
-grep -q -E 'BIND_NOW|FLAGS.*NOW' <<<"$dynamic" && pass "immediate binding" || fail "no BIND_NOW"
-grep -q __stack_chk_fail <<<"$syms" && pass "stack protector" || fail "no stack protector"
-grep -q -E '__[a-z_]+_chk@' <<<"$syms" && pass "fortified functions" || fail "no _FORTIFY_SOURCE"
+# Each listing is read whole before it is searched: grep -q stops at the first
+# match, and under pipefail the SIGPIPE that readelf then gets fails the check.
+headers=$(readelf -h -l -d "$bin")
+dynamic_symbols=$(readelf --dyn-syms -W "$bin")
+grep -q 'Type: *DYN' <<<"$headers" && pass "position-independent executable" || fail "not a PIE"
+grep -q GNU_RELRO <<<"$headers" && pass "read-only relocations" || fail "no RELRO"
+grep -q -E 'BIND_NOW|FLAGS.*NOW' <<<"$headers" && pass "immediate binding" || fail "no BIND_NOW"
+grep -q __stack_chk_fail <<<"$dynamic_symbols" && pass "stack protector" || fail "no stack protector"
+grep -q -E '__[a-z]+_chk@' <<<"$dynamic_symbols" && pass "fortified functions" || fail "no _FORTIFY_SOURCE"
 
 echo "== $deb"
 dpkg-deb -I "$deb"

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Eight codes a row, as the code page is usually shown.
 // clang-format off
@@ -45,10 +46,35 @@ inline constexpr std::array<char32_t, 256> kCp437ToUnicode = {{
 }};
 // clang-format on
 
+// The code page 437 code whose glyph is `c` (printable ASCII is itself, the
+// symbols of 1..31 and 127 and the upper half through the table); nothing for
+// a character the code page cannot show.
+std::optional<std::uint8_t> cp437_from_glyph(char32_t c);
+
 // The code page 437 code of a Unicode character typed on the keyboard: ASCII
-// maps to itself, other characters through the table (é gives 130). A
-// character with no code gives nothing.
+// maps to itself, other characters through the table (é gives 130, § 21).
+// A character with no code gives nothing, and so do the glyphs of 8, 9, 10,
+// 13 and 27 (◘ ○ ◙ ♪ ←): those codes are the Backspace, Tab, Ctrl+Enter,
+// Enter and Esc keys, which typing a symbol must not press.
 std::optional<std::uint8_t> cp437_from_unicode(char32_t c);
+
+// One UTF-8 character from the front of some bytes, decoded strictly: the
+// shortest form only, no surrogates, nothing above U+10FFFF.
+struct Utf8Char {
+  enum class Status : std::uint8_t {
+    kChar,        // a whole character: `code_point`, `length` bytes
+    kInvalid,     // the first byte starts no character here: drop it alone
+    kIncomplete,  // the bytes so far begin a character that goes on
+  };
+  Status status = Status::kInvalid;
+  char32_t code_point = 0;
+  std::size_t length = 0;  // kChar: its bytes; kInvalid: 1; kIncomplete: 0
+};
+Utf8Char decode_utf8(std::string_view bytes);
+
+// The Unicode characters of a UTF-8 text; a byte that starts no character
+// (a cut-off character included) gives U+FFFD in its place.
+std::u32string utf8_to_unicode(std::string_view utf8);
 
 // UTF-8 of one Unicode character.
 std::string unicode_to_utf8(char32_t c);
@@ -58,3 +84,7 @@ std::string cp437_glyph_utf8(std::uint8_t code);
 
 // UTF-8 of a whole code page 437 text, glyph by glyph.
 std::string cp437_to_utf8(const std::string& text);
+
+// The way back: the code page 437 text whose glyphs a UTF-8 text shows;
+// nothing when a byte is no UTF-8 or a character has no glyph.
+std::optional<std::string> utf8_to_cp437(std::string_view utf8);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -85,3 +86,74 @@ class KeyBuffer {
   FixedRing<Text, kCapacity> keys_;
   std::uint64_t dropped_ = 0;
 };
+
+// ---- What Shift, Ctrl and Alt make of a key on the PC's keyboard ------------
+// One table for every front end: the enhanced keyboard's BIOS codes where it
+// has one; where it gives nothing for Ctrl with a key, 0 and the key's scan
+// code, a key no screen of the game acts on (so it beeps as a refused key).
+
+namespace scan_code {
+inline constexpr std::uint8_t kEsc = 1;         // Alt+Esc gives 0, 1
+inline constexpr std::uint8_t kCtrl2 = 3;       // Ctrl+2 gives 0, 3 (the NUL character)
+inline constexpr std::uint8_t kBackspace = 14;  // Alt+Backspace gives 0, 14
+inline constexpr std::uint8_t kEnter = 28;      // Alt+Enter gives 0, 28
+inline constexpr std::uint8_t kKeypadStar = 55;
+inline constexpr std::uint8_t kKeypadMinus = 74;
+inline constexpr std::uint8_t kKeypadPlus = 78;
+inline constexpr std::uint8_t kAltMinus = 130;
+inline constexpr std::uint8_t kAltEquals = 131;
+inline constexpr std::uint8_t kCtrlUp = 141;
+inline constexpr std::uint8_t kCtrlKeypadMinus = 142;
+inline constexpr std::uint8_t kCtrlKeypadPlus = 144;
+inline constexpr std::uint8_t kCtrlDown = 145;
+inline constexpr std::uint8_t kCtrlInsert = 146;
+inline constexpr std::uint8_t kCtrlDelete = 147;
+inline constexpr std::uint8_t kCtrlTab = 148;
+inline constexpr std::uint8_t kCtrlKeypadSlash = 149;
+inline constexpr std::uint8_t kCtrlKeypadStar = 150;
+inline constexpr std::uint8_t kAltHome = 151;
+inline constexpr std::uint8_t kAltUp = 152;
+inline constexpr std::uint8_t kAltPageUp = 153;
+inline constexpr std::uint8_t kAltLeft = 155;
+inline constexpr std::uint8_t kAltRight = 157;
+inline constexpr std::uint8_t kAltEnd = 159;
+inline constexpr std::uint8_t kAltDown = 160;
+inline constexpr std::uint8_t kAltPageDown = 161;
+inline constexpr std::uint8_t kAltInsert = 162;
+inline constexpr std::uint8_t kAltDelete = 163;
+inline constexpr std::uint8_t kAltKeypadSlash = 164;
+inline constexpr std::uint8_t kAltTab = 165;
+
+// The scan code of the key of the main block that types `c` on a US
+// keyboard, with or without Shift ('a' and 'A' are 30, '2' and '@' are 3,
+// Space 57); 0 for any other character.
+std::uint8_t of_character(char c);
+}  // namespace scan_code
+
+// The modifier keys held with a key.
+struct KeyMods {
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+};
+
+// A key of the main block with Ctrl or Alt held (Alt counts first, as in the
+// BIOS): `c` is what the key types on a US keyboard (either case), or one of
+// Enter '\r', Esc '\x1b', Backspace '\b', Tab '\t'. Ctrl+letter is 1..26,
+// Ctrl+2 0 and 3, Ctrl+6 30, Ctrl+- 31, Ctrl+[ 27, Ctrl+\ 28, Ctrl+] 29,
+// Ctrl+Enter 10, Ctrl+Backspace 127, Ctrl+Tab 0 and 148; Alt+letter or
+// punctuation 0 and its scan code, Alt+1..Alt+0 120..129, Alt+- 130, Alt+= 131,
+// Alt+Enter, Alt+Esc, Alt+Backspace, Alt+Tab 0 and 28, 1, 14, 165; Space stays
+// Space. Without Ctrl and Alt: Shift+Tab 0 and 15, Enter, Esc, Backspace, Tab
+// and characters themselves. Nothing for a character of no such key.
+std::optional<Text> pc_character_key(char c, KeyMods mods);
+
+// A key without a character, by its scan code (F1..F10 and the grey keys),
+// with modifiers: F1..F10 with Shift, Ctrl or Alt have codes of their own;
+// the grey keys with Ctrl or Alt too, with Shift they are themselves.
+// Nothing for another scan code.
+std::optional<Text> pc_function_key(std::uint8_t scan, KeyMods mods);
+
+// An operator key of the numeric keypad ('/', '*', '-', '+') with Ctrl or Alt
+// (without, it types its character).
+std::optional<Text> pc_keypad_operator_key(char op, KeyMods mods);

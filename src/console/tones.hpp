@@ -5,9 +5,10 @@
 // clock less the time the sound was held): unit u is the time
 // [u, u + 1) * 2048 / 1193182 s, whoever plays it. The game thread plays it up
 // to the present whenever it looks at the queue, a sound device's thread up
-// to what its next buffer needs, never past the present; every stretch goes
-// to the sound driver. The queue and the player sit behind one lock: it is
-// the only state the game thread shares with a sound device.
+// to what its next buffer needs (through the sound::Source its driver was
+// attached with, sound.cpp), never past the present; every stretch goes to
+// the sound driver. The queue and the player sit behind one lock: it is the
+// only state of the console that the game thread shares with a sound device.
 #pragma once
 
 #include <atomic>

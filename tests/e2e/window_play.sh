@@ -6,11 +6,14 @@
 #   larger window, at scale 2;
 # - a round: stakes on all ten pairs (one of them wins), Space, the race
 #   moving, the winning row blinking, the payout counted into the capital;
-# - Alt+A is refused with one beep (SDL's disk sound driver records it) and
-#   stakes nothing;
+# - Ctrl+9 at the menu does not quit but beeps as a refused key, and Alt+A is
+#   refused with one beep (SDL's disk sound driver records both) and stakes
+#   nothing;
 # - Alt+Enter goes full screen and back, and no key reaches the game;
 # - a minimised window holds the race;
-# - closing the window ends the program with status 0.
+# - closing the window ends the program with status 0;
+# - full screen on a 1366x768 display fills its height; a window another
+#   program destroys, and a display no server answers on, give one Error line.
 set -u
 PROG=$(readlink -f "$1")
 TOOLS=$(dirname "$PROG")
@@ -46,35 +49,45 @@ for tool in Xvfb xdotool import openbox; do
 done
 [ -x "$TOOLS/glim_x11_close" ] || give_up "glim_x11_close was not built (libx11-dev)"
 
-# The first free display of :91 to :94 (a lock file whose server is gone
-# is stale; Xvfb replaces it).
-display=""
-for n in 91 92 93 94; do
-  lock="/tmp/.X$n-lock"
-  [ -e "$lock" ] && kill -0 "$(tr -d ' ' <"$lock")" 2>/dev/null && continue
-  Xvfb ":$n" -screen 0 1920x1200x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-  xvfb=$!
-  up=""
-  for _ in $(seq 50); do
-    kill -0 "$xvfb" 2>/dev/null || break
-    if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-      up=1
-      break
+# start_x SIZE: an X server of that screen size on the first free display of
+# :91 to :94 (a lock file whose server is gone is stale; Xvfb replaces it),
+# with openbox as its window manager; sets display, or leaves it empty.
+start_x() {
+  display=""
+  local n lock xvfb up
+  for n in 91 92 93 94; do
+    lock="/tmp/.X$n-lock"
+    [ -e "$lock" ] && kill -0 "$(tr -d ' ' <"$lock")" 2>/dev/null && continue
+    Xvfb ":$n" -screen 0 "${1}x24" -nolisten tcp >"$WORK/xvfb$n.log" 2>&1 &
+    xvfb=$!
+    up=""
+    for _ in $(seq 50); do
+      kill -0 "$xvfb" 2>/dev/null || break
+      if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
+        up=1
+        break
+      fi
+      sleep 0.1
+    done
+    if [ -n "$up" ]; then
+      SERVERS+=("$xvfb")
+      display=":$n"
+      DISPLAY=$display openbox --sm-disable >"$WORK/openbox$n.log" 2>&1 &
+      SERVERS+=($!)
+      # Up once it keeps the desktops (a window mapped before would not be
+      # managed).
+      for _ in $(seq 100); do
+        DISPLAY=$display xdotool get_desktop >/dev/null 2>&1 && return 0
+        sleep 0.05
+      done
+      return 1
     fi
-    sleep 0.1
+    kill "$xvfb" 2>/dev/null
   done
-  if [ -n "$up" ]; then
-    SERVERS+=("$xvfb")
-    display=":$n"
-    break
-  fi
-  kill "$xvfb" 2>/dev/null
-done
-[ -n "$display" ] || give_up "no free X display among :91 to :94"
+  return 1
+}
+start_x 1920x1200 || give_up "no free X display among :91 to :94"
 export DISPLAY=$display
-openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-SERVERS+=($!)
-sleep 0.5
 
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/sound.raw" "$PROG" --window \
   </dev/null >"$WORK/out" 2>"$WORK/err" &
@@ -112,7 +125,25 @@ wait_golden() {
   done
   return 1
 }
-sleep 1
+# drawn: true once a capture of the window shows anything but black (10 s).
+drawn() {
+  for _ in $(seq 100); do
+    capture now 2>/dev/null && [ "$(convert "$WORK/now.png" -format '%[max]' info: 2>/dev/null)" != 0 ] &&
+      return 0
+    sleep 0.1
+  done
+  return 1
+}
+size() { xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}'; }
+# wait_size WANT: until the window is WANT (5 s).
+wait_size() {
+  for _ in $(seq 50); do
+    [ "$(size)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+drawn || give_up "the window never showed the game"
 key F12
 wait_golden title && pass "title screen: all 2000 cells as the golden screen" ||
   fail "title screen differs: $(head -5 "$WORK/title.txt")"
@@ -123,23 +154,34 @@ xdotool windowsize "$win" 1500 850
 wait_golden big "scale 2" && pass "a 1500x850 window: the title screen at scale 2, every cell" ||
   fail "a 1500x850 window: $(head -3 "$WORK/big.txt")"
 xdotool windowsize "$win" 720 540
-sleep 0.5
+wait_size 720x540 || fail "the window did not go back to 720x540: $(size)"
 
-# Sound so far: none of the refusal beep's 100 Hz.
+# Ctrl+9 is no 9 (the PC
+# gives nothing for it; here a key every screen refuses, not a quit), so the
+# 1 after it still starts a game.
+key ctrl+9
 key 1
-wait_text 22 41 "  Geef Uw inzet" && pass "1 starts a game: the stake prompt shows" ||
-  give_up "no stake prompt after 1"
-sleep 1  # the three opening tones
+wait_text 22 41 "  Geef Uw inzet" && pass "Ctrl+9 at the menu does not quit; 1 starts a game" ||
+  give_up "no stake prompt after Ctrl+9 and 1 ($(kill -0 "$game" 2>/dev/null && echo running || echo ended))"
+# The three opening tones played out, so that the beep stands alone in the
+# recording.
+python3 "$(dirname "$0")/../tools/recorded_sound.py" wait "$WORK/sound.raw" openings 1 ||
+  fail "the round's opening tones were not recorded"
 
-# Alt+A: a key of its own (0, 30), no pair key: a beep, nothing staked.
+# Alt+A: a key of its own (0, 30), no pair key: a beep, nothing staked; the
+# A after it stakes one guilder on pair A.
 key alt+a
-sleep 0.5
-capture alt_a
-[ "$(text alt_a 15 22 3)" = "  0" ] && [ "$(text alt_a 16 64 8)" = "     100" ] &&
-  pass "Alt+A stakes nothing" || fail "Alt+A: stake '$(text alt_a 15 22 3)', capital '$(text alt_a 16 64 8)'"
+key a
+if wait_text 16 64 "      99"; then
+  [ "$(text now 15 22 3)" = "  1" ] && [ "$(text now 16 22 3)" = "  0" ] &&
+    pass "Alt+A stakes nothing (then A stakes one)" ||
+    fail "Alt+A and A: stakes '$(text now 15 22 3)' '$(text now 16 22 3)'"
+else
+  fail "Alt+A and A: capital '$(text now 16 64 8)', want 99"
+fi
 
 # A guilder on every pair.
-for k in a b c d e f g h i j; do key "$k"; done
+for k in b c d e f g h i j; do key "$k"; done
 wait_text 16 64 "      90" && pass "ten stakes: capital 90" || fail "capital after ten stakes: '$(text now 16 64 8)'"
 capture staked
 payouts=()
@@ -149,36 +191,31 @@ for row in $(seq 15 24); do
 done
 
 # Alt+Enter: full screen and back; the Enter never reaches the game (it would
-# start the race now that something is staked).
-size() { xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}'; }
-# wait_size WANT: until the window is WANT (5 s).
-wait_size() {
-  for _ in $(seq 50); do
-    [ "$(size)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# start the race now that something is staked): once the full screen is
+# drawn (the capital reads at its new size), the message box is still there.
 windowed=$(size)
 key alt+Return
 wait_size 1920x1200 && pass "Alt+Enter: full screen (1920x1200)" || fail "Alt+Enter: window is $(size)"
-sleep 0.5
-capture full
-[ "$(text full 21 41 16)" = "  Inzetten (A-J)" ] && pass "Alt+Enter: the game saw no Enter" ||
-  fail "Alt+Enter reached the game: message box '$(text full 21 41 17)'"
+wait_text 16 64 "      90" || fail "the full screen never showed the capital"
+[ "$(text now 21 41 16)" = "  Inzetten (A-J)" ] && pass "Alt+Enter: the game saw no Enter" ||
+  fail "Alt+Enter reached the game: message box '$(text now 21 41 17)'"
 key alt+Return
 wait_size "$windowed" && pass "Alt+Enter again: back to $windowed" || fail "Alt+Enter again: window is $(size)"
 
-# The race: the track changes between two looks.
+# The race: the message box goes, then the track changes between two looks.
+track() { for r in 3 5 7 9 11; do text "$1" "$r" 1 80; done; }
 key space
-sleep 1
-capture race1
-sleep 0.5
-capture race2
-track1=$(for r in 3 5 7 9 11; do text race1 "$r" 1 80; done)
-track2=$(for r in 3 5 7 9 11; do text race2 "$r" 1 80; done)
-[ "$(text race1 22 41 17)" = "                 " ] && [ "$track1" != "$track2" ] &&
-  pass "Space starts the race: the horses move" || fail "no race moving after Space"
+moved=""
+if wait_text 22 41 "                 "; then
+  cp "$WORK/now.png" "$WORK/race1.png"
+  track1=$(track race1)
+  for _ in $(seq 50); do
+    capture race2
+    [ "$(track race2)" != "$track1" ] && { moved=1; break; }
+    sleep 0.1
+  done
+fi
+[ -n "$moved" ] && pass "Space starts the race: the horses move" || fail "no race moving after Space"
 
 # A minimised window holds the race: 2.5 s out of sight move the leader a few
 # columns at most (the moments around it in view), where a race running on
@@ -192,10 +229,14 @@ capture before_min
 xdotool windowminimize "$win"
 sleep 2.5
 xdotool windowactivate "$win" 2>/dev/null || xdotool windowmap "$win"
-sleep 0.2
-capture after_min
+# In view again once a capture shows the horses (a window just mapped again
+# is black until the game has drawn it).
+for _ in $(seq 50); do
+  capture after_min 2>/dev/null && [ "$(leader after_min)" -ge 0 ] && break
+  sleep 0.1
+done
 ran=$(($(leader after_min) - $(leader before_min)))
-[ "$ran" -le 12 ] && pass "minimised for 2.5 s mid-race: the leader ran $ran columns" ||
+[ "$ran" -ge 0 ] && [ "$ran" -le 12 ] && pass "minimised for 2.5 s mid-race: the leader ran $ran columns" ||
   fail "minimised for 2.5 s mid-race: the leader ran $ran columns unseen"
 
 # The payout: the winning pair's row blinks (its letter gone in half the
@@ -244,8 +285,8 @@ done
 [ "$status" = 0 ] && pass "closing the window: status 0" || fail "closing the window: status '${status:-still running}'"
 [ -s "$WORK/err" ] && fail "stderr: $(head -3 "$WORK/err")"
 
-# The recorded sound (48000 Hz, 16-bit mono): exactly one stretch of 100 Hz,
-# the refusal beep of 2 ticks (about 110 ms), from Alt+A. Stretches count from
+# The recorded sound (48000 Hz, 16-bit mono): exactly two stretches of 100 Hz,
+# the refusal beep of 2 ticks (about 110 ms), from Ctrl+9 and Alt+A. Stretches count from
 # 30 ms: a 10 ms window across the change from one tone to the next can
 # count about 100 Hz, and the game's other tones are far from it.
 beeps=$(
@@ -268,7 +309,8 @@ for start in range(0, len(s) - win, win):
 print(len([r for r in beeps if 8 <= r <= 13]), len([r for r in beeps if r >= 3]))
 PY
 )
-[ "$beeps" = "1 1" ] && pass "one refusal beep of about 110 ms (Alt+A)" || fail "100 Hz stretches (of the right length, all): $beeps"
+[ "$beeps" = "2 2" ] && pass "two refusal beeps of about 110 ms (Ctrl+9 at the menu, Alt+A)" ||
+  fail "100 Hz stretches (of the right length, all): $beeps, want 2 2"
 
 # With a sound device that has gone quiet (its thread rests in the device's
 # callback), closing the window and a signal still end the program at once:
@@ -305,6 +347,63 @@ for how in close TERM; do
     fail "quiet device, $how: status '${status:-still running}', want $want"
   kill -9 "$quiet" 2>/dev/null
 done
+
+# Full screen on a 1366x768 display: the 4:3 picture as large as it fits,
+# 1024x768, the whole height (the title screen's first row is green from its
+# first pixel row and starts 171 pixels from the left; its last row and
+# column are black, so the picture is found by where it starts). Then
+# another program destroys the
+# window: one Error line, status 1.
+main_display=$DISPLAY
+if start_x 1366x768 && [ "$(DISPLAY=$display xdotool getdisplaygeometry)" = "1366 768" ]; then
+  export DISPLAY=$display
+  SDL_AUDIODRIVER=dummy "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err" &
+  small=$!
+  PIDS+=("$small")
+  swin=$(timeout 10 xdotool search --sync --pid "$small" --name '^Glimbortuvaks$' | head -1)
+  if [ -n "$swin" ]; then
+    xdotool key --window "$swin" F11
+    trim=""
+    for _ in $(seq 50); do
+      if import -window "$swin" "png:$WORK/small.png" 2>"$WORK/import.err"; then
+        trim=$(convert "$WORK/small.png" -format '%w %h %@' info: 2>>"$WORK/import.err")
+        case $trim in "1366 768 "*"+171+0") break ;; esac
+      fi
+      sleep 0.1
+    done
+    # Centred, from x 171 the picture is 1024 wide, so 768 high.
+    case $trim in
+      "1366 768 "*"+171+0") pass "full screen on 1366x768: the picture starts at 171,0 (1024x768)" ;;
+      *) fail "full screen on 1366x768 ($DISPLAY): capture and picture '$trim', want 1366 768 ...+171+0; $(head -2 "$WORK/import.err")" ;;
+    esac
+    "$TOOLS/glim_x11_close" --destroy "$swin"
+    end_status "$small"
+    lines=$(wc -l <"$WORK/err")
+    if [ "$status" = 1 ] && [ "$lines" = 1 ] && grep -q "destroyed by another program" "$WORK/err"; then
+      pass "a window destroyed by another program: one Error line, status 1"
+    else
+      fail "a destroyed window: status '${status:-still running}', stderr: $(head -8 "$WORK/err")"
+    fi
+  else
+    fail "no window on the 1366x768 display"
+  fi
+  export DISPLAY=$main_display
+else
+  fail "no free X display of 1366x768 (got '$display')"
+fi
+
+# A display no server answers on: one Error line that names it.
+if [ ! -e /tmp/.X11-unix/X119 ]; then
+  supp="$(dirname "$(readlink -f "$0")")/harden_lsan.supp"
+  DISPLAY=:119 LSAN_OPTIONS="suppressions=$supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+    "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err"
+  status=$?
+  if [ "$status" = 1 ] && [ "$(wc -l <"$WORK/err")" = 1 ] && grep -qF "DISPLAY=:119" "$WORK/err"; then
+    pass "DISPLAY=:119 with no server: $(cat "$WORK/err")"
+  else
+    fail "DISPLAY=:119 with no server: status $status, stderr: $(head -5 "$WORK/err")"
+  fi
+fi
 
 if [ "$FAILURES" -ne 0 ]; then
   echo "$FAILURES check(s) failed" >&2

@@ -45,25 +45,10 @@ const std::vector<std::string> kDrawing = {
 
 // Code page 437 codes of a UTF-8 line, one per glyph.
 std::vector<std::uint8_t> cp437_codes(const std::string& utf8) {
-  std::vector<std::uint8_t> codes;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const unsigned char b = static_cast<unsigned char>(utf8[i]);
-    char32_t c = b;
-    std::size_t n = 1;
-    if (b >= 0xE0) {
-      c = b & 0x0F;
-      n = 3;
-    } else if (b >= 0xC0) {
-      c = b & 0x1F;
-      n = 2;
-    }
-    for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (utf8[i + k] & 0x3F);
-    i += n;
-    const auto code = cp437_from_unicode(c);
-    EXPECT_TRUE(code.has_value()) << "no code page 437 glyph in " << utf8;
-    codes.push_back(code.value_or(0));
-  }
-  return codes;
+  const std::optional<std::string> text = utf8_to_cp437(utf8);
+  EXPECT_TRUE(text.has_value()) << "no code page 437 glyphs for " << utf8;
+  const std::string codes = text.value_or("");
+  return std::vector<std::uint8_t>(codes.begin(), codes.end());
 }
 
 std::uint8_t attr(int fg, int bg) {

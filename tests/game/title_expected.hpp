@@ -26,20 +26,9 @@ inline constexpr std::uint8_t kGreyOnBlack = 0x07;
 
 // Code page 437 bytes of a UTF-8 literal ("vóór" gives v, 162, 162, r).
 inline Text cp437(std::string_view utf8) {
-  Text out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t c = n == 1 ? b : n == 2 ? b & 0x1F : n == 3 ? b & 0x0F : b & 0x07;
-    for (std::size_t k = 1; k < n; ++k)
-      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    const auto code = cp437_from_unicode(c);
-    if (!code)
-      ADD_FAILURE() << "no code page 437 code for U+" << std::hex << static_cast<unsigned>(c);
-    out += static_cast<char>(code.value_or('?'));
-    i += n;
-  }
-  return out;
+  const std::optional<Text> text = utf8_to_cp437(utf8);
+  if (!text) ADD_FAILURE() << "no code page 437 glyphs for " << utf8;
+  return text.value_or(Text(utf8.size(), '?'));
 }
 
 // Writes `text` into a buffer from (row, col) on, in one attribute.

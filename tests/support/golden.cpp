@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "console/cp437.hpp"
+
 namespace test {
 
 namespace {
@@ -22,8 +24,8 @@ std::vector<std::string> split_lines(const std::string& s) {
 std::vector<std::string> utf8_cells(const std::string& line) {
   std::vector<std::string> cells;
   for (std::size_t i = 0; i < line.size();) {
-    const unsigned char b = static_cast<unsigned char>(line[i]);
-    const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    const Utf8Char c = decode_utf8(std::string_view(line).substr(i));
+    const std::size_t n = c.status == Utf8Char::Status::kChar ? c.length : 1;
     cells.push_back(line.substr(i, n));
     i += n;
   }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <vector>
@@ -38,15 +39,10 @@ std::optional<ScreenBuffer> screen_from_golden(const std::string& text) {
     std::size_t i = 0;
     for (int col = 1; col <= kScreenCols; ++col) {
       // One UTF-8 character per cell.
-      if (i >= glyphs.size()) return std::nullopt;
-      const unsigned char b = static_cast<unsigned char>(glyphs[i]);
-      const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-      if (i + n > glyphs.size()) return std::nullopt;
-      char32_t c = n == 1 ? b : b & (0xFF >> (n + 1));
-      for (std::size_t k = 1; k < n; ++k)
-        c = (c << 6) | (static_cast<unsigned char>(glyphs[i + k]) & 0x3F);
-      i += n;
-      const std::optional<std::uint8_t> code = cp437_from_unicode(c);
+      const Utf8Char c = decode_utf8(std::string_view(glyphs).substr(std::min(i, glyphs.size())));
+      if (c.status != Utf8Char::Status::kChar) return std::nullopt;
+      i += c.length;
+      const std::optional<std::uint8_t> code = cp437_from_glyph(c.code_point);
       const std::string hex = attrs.substr(static_cast<std::size_t>(col - 1) * 2, 2);
       if (!code || hex.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos) {
         return std::nullopt;

@@ -64,23 +64,16 @@ void apply_sgr(Sgr& s, const std::vector<int>& params) {
   }
 }
 
-// Decodes one UTF-8 sequence at `i`, advancing it.
+// Decodes one UTF-8 character at `i`, advancing it; a byte that starts none
+// is U+FFFD.
 char32_t next_utf8(const std::string& t, std::size_t& i) {
-  const unsigned char c = static_cast<unsigned char>(t[i++]);
-  int extra = 0;
-  char32_t cp = c;
-  if (c >= 0xF0) {
-    extra = 3;
-    cp = c & 0x07;
-  } else if (c >= 0xE0) {
-    extra = 2;
-    cp = c & 0x0F;
-  } else if (c >= 0xC0) {
-    extra = 1;
-    cp = c & 0x1F;
+  const Utf8Char c = decode_utf8(std::string_view(t).substr(i));
+  if (c.status != Utf8Char::Status::kChar) {
+    ++i;
+    return U'\uFFFD';
   }
-  while (extra-- > 0 && i < t.size()) cp = (cp << 6) | (static_cast<unsigned char>(t[i++]) & 0x3F);
-  return cp;
+  i += c.length;
+  return c.code_point;
 }
 
 std::string describe(const CapturedCell& c) {

@@ -1,6 +1,7 @@
 // Reads a capture of the game's window back cell by cell. The window shows
-// 720x400 pixels scaled by a whole number k and centred (square pixels, F12);
-// each cell is 9k x 16k pixels of two palette colours.
+// 720x400 pixels centred where render::picture_rect puts them (square pixels,
+// F12; with --wide the 4:3 shape); each cell is two palette colours (exact
+// where the picture is shown at least twice its size or by whole numbers).
 //   glim_window_check CAPTURE.png title|race|payout [--blink-off]
 //   glim_window_check CAPTURE.png --golden FILE [--blink-off]
 //       compares every cell with the screen as the renderer draws it; prints
@@ -22,18 +23,25 @@ namespace {
 
 struct Picture {
   const tools::Image* image = nullptr;
-  int k = 1;
-  int x0 = 0;
-  int y0 = 0;
-  // Pixel (x, y) of the 720x400 picture: the middle of its k x k block.
-  std::uint32_t at(int x, int y) const { return image->at(x0 + x * k + k / 2, y0 + y * k + k / 2); }
+  render::PictureRect rect;
+  // The whole multiple it is shown at; 0 when stretched.
+  int k = 0;
+  // Pixel (x, y) of the 720x400 picture: the capture's pixel nearest to the
+  // middle of where it is shown.
+  std::uint32_t at(int x, int y) const {
+    const long px = rect.x + (2L * x + 1) * rect.w / (2L * render::kPixelWidth);
+    const long py = rect.y + (2L * y + 1) * rect.h / (2L * render::kPixelHeight);
+    return image->at(static_cast<int>(px), static_cast<int>(py));
+  }
 };
 
-std::optional<Picture> find_picture(const tools::Image& image) {
-  const int k = std::min(image.width / render::kPixelWidth, image.height / render::kPixelHeight);
-  if (k < 1) return std::nullopt;
-  return Picture{&image, k, (image.width - render::kPixelWidth * k) / 2,
-                 (image.height - render::kPixelHeight * k) / 2};
+// Where the window puts the picture in a capture of its whole output.
+std::optional<Picture> find_picture(const tools::Image& image, bool wide) {
+  const render::PictureRect r = render::picture_rect(image.width, image.height, wide);
+  if (r.w < render::kPixelWidth / 2 || r.h < render::kPixelHeight / 2) return std::nullopt;
+  const bool whole = r.w % render::kPixelWidth == 0 && r.h % render::kPixelHeight == 0 &&
+                     r.w / render::kPixelWidth == r.h / render::kPixelHeight;
+  return Picture{&image, r, whole ? r.w / render::kPixelWidth : 0};
 }
 
 int palette_index(std::uint32_t p) {
@@ -100,7 +108,7 @@ std::string describe(const std::optional<Shown>& s) {
 
 int usage() {
   std::fputs(
-      "usage: glim_window_check CAPTURE.png title|race|payout [--blink-off]\n"
+      "usage: glim_window_check CAPTURE.png title|race|payout [--blink-off] [--wide]\n"
       "       glim_window_check CAPTURE.png --golden FILE [--blink-off]\n"
       "       glim_window_check CAPTURE.png --text ROW COL LEN\n",
       stderr);
@@ -110,6 +118,15 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --wide anywhere: the capture shows the 4:3 shape.
+  bool wide = false;
+  for (int j = 1; j < argc; ++j) {
+    if (std::strcmp(argv[j], "--wide") != 0) continue;
+    wide = true;
+    for (int m = j; m + 1 < argc; ++m) argv[m] = argv[m + 1];
+    --argc;
+    break;
+  }
   if (argc < 3) return usage();
   tools::Image image;
   std::string error;
@@ -117,7 +134,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "glim_window_check: %s\n", error.c_str());
     return 2;
   }
-  const std::optional<Picture> pic = find_picture(image);
+  const std::optional<Picture> pic = find_picture(image, wide);
   if (!pic) {
     std::fprintf(stderr, "glim_window_check: a capture of %dx%d holds no 720x400 picture\n",
                  image.width, image.height);
@@ -189,6 +206,11 @@ int main(int argc, char** argv) {
     std::printf("%d of 2000 cells differ\n", differing);
     return 1;
   }
-  std::printf("all 2000 cells as expected (scale %d)\n", pic->k);
+  if (pic->k > 0) {
+    std::printf("all 2000 cells as expected (scale %d)\n", pic->k);
+  } else {
+    std::printf("all 2000 cells as expected (stretched to %dx%d at %d,%d)\n", pic->rect.w,
+                pic->rect.h, pic->rect.x, pic->rect.y);
+  }
   return 0;
 }

@@ -48,7 +48,7 @@ NOTICE = "Maak het venster".encode()
 
 class Game:
     def __init__(self, program, kitty, env=None, answer_delay=0.0, count_left=False,
-                 size=(25, 80), resizes=False, eight_bit=False, sound_file=None):
+                 size=(25, 80), resizes=False, eight_bit=False, sound_file=None, silent=False):
         """answer_delay: seconds the terminal takes to answer a query (a slow
         line); count_left: the game runs as a child of a process that, once
         the game has ended, writes "ENDED", then reads the terminal's input
@@ -60,6 +60,7 @@ class Game:
         self.answered = 0
         self.answer_delay = answer_delay
         self.eight_bit = eight_bit  # an 8-bit terminal, not in UTF-8 mode
+        self.silent = silent  # answers no query at all
         self.resizes = resizes  # takes CSI 8 ; rows ; cols t as xterm does
         self.resize_scanned = 0
         self.sizes = [size]  # the window's sizes, first to last
@@ -78,7 +79,7 @@ class Game:
                 if game:
                     _, st = os.waitpid(game, 0)
                     os.write(1, b"ENDED\n")
-                    tty.setraw(0)
+                    tty.setraw(0, termios.TCSANOW)  # keeping what waits unread
                     typed = b""
                     while MARK not in typed:
                         typed += os.read(0, 256)
@@ -90,6 +91,7 @@ class Game:
             os.execve(program, [program, "--terminal", "--no-sound"], e)
         os.close(slave)
         self.fd = master
+        self.modes_before = termios.tcgetattr(master)  # the pair shares its modes
         self.status = None
 
     def _answer(self):
@@ -149,6 +151,8 @@ class Game:
                 self.sizes.append(size)
 
     def answer(self, data):
+        if self.silent:
+            return
         if self.answer_delay <= 0:
             self.write(data)
         else:
@@ -398,6 +402,19 @@ def run_check(program):
     status = g.finish()
     check(status == 0 and left == 0,
           f"slow answers, a quick 9: nothing left for the shell (status {status}, {left} bytes left)")
+
+    # A terminal that answers nothing: SIGINT while the start-up round waits
+    # for answers ends the game with the tty modes as they were.
+    g = Game(program, kitty=False, silent=True)
+    check(g.wait_for(POSITION, 5), "silent terminal: the start-up round asks")
+    modes_during = termios.tcgetattr(g.fd)
+    os.kill(g.pid, signal.SIGINT)
+    g._reap(5)
+    modes_after = termios.tcgetattr(g.fd)
+    status = g.finish()
+    check(modes_during != g.modes_before and status == 130 and modes_after == g.modes_before,
+          f"silent terminal, SIGINT in the start-up round: status {status}, tty modes "
+          + ("as before" if modes_after == g.modes_before else "changed"))
 
     # Behind the size notice Ctrl+C ends the game, also as the 16th key or
     # the 41st of one read (the PC's buffer holds 15).

@@ -18,6 +18,7 @@
 #include "platform/audio/device_feed.hpp"
 #include "platform/audio/tone_render.hpp"
 #include "platform/headless/headless.hpp"
+#include "support/fft.hpp"
 
 namespace {
 
@@ -199,29 +200,6 @@ TEST(ToneRender, DeviceBuffersRenderTheSameSamplesAsOneWholeRun) {
 
 // ---- The alias floor ----------------------------------------------------------
 
-void fft(std::vector<std::complex<double>>& a) {
-  const std::size_t n = a.size();
-  for (std::size_t i = 1, j = 0; i < n; ++i) {
-    std::size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (std::size_t len = 2; len <= n; len <<= 1) {
-    const std::complex<double> w =
-        std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(len));
-    for (std::size_t i = 0; i < n; i += len) {
-      std::complex<double> wk = 1;
-      for (std::size_t k = 0; k < len / 2; ++k, wk *= w) {
-        const std::complex<double> u = a[i + k];
-        const std::complex<double> v = a[i + k + len / 2] * wk;
-        a[i + k] = u + v;
-        a[i + k + len / 2] = u - v;
-      }
-    }
-  }
-}
-
 // How far below the fundamental (dB) the strongest component lies that is
 // not an odd harmonic of `freq`.
 double spurious_floor_db(const Samples& s, std::size_t from, double freq) {
@@ -234,7 +212,7 @@ double spurious_floor_db(const Samples& s, std::size_t from, double freq) {
         0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
     a[i] = w * s[from + i];
   }
-  fft(a);
+  test::fft(a);
   const double bin_hz = static_cast<double>(kRate) / n;
   auto near_odd_harmonic = [&](std::size_t bin) {
     const double f = static_cast<double>(bin) * bin_hz;

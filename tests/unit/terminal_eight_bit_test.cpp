@@ -41,8 +41,9 @@ TEST_F(TerminalEightBit, GlyphsFromAsciiAndTheLineDrawingSet) {
   const Case cases[] = {
       {'A', 0, 'A'},    {'~', 0, '~'},    {0xCD, 'q', '-'}, {0xBA, 'x', '|'}, {0xC9, 'l', '+'},
       {0xBC, 'j', '+'}, {0xC4, 'q', '-'}, {0xC5, 'n', '+'}, {0xB0, 'a', '#'}, {0xB2, 'a', '#'},
-      {0xDB, '0', '#'}, {0xDF, '0', '#'}, {0xF8, 'f', 'o'}, {0x82, 0, 'e'},   {0x89, 0, 'e'},
-      {0x9A, 0, 'U'},   {0xE1, 0, 'B'},   {0xFF, 0, ' '},   {0x00, 0, ' '},
+      {0xDB, '0', '#'}, {0xDF, 'o', '"'}, {0xDC, 's', '_'}, {0xDD, '0', '#'}, {0xF8, 'f', 'o'},
+      {0x82, 0, 'e'},   {0x89, 0, 'e'},   {0x9A, 0, 'U'},   {0xE1, 0, 'B'},   {0xFF, 0, ' '},
+      {0x00, 0, ' '},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(set.glyphs[c.code].line, c.line) << "code " << c.code;
@@ -74,13 +75,15 @@ TEST_F(TerminalEightBit, TheDecoderTypesEachByteInTheSet) {
   setup.eight_bit_codes = platform::eight_bit_charset().typed_codes;
   platform::KeyDecoderState state;
   std::vector<Text> keys;
-  // é, a, ü, a C1 CSI byte (dropped alone), then 1: no byte waits for more.
+  // é, a, ü, the C1 CSI byte with A (cursor up, as ESC [ A), then 1: no byte
+  // waits for more.
   platform::decode_key_bytes(state, setup,
                              "\xE9"
                              "a\xFC\x9B"
-                             "1",
+                             "A1",
                              0, keys);
-  const std::vector<Text> want = {Text(1, '\x82'), Text("a"), Text(1, '\x81'), Text("1")};
+  const std::vector<Text> want = {Text(1, '\x82'), Text("a"), Text(1, '\x81'),
+                                  extended_key(scan_code::kUp), Text("1")};
   EXPECT_EQ(keys, want);
   EXPECT_FALSE(platform::decode_deadline(state, setup).has_value());
   // Without the set the same é starts a UTF-8 sequence that never ends.

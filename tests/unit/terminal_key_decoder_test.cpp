@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "console/cp437.hpp"
 #include "platform/terminal/key_decoder.hpp"
 
 namespace {
@@ -133,22 +135,39 @@ TEST(KeyDecoder, EscAndAlt) {
        "9\x1b"
        "0",
        {scan(120), scan(128), scan(129)}},
-      {"Esc + Esc is two Escs", "\x1b\x1b", {kEsc, kEsc}},
-      {"Esc + Esc + letter",
+      {"Esc + Esc is Alt+Esc", "\x1b\x1b", {scan(scan_code::kEsc)}},
+      {"Esc + Esc + letter: Alt+Esc, then the letter",
        "\x1b\x1b"
        "a",
-       {kEsc, scan(30)}},
-      {"Alt with punctuation is dropped", "\x1b;\x1b-x", {"x"}},
-      {"Alt+Enter, Alt+Tab, Alt+Backspace are dropped", "\x1b\r\x1b\t\x1b\x7fx", {"x"}},
+       {scan(scan_code::kEsc), "a"}},
+      {"three Escs: Alt+Esc, then Esc", "\x1b\x1b\x1b", {scan(scan_code::kEsc), kEsc}},
+      {"Alt with punctuation: 0 and the key's scan code; Alt+- and Alt+= their own",
+       "\x1b;\x1b-\x1b=\x1b[",
+       {scan(39), scan(kAltMinus), scan(kAltEquals), scan(26)}},
+      {"Alt+Enter, Alt+Tab, Alt+Backspace",
+       "\x1b\r\x1b\t\x1b\x7f\x1b\bx",
+       {scan(kEnter), scan(kAltTab), scan(kBackspace), scan(kBackspace), "x"}},
+      {"Alt with Ctrl+letter has no code", "\x1b\x01x", {"x"}},
       {"Alt+e acute is dropped", "\x1b\xc3\xa9x", {"x"}},
-      {"Esc, then a byte that is no UTF-8",
+      {"Esc + a byte that is no UTF-8 is nothing, never Esc",
        "\x1b\xff"
+       "a\x1b\xfc"
+       "b\x1b\x80"
+       "c\x1b\xc1"
+       "d\x1b\xf5"
+       "e",
+       {"a", "b", "c", "d", "e"}},
+      {"Esc + a lead byte that a non-continuation cuts off is nothing",
+       "\x1b\xc3"
        "a",
-       {kEsc, "a"}},
+       {"a"}},
+      {"Esc + a byte that is no UTF-8, at the end: nothing", "\x1b\xfc", {}},
+      {"Esc + a lead byte at the end: nothing", "\x1b\xc3", {}},
       {"Alt+F1, xterm", "\x1b[1;3P", {scan(kAltF1)}},
       {"Alt+F10, xterm", "\x1b[21;3~", {scan(kAltF1 + 9)}},
       {"Alt+F1, Esc before the key", "\x1b\x1bOP", {scan(kAltF1)}},
-      {"Alt+Up has no code", "\x1b[1;3Ax\x1b\x1b[Ay", {"x", "y"}},
+      {"Alt+Up, xterm and rxvt", "\x1b[1;3Ax\x1b\x1b[Ay", {scan(kAltUp), "x", scan(kAltUp), "y"}},
+      {"Alt+Page Down, rxvt", "\x1b\x1b[6~", {scan(kAltPageDown)}},
       {"Alt+O and Alt+P, typed alone", "\x1bO", {scan(of_letter('O'))}},
       {"Alt+P, then a letter", "\x1bPa", {scan(of_letter('P')), "a"}},
   });
@@ -175,7 +194,10 @@ TEST(KeyDecoder, FunctionKeysOfEveryForm) {
        {scan(kCtrlLeft), scan(kCtrlRight), scan(kCtrlPageUp), scan(kCtrlPageDown), scan(kCtrlHome),
         scan(kCtrlEnd)}},
       {"Shift with a grey key is the key", "\x1b[1;2A\x1b[6;2~", {scan(kUp), scan(kPageDown)}},
-      {"Ctrl+Up, F11, F12 have no code", "\x1b[1;5A\x1b[23~\x1b[24~x", {"x"}},
+      {"Ctrl+Up, Ctrl+Down, Ctrl+Insert, Ctrl+Delete",
+       "\x1b[1;5A\x1b[1;5B\x1b[2;5~\x1b[3;5~",
+       {scan(kCtrlUp), scan(kCtrlDown), scan(kCtrlInsert), scan(kCtrlDelete)}},
+      {"F11, F12 have no code", "\x1b[23~\x1b[24~x", {"x"}},
       {"the keypad in application mode", "\x1bOp\x1bOy\x1bOM\x1bOk", {"0", "9", "\r", "+"}},
   });
 }
@@ -212,7 +234,96 @@ TEST(KeyDecoder, ReportsAreNoKeys) {
        "\x1b[" + std::string(300, '1') + "~ab",
        {"a", "b"}},
       {"an unknown sequence", "\x1b[5xa", {"a"}},
+      {"SOS and PM strings", "\x1bX9\x1b\\\x1b^1\x1b\\a", {"a"}},
+      {"Esc X alone is Alt+X", "\x1bX", {scan(45)}},
   });
+}
+
+// The 8-bit forms of the controls: raw bytes 0x80..0x9F, or the same as
+// UTF-8 characters (U+0080..U+009F, never typed text).
+TEST(KeyDecoder, C1ControlsAreTheirSevenBitForms) {
+  using namespace scan_code;
+  run_table({
+      {"8-bit CSI device attributes", "\x9b?62;9cz", {"z"}},
+      {"8-bit CSI as UTF-8", "\xc2\x9b?62;9cz", {"z"}},
+      {"8-bit CSI keys",
+       "\x9b"
+       "A\x9b"
+       "5~\xc2\x9b"
+       "6~",
+       {scan(kUp), scan(kPageUp), scan(kPageDown)}},
+      {"8-bit SS3 keys", "\x8fP\xc2\x8fq", {scan(kF1), "1"}},
+      {"8-bit OSC ended by BEL",
+       "\x9d"
+       "11;rgb:0/0/0\x07z",
+       {"z"}},
+      {"8-bit DCS ended by 8-bit ST",
+       "\x90"
+       "1$r0m\x9cz",
+       {"z"}},
+      {"8-bit SOS and PM, as UTF-8, ended by ST as UTF-8",
+       "\xc2\x98"
+       "9\xc2\x9c\xc2\x9e"
+       "2\xc2\x9cz",
+       {"z"}},
+      {"8-bit APC ended by Esc \\", "\x9fGi=1\x1b\\z", {"z"}},
+      {"an 8-bit ST byte inside a UTF-8 character ends no string",
+       "\x1b]0;\xe2\x80\x9c"
+       "1\x07z",
+       {"z"}},
+      {"other C1 controls are dropped", "\x85\xc2\x85z", {"z"}},
+      {"Esc before a C1 control: the control alone",
+       "\x1b\x9b"
+       "A",
+       {scan(kUp)}},
+      {"a raw C1 control right after another",
+       "\xc2\x9c\x98"
+       "2\x9c\x9d"
+       "3\x07z",
+       {"z"}},
+      {"a raw byte 0x80..0x9F after a broken character is no control",
+       "\xe2\x9b"
+       "a\xf4\x90\x80z",
+       {"a", "z"}},
+  });
+}
+
+// A terminal in an 8-bit character set (here Latin-1, its bytes 0xA0..0xFF
+// the characters of the same code points): each byte is a character; the
+// bytes 0x80..0x9F, no characters of it, are the C1 controls.
+TEST(KeyDecoder, EightBitTerminals) {
+  using namespace scan_code;
+  KeyDecoderSetup latin1;
+  latin1.eight_bit = true;
+  for (int b = 0xA0; b < 0x100; ++b) {
+    latin1.eight_bit_codes[static_cast<std::size_t>(b - 0x80)] =
+        cp437_from_unicode(static_cast<char32_t>(b)).value_or(0);
+  }
+  run_table(
+      {
+          {"Latin-1 letters", "\xe9\xfc\xa3", {"\x82", "\x81", "\x9c"}},
+          {"a byte with no code page 437 code", "\xc2z", {"z"}},
+          {"8-bit CSI device attributes", "\x9b?62;9cz", {"z"}},
+          {"8-bit CSI key",
+           "\x9b"
+           "A",
+           {scan(kUp)}},
+          {"8-bit SOS with a 9, ended by 8-bit ST",
+           "\x98"
+           "9\x9cz",
+           {"z"}},
+          {"8-bit OSC ended by BEL after a Latin-1 letter",
+           "\x9d"
+           "0;\xe9\x07z",
+           {"z"}},
+          {"Esc before a letter of the set: Alt with it, no code", "\x1b\xfcz", {"z"}},
+          {"Esc before a C1 control: the control alone",
+           "\x1b\x9b"
+           "B",
+           {scan(kDown)}},
+          {"Esc Esc is Alt+Esc here too", "\x1b\x1b", {scan(scan_code::kEsc)}},
+      },
+      latin1);
 }
 
 TEST(KeyDecoder, KittyProtocolForms) {
@@ -224,7 +335,17 @@ TEST(KeyDecoder, KittyProtocolForms) {
       {"Ctrl+letter is 1..26", "\x1b[97;5u\x1b[122;5u\x1b[99;6u", {"\x01", "\x1a", "\x03"}},
       {"Ctrl+letter with Caps Lock and Num Lock", "\x1b[97;197u", {"\x01"}},
       {"Alt+letter, Alt+digit", "\x1b[97;3u\x1b[49;3u\x1b[48;4u", {scan(30), scan(120), scan(129)}},
-      {"Ctrl+Alt and Super combinations are dropped", "\x1b[97;7u\x1b[97;9ux", {"x"}},
+      {"Ctrl+Alt counts as Alt, as in the BIOS", "\x1b[97;7u", {scan(30)}},
+      {"Super and Hyper combinations are dropped", "\x1b[97;9u\x1b[97;17ux", {"x"}},
+      {"Ctrl with digits and signs as the PC",
+       "\x1b[50;5u\x1b[54;5u\x1b[45;5u\x1b[91;5u\x1b[57;5u",
+       {scan(3), "\x1e", "\x1f", "\x1b", scan(10)}},
+      {"Ctrl+Enter, Ctrl+Backspace, Ctrl+Tab, Alt+Esc",
+       "\x1b[13;5u\x1b[127;5u\x1b[9;5u\x1b[27;3u",
+       {"\n", "\x7f", scan(kCtrlTab), scan(scan_code::kEsc)}},
+      {"the keypad with Ctrl and Alt",
+       "\x1b[57407;5u\x1b[57413;5u\x1b[57410;3u\x1b[57414;5u\x1b[57407;3ux",
+       {scan(kCtrlUp), scan(kCtrlKeypadPlus), scan(kAltKeypadSlash), "\n", "x"}},
       {"a release is no key", "\x1b[27;1:3uy", {"y"}},
       {"a repeat is a key", "\x1b[97;5:2u", {"\x01"}},
       {"F1, F3, Home, End",
@@ -274,7 +395,7 @@ TEST(KeyDecoder, TerminfoStringsOfTwoTerminalTypes) {
             vt52);
 
   // Under xterm rules the same bytes mean other keys.
-  EXPECT_EQ(show(decode_all("\x1b\t")), show({}));
+  EXPECT_EQ(show(decode_all("\x1b\t")), show({scan(kAltTab)}));
   EXPECT_EQ(show(decode_all("\x1b"
                             "A")),
             show({scan(30)}));
@@ -342,6 +463,89 @@ TEST(KeyDecoder, EscapeDelayFromTheEnvironment) {
   EXPECT_EQ(platform::escape_delay_from("0"), 0);
   EXPECT_EQ(platform::escape_delay_from("fast"), 25 * kMs);
   EXPECT_EQ(platform::escape_delay_from("-5"), 25 * kMs);
+  // One minute at the most.
+  EXPECT_EQ(platform::escape_delay_from("60000"), 60'000 * kMs);
+  EXPECT_EQ(platform::escape_delay_from("600000"), 60'000 * kMs);
+}
+
+// Feeds (time in ms, bytes) in order, then lets a minute pass.
+Keys decode_timed(const std::vector<std::pair<int, std::string>>& reads,
+                  const KeyDecoderSetup& setup) {
+  KeyDecoderState s;
+  Keys keys;
+  for (const auto& [ms, bytes] : reads) decode_key_bytes(s, setup, bytes, ms * kMs, keys);
+  decode_key_bytes(s, setup, "", (reads.back().first + 60'000) * kMs, keys);
+  EXPECT_TRUE(s.held.empty());
+  EXPECT_EQ(s.skip, KeyDecoderState::Skip::kNone);
+  return keys;
+}
+
+TEST(KeyDecoder, AStringThatDoesNotEndIsGivenUpOneDelayAfterItBegan) {
+  KeyDecoderSetup setup;
+  setup.escape_delay_ns = 200 * kMs;
+  // Alt+] begins a string; five stakes 100 ms apart: the ones typed into it
+  // are typed when it is given up, 200 ms after it began, the rest at once.
+  EXPECT_EQ(show(decode_timed(
+                {{0, "\x1b]"}, {100, "a"}, {200, "b"}, {300, "c"}, {400, "d"}, {500, "e"}}, setup)),
+            show({"a", "b", "c", "d", "e"}));
+  {
+    KeyDecoderState s;
+    Keys keys;
+    decode_key_bytes(s, setup, "\x1b]", 0, keys);
+    decode_key_bytes(s, setup, "a", 100 * kMs, keys);
+    decode_key_bytes(s, setup, "b", 150 * kMs, keys);
+    // The wait counts from the string's start, not from each key.
+    EXPECT_EQ(platform::decode_deadline(s, setup), 200 * kMs);
+    decode_key_bytes(s, setup, "", 199 * kMs, keys);
+    EXPECT_TRUE(keys.empty());
+    decode_key_bytes(s, setup, "", 200 * kMs, keys);
+    EXPECT_EQ(show(keys), show({"a", "b"}));
+    decode_key_bytes(s, setup, "c", 210 * kMs, keys);
+    EXPECT_EQ(show(keys), show({"a", "b", "c"}));
+  }
+  // The keys Alt+_ and Alt+P with a digit begin strings too; a DCS begun by
+  // a held Esc P counts from the Esc.
+  EXPECT_EQ(show(decode_timed({{0, "\x1b_"}, {50, "1"}, {250, "2"}}, setup)), show({"1", "2"}));
+  EXPECT_EQ(show(decode_timed({{0, "\x1bP"}, {50, "1"}, {100, "a"}, {250, "2"}}, setup)),
+            show({"1", "a", "2"}));
+  // What came with the string's start is its own, never typed.
+  EXPECT_EQ(show(decode_timed({{0, "\x1b]11;rgb:00"}, {300, "x"}}, setup)), show({"x"}));
+  // A string the terminal sends in pieces that ends in time types nothing.
+  EXPECT_EQ(show(decode_timed({{0, "\x1b]11;rgb:00"}, {10, "00/0000/0000\x07"}, {20, "x"}}, setup)),
+            show({"x"}));
+  EXPECT_EQ(show(decode_timed({{0, "\x1b]11;rgb:00\x1b"}, {10, "\\x"}}, setup)), show({"x"}));
+  EXPECT_EQ(show(decode_timed({{0, "\x1b]11;rgb:00\xc2"}, {10, "\x9cx"}}, setup)), show({"x"}));
+  // An Esc that ends a string and starts a key.
+  EXPECT_EQ(show(decode_timed({{0, "\x1b]11;rgb:00"}, {10, "\x1b[A"}}, setup)),
+            show({scan(scan_code::kUp)}));
+  // A string never ends: what is typed into it is kept up to 64 bytes.
+  const Keys many = decode_timed({{0, "\x1b]"}, {1, std::string(100, 'a')}}, setup);
+  EXPECT_EQ(many.size(), 64u);
+}
+
+TEST(KeyDecoder, SplitSequencesSurviveAnyEscapeDelay) {
+  using namespace scan_code;
+  for (const std::int64_t delay_ms : {0, 1, 25, 1000}) {
+    SCOPED_TRACE(testing::Message() << "escape delay " << delay_ms << " ms");
+    KeyDecoderSetup setup;
+    setup.escape_delay_ns = delay_ms * kMs;
+    EXPECT_EQ(show(decode_timed({{0, "\x1b[5"}, {1, "~"}}, setup)), show({scan(kPageUp)}));
+    EXPECT_EQ(show(decode_timed({{0, "\x1b[1;"}, {2, "5D"}}, setup)), show({scan(kCtrlLeft)}));
+    EXPECT_EQ(show(decode_timed({{0, "\x1bO"}, {1, "P"}}, setup)), show({scan(kF1)}));
+    EXPECT_EQ(show(decode_timed({{0, "\xe2\x95"}, {3, "\x90"}}, setup)), show({"\xcd"}));
+    EXPECT_EQ(show(decode_timed({{0, "\x9b"}, {1, "A"}}, setup)), show({scan(kUp)}));
+    // A string's terminator in two pieces.
+    EXPECT_EQ(show(decode_timed({{0, "\x1b]11;rgb:00\x1b"}, {2, "\\x"}}, setup)), show({"x"}));
+    EXPECT_EQ(show(decode_timed({{0, "\x1b]11;rgb:00\xc2"}, {2, "\x9cx"}}, setup)), show({"x"}));
+    // Two reads at one moment (one look at the terminal) continue each other.
+    EXPECT_EQ(show(decode_timed({{0, "\x1b"}, {0, "[B"}}, setup)), show({scan(kDown)}));
+    // Esc alone is Esc once the delay has passed, at once with 0.
+    KeyDecoderState s;
+    Keys keys;
+    decode_key_bytes(s, setup, "\x1b", 0, keys);
+    decode_key_bytes(s, setup, "", delay_ms * kMs, keys);
+    EXPECT_EQ(show(keys), show({kEsc}));
+  }
 }
 
 TEST(KeyDecoder, FloodsKeepEveryKeyInOrder) {

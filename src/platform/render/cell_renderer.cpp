@@ -1,5 +1,6 @@
 #include "platform/render/cell_renderer.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace render {
@@ -110,6 +111,32 @@ void CellRenderer::draw_cell(int row, int col, const Look& look) {
       out[x] = ((bits >> (vga_font::kCellWidth - 1 - x)) & 1u) ? fg : bg;
     }
   }
+}
+
+PictureRect picture_rect(int w, int h, bool aspect_4_3) {
+  const int pw = kPixelWidth;
+  const int ph = aspect_4_3 ? kPixelWidth * 3 / 4 : kPixelHeight;
+  // The largest rectangle of the picture's shape.
+  int dw = 0;
+  int dh = 0;
+  if (static_cast<long>(w) * ph <= static_cast<long>(h) * pw) {
+    dw = w;
+    dh = static_cast<int>(static_cast<long>(w) * ph / pw);
+  } else {
+    dh = h;
+    dw = static_cast<int>(static_cast<long>(h) * pw / ph);
+  }
+  if (!aspect_4_3) {
+    // A whole multiple where it covers at least three quarters of the output.
+    const int k = std::min(w / pw, h / ph);
+    if (k >= 1 && 4L * (pw * k) * (ph * k) >= 3L * w * h) {
+      dw = pw * k;
+      dh = ph * k;
+    }
+  }
+  dw = std::max(1, dw);
+  dh = std::max(1, dh);
+  return PictureRect{(w - dw) / 2, (h - dh) / 2, dw, dh};
 }
 
 }  // namespace render

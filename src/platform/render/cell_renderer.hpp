@@ -105,4 +105,19 @@ class CellRenderer {
   std::vector<Span> spans_;
 };
 
+// Where the picture goes in an output of `w` x `h` device pixels, centred
+// with black borders. The PC screen's 4:3 shape (720x540 per step): the
+// largest 4:3 rectangle that fits, shown by the sharp stretch. Square pixels:
+// the largest whole multiple of 720x400, or the largest rectangle of that
+// shape (sharp stretch) where the whole multiple leaves more than a quarter
+// of the output black. Never smaller than one pixel.
+struct PictureRect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+  bool operator==(const PictureRect&) const = default;
+};
+PictureRect picture_rect(int w, int h, bool aspect_4_3);
+
 }  // namespace render

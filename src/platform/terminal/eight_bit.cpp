@@ -12,11 +12,12 @@ namespace {
 
 // The line-drawing letter for the codes 0xB0..0xDF (shades, boxes, blocks):
 // double and mixed lines as the single line of the same shape, shades as the
-// checker board, blocks and half blocks as the solid block.
+// checker board, the lower and upper half blocks as the scan lines at the
+// bottom and the top, the other blocks as the solid block.
 constexpr char kLines[] =
     "aaaxuuukkuxkjjjk"   // B0 ░ ▒ ▓ │ ┤ ╡ ╢ ╖ ╕ ╣ ║ ╗ ╝ ╜ ╛ ┐
     "mvwtqnttmlvwtqnv"   // C0 └ ┴ ┬ ├ ─ ┼ ╞ ╟ ╚ ╔ ╩ ╦ ╠ ═ ╬ ╧
-    "vwwmmllnnjl00000";  // D0 ╨ ╤ ╥ ╙ ╘ ╒ ╓ ╫ ╪ ┘ ┌ █ ▄ ▌ ▐ ▀
+    "vwwmmllnnjl0s00o";  // D0 ╨ ╤ ╥ ╙ ╘ ╒ ╓ ╫ ╪ ┘ ┌ █ ▄ ▌ ▐ ▀
 
 // ASCII stand-ins where neither the locale nor line drawing has the glyph
 // (and for line drawing where the terminal has none), by code.
@@ -26,7 +27,7 @@ constexpr char kAscii8[] =
     "aiounNao?--24!<>"                  // 0xA0..0xAF
     "###|++++++|+++++"                  // 0xB0..0xBF
     "++++-++++++++-++"                  // 0xC0..0xCF
-    "+++++++++++#####"                  // 0xD0..0xDF
+    "+++++++++++#_##\""                 // 0xD0..0xDF
     "aBGpSsutFOOd8fen"                  // 0xE0..0xEF
     "=+><()/~o..vn2# ";                 // 0xF0..0xFF
 

@@ -62,11 +62,15 @@ Step maybe_key(std::size_t n, std::optional<Text> key, bool sequence = false) {
   return key_step(n, std::move(*key), sequence);
 }
 
-bool is_ascii_letter(char32_t c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // ---- Keys from their parts ---------------------------------------------------
+
+// The PC's modifiers of an xterm or kitty modifier number; nothing for Super,
+// Hyper or Meta, which the PC has not.
+std::optional<KeyMods> pc_mods(int mods) {
+  mods &= ~kLocks;
+  if ((mods & ~(kShift | kAlt | kCtrl)) != 0) return std::nullopt;
+  return KeyMods{(mods & kShift) != 0, (mods & kCtrl) != 0, (mods & kAlt) != 0};
+}
 
 // A typed character without modifiers: ASCII as itself (Enter 13, Backspace
 // 8), anything else by its code page 437 glyph.
@@ -81,75 +85,41 @@ std::optional<Text> plain_character(char32_t c) {
   return Text(1, static_cast<char>(*code));
 }
 
-// Alt with a character: letters and digits have PC codes, the rest none.
+// Alt with a typed character (Esc and the character): the PC's code for Alt
+// with its key, or nothing for a character of no key of the US keyboard.
 std::optional<Text> alt_character(char32_t c) {
-  if (is_ascii_letter(c)) {
-    return extended_key(scan_code::of_letter(static_cast<char>(c & ~0x20)));
-  }
-  if (c >= '1' && c <= '9')
-    return extended_key(static_cast<std::uint8_t>(scan_code::kAlt1 + (c - '1')));
-  if (c == '0') return extended_key(scan_code::kAlt0);
-  return std::nullopt;
+  if (c >= 0x80) return std::nullopt;
+  if (c == '\n') c = '\r';
+  if (c == 0x7F) c = '\b';
+  return pc_character_key(static_cast<char>(c), KeyMods{false, false, true});
 }
 
+// A character key with modifiers, as the kitty protocol reports it: the
+// character itself with Shift alone, the PC's codes with Ctrl or Alt.
 std::optional<Text> character_key(char32_t c, int mods) {
-  switch (mods & ~kLocks) {
-    case 0:
-      return plain_character(c);
-    case kShift:
-      if (c >= 'a' && c <= 'z') c -= 0x20;
-      return plain_character(c);
-    case kCtrl:
-    case kCtrl | kShift:
-      if (!is_ascii_letter(c)) return std::nullopt;
-      return Text(1, static_cast<char>((c | 0x20) - 'a' + 1));
-    case kAlt:
-    case kAlt | kShift:
-      return alt_character(c);
-    default:
-      return std::nullopt;
+  const std::optional<KeyMods> m = pc_mods(mods);
+  if (!m) return std::nullopt;
+  if (!m->ctrl && !m->alt) {
+    if (m->shift && c >= 'a' && c <= 'z') c -= 0x20;
+    return plain_character(c);
   }
-}
-
-bool is_function_key(std::uint8_t scan) {
-  return scan >= scan_code::kF1 && scan <= scan_code::kF10;
+  if (c >= 0x80) return std::nullopt;
+  return pc_character_key(static_cast<char>(c), *m);
 }
 
 // A key without a character, with modifiers: the PC's code for the
-// combination where it has one (Shift, Ctrl or Alt with F1..F10, Ctrl with
-// the cursor keys, Shift with the grey keys gives the key itself).
+// combination.
 std::optional<Text> function_key(std::uint8_t scan, int mods) {
-  using namespace scan_code;
-  const int f = scan - kF1;
-  switch (mods & ~kLocks) {
-    case 0:
-      return extended_key(scan);
-    case kShift:
-      return extended_key(is_function_key(scan) ? static_cast<std::uint8_t>(kShiftF1 + f) : scan);
-    case kAlt:
-      if (is_function_key(scan)) return extended_key(static_cast<std::uint8_t>(kAltF1 + f));
-      return std::nullopt;
-    case kCtrl:
-      if (is_function_key(scan)) return extended_key(static_cast<std::uint8_t>(kCtrlF1 + f));
-      switch (scan) {
-        case kLeft:
-          return extended_key(kCtrlLeft);
-        case kRight:
-          return extended_key(kCtrlRight);
-        case kEnd:
-          return extended_key(kCtrlEnd);
-        case kPageDown:
-          return extended_key(kCtrlPageDown);
-        case kHome:
-          return extended_key(kCtrlHome);
-        case kPageUp:
-          return extended_key(kCtrlPageUp);
-        default:
-          return std::nullopt;
-      }
-    default:
-      return std::nullopt;
-  }
+  const std::optional<KeyMods> m = pc_mods(mods);
+  if (!m) return std::nullopt;
+  return pc_function_key(scan, *m);
+}
+
+// The key an Esc in front of a key sequence makes of it (rxvt's Alt+arrows):
+// the key with Alt.
+std::optional<Text> with_alt(const Text& key) {
+  if (key.size() != 2 || key[0] != '\0') return std::nullopt;
+  return pc_function_key(static_cast<std::uint8_t>(key[1]), KeyMods{false, false, true});
 }
 
 // A kitty protocol key: its code (a Unicode code point, or one of the
@@ -157,32 +127,46 @@ std::optional<Text> function_key(std::uint8_t scan, int mods) {
 std::optional<Text> kitty_key(int code, int mods, int event) {
   using namespace scan_code;
   if (event == 3) return std::nullopt;
-  mods &= ~kLocks;
-  const bool plain = mods == 0 || mods == kShift;
+  const std::optional<KeyMods> m = pc_mods(mods);
+  if (!m) return std::nullopt;
   switch (code) {
     case 27:
-      return plain ? std::optional<Text>("\x1b") : std::nullopt;
+      return pc_character_key('\x1b', *m);
     case 13:
-      return plain ? std::optional<Text>("\r") : std::nullopt;
+      return pc_character_key('\r', *m);
     case 127:
     case 8:
-      return plain ? std::optional<Text>("\b") : std::nullopt;
+      return pc_character_key('\b', *m);
     case 9:
-      if (mods == 0) return Text("\t");
-      if (mods == kShift) return extended_key(kShiftTab);
-      return std::nullopt;
+      return pc_character_key('\t', *m);
     default:
       break;
   }
   if (code >= kKittyKeypad0 && code <= kKittyKeypadLast) {
     static constexpr const char* kKeypadText = "0123456789./*-+\r=,";
     const int k = code - kKittyKeypad0;
-    if (k < 18) return plain ? std::optional<Text>(Text(1, kKeypadText[k])) : std::nullopt;
+    static constexpr std::array<std::uint8_t, 11> kDigitScan = {
+        kInsert, kEnd, kDown, kPageDown, kLeft, 0, kRight, kHome, kUp, kPageUp, kDelete};
+    if (k <= 10) {
+      // The digits and the point: typed, or with Ctrl the grey keys with
+      // Ctrl; Alt with them is the PC's way of typing a code by its number.
+      if (m->alt) return std::nullopt;
+      if (m->ctrl) {
+        const std::uint8_t scan = kDigitScan[static_cast<std::size_t>(k)];
+        if (scan == 0) return std::nullopt;
+        return pc_function_key(scan, *m);
+      }
+      return Text(1, kKeypadText[k]);
+    }
+    if (k < 15) return pc_keypad_operator_key(kKeypadText[k], *m);
+    if (k == 15) return pc_character_key('\r', *m);
+    if (k < 18)
+      return m->ctrl || m->alt ? std::nullopt : std::optional<Text>(Text(1, kKeypadText[k]));
     static constexpr std::array<std::uint8_t, 11> kKeypadScan = {
         kLeft, kRight, kUp, kDown, kPageUp, kPageDown, kHome, kEnd, kInsert, kDelete, 0};
     const std::uint8_t scan = kKeypadScan[static_cast<std::size_t>(k - 18)];
     if (scan == 0) return std::nullopt;  // keypad 5 without Num Lock
-    return function_key(scan, mods);
+    return pc_function_key(scan, *m);
   }
   if (code >= kKittyPrivateFirst && code <= kKittyPrivateLast) return std::nullopt;
   if (code < 32 || code > 0x10FFFF) return std::nullopt;
@@ -346,56 +330,71 @@ std::optional<Text> interpret_ss3(char final, int mods) {
 
 // A UTF-8 character (s[0] >= 0x80).
 Step parse_utf8(std::string_view s) {
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  std::size_t len = 0;
-  char32_t cp = 0;
-  unsigned char lo = 0x80;
-  unsigned char hi = 0xBF;
-  if (b0 < 0xC2) {
-    return drop_step(1);  // a continuation byte, or the lead of an overlong form
-  } else if (b0 < 0xE0) {
-    len = 2;
-    cp = b0 & 0x1F;
-  } else if (b0 < 0xF0) {
-    len = 3;
-    cp = b0 & 0x0F;
-    if (b0 == 0xE0) lo = 0xA0;  // no overlong forms
-    if (b0 == 0xED) hi = 0x9F;  // no surrogates
-  } else if (b0 < 0xF5) {
-    len = 4;
-    cp = b0 & 0x07;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return drop_step(1);
+  const Utf8Char c = decode_utf8(s);
+  switch (c.status) {
+    case Utf8Char::Status::kIncomplete:
+      return step_of(Kind::kMore, 0);
+    case Utf8Char::Status::kInvalid:
+      return drop_step(1);
+    case Utf8Char::Status::kChar:
+      break;
   }
-  for (std::size_t i = 1; i < len; ++i) {
-    if (i >= s.size()) return step_of(Kind::kMore, 0);
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) return drop_step(1);
-    cp = cp << 6 | (b & 0x3F);
-  }
-  return maybe_key(len, plain_character(cp));
+  return maybe_key(c.length, plain_character(c.code_point));
 }
 
-Step parse_csi(std::string_view s) {
-  if (s.size() == 2) return step_of(Kind::kMore, 0);
-  if (s[2] == 'M') {  // an X10 mouse report: three raw bytes follow
-    if (s.size() < 6) return step_of(Kind::kMore, 0);
-    return drop_step(6);
+// The C1 control at the front: a raw byte 0x80..0x9F, or the same as a UTF-8
+// character (U+0080..U+009F), which is never typed text. Its code and length,
+// or 0 when the front is no C1 control; `more` when it may yet become one.
+struct C1 {
+  unsigned char code = 0;
+  std::size_t length = 0;
+  bool more = false;
+};
+C1 c1_at(std::string_view s) {
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  if (b0 >= 0x80 && b0 <= 0x9F) return {b0, 1, false};
+  if (b0 != 0xC2) return {};
+  if (s.size() < 2) return {0, 0, true};
+  const auto b1 = static_cast<unsigned char>(s[1]);
+  if (b1 >= 0x80 && b1 <= 0x9F) return {b1, 2, false};
+  return {};
+}
+
+// The same for the terminal's character set: in an 8-bit set a byte
+// 0x80..0x9F that is no character of it is a C1 control, and 0xC2 is a
+// character like any other.
+C1 c1_of(std::string_view s, const KeyDecoderSetup& setup) {
+  if (!setup.eight_bit) return c1_at(s);
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  if (b0 >= 0x80 && b0 <= 0x9F && setup.eight_bit_codes[b0 - 0x80] == 0) return {b0, 1, false};
+  return {};
+}
+
+// The C1 controls that begin a string (DCS, SOS, OSC, PM, APC) and the one
+// that ends it (ST).
+constexpr unsigned char kC1Dcs = 0x90, kC1Sos = 0x98, kC1Csi = 0x9B, kC1St = 0x9C, kC1Osc = 0x9D,
+                        kC1Pm = 0x9E, kC1Apc = 0x9F, kC1Ss3 = 0x8F;
+
+// The CSI sequence whose parameters begin at `at` (after ESC [ or the C1 CSI).
+Step parse_csi(std::string_view s, std::size_t at) {
+  if (s.size() == at) return step_of(Kind::kMore, 0);
+  if (s[at] == 'M') {  // an X10 mouse report: three raw bytes follow
+    if (s.size() < at + 4) return step_of(Kind::kMore, 0);
+    return drop_step(at + 4);
   }
-  if (s[2] == '[') {  // the Linux console's F1..F5: ESC [ [ A .. ESC [ [ E
-    if (s.size() == 3) return step_of(Kind::kMore, 0);
-    if (s[3] >= 'A' && s[3] <= 'E') {
-      return key_step(4, extended_key(static_cast<std::uint8_t>(scan_code::kF1 + (s[3] - 'A'))),
+  if (s[at] == '[') {  // the Linux console's F1..F5: ESC [ [ A .. ESC [ [ E
+    if (s.size() == at + 1) return step_of(Kind::kMore, 0);
+    if (s[at + 1] >= 'A' && s[at + 1] <= 'E') {
+      return key_step(at + 2,
+                      extended_key(static_cast<std::uint8_t>(scan_code::kF1 + (s[at + 1] - 'A'))),
                       true);
     }
-    return drop_step(3);
+    return drop_step(at + 1);
   }
-  for (std::size_t i = 2; i < s.size(); ++i) {
+  for (std::size_t i = at; i < s.size(); ++i) {
     const auto b = static_cast<unsigned char>(s[i]);
     if (b >= 0x40 && b <= 0x7E) {
-      return interpret_csi(s.substr(2, i - 2), static_cast<char>(b), i + 1);
+      return interpret_csi(s.substr(at, i - at), static_cast<char>(b), i + 1);
     }
     // Cut off: the sequence so far goes, this byte starts afresh.
     if (b < 0x20 || b > 0x7E) return drop_step(i);
@@ -404,22 +403,43 @@ Step parse_csi(std::string_view s) {
   return step_of(Kind::kMore, 0);
 }
 
-Step parse_ss3(std::string_view s) {
-  std::size_t i = 2;
+// The SS3 sequence whose final byte follows at `at` (after ESC O or the C1
+// SS3); after ESC O a byte that ends no SS3 makes it Alt+O.
+Step parse_ss3(std::string_view s, std::size_t at, bool after_esc) {
+  std::size_t i = at;
   while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) {
-    if (++i >= 12) return drop_step(i);
+    if (++i >= at + 10) return drop_step(i);
   }
   if (i >= s.size()) return step_of(Kind::kMore, 0);
   const auto b = static_cast<unsigned char>(s[i]);
   if (b < 0x40 || b > 0x7E) {
     // Not SS3 after all: Alt+O, then this byte afresh.
-    if (i == 2) return maybe_key(2, alt_character('O'));
+    if (i == at && after_esc) return maybe_key(at, alt_character('O'));
     return drop_step(i);
   }
   Params p;
   int mods = 0;
-  if (i > 2 && parse_params(s.substr(2, i - 2), p)) mods = modifiers_of(p, p.count - 1);
+  if (i > at && parse_params(s.substr(at, i - at), p)) mods = modifiers_of(p, p.count - 1);
   return maybe_key(i + 1, interpret_ss3(static_cast<char>(b), mods), true);
+}
+
+// A C1 control: CSI and SS3 sequences as their 7-bit forms, strings skipped
+// to their end, any other control dropped.
+Step parse_c1(std::string_view s, const C1& c) {
+  switch (c.code) {
+    case kC1Csi:
+      return parse_csi(s, c.length);
+    case kC1Ss3:
+      return parse_ss3(s, c.length, false);
+    case kC1Dcs:
+    case kC1Sos:
+    case kC1Osc:
+    case kC1Pm:
+    case kC1Apc:
+      return step_of(Kind::kSkipString, c.length);
+    default:
+      return drop_step(c.length);
+  }
 }
 
 Step parse_escape(std::string_view s, const KeyDecoderSetup& setup, bool no_more_input,
@@ -446,9 +466,9 @@ Step parse_escape(std::string_view s, const KeyDecoderSetup& setup, bool no_more
   const auto b1 = static_cast<unsigned char>(s[1]);
   switch (b1) {
     case '[':
-      return parse_csi(s);
+      return parse_csi(s, 2);
     case 'O':
-      return parse_ss3(s);
+      return parse_ss3(s, 2, true);
     case ']':
     case '_':
       return step_of(Kind::kSkipString, 2);
@@ -457,71 +477,110 @@ Step parse_escape(std::string_view s, const KeyDecoderSetup& setup, bool no_more
       if (s.size() == 2) return step_of(Kind::kMore, 0);
       if (s[2] >= 0x20 && s[2] <= 0x3F) return step_of(Kind::kSkipString, 2);
       return maybe_key(2, alt_character('P'));
+    case 'X':
+    case '^':
+      // SOS and PM strings: their contents follow at once; alone, Esc X was
+      // Alt+X (and Esc ^ Alt with the 6 key's sign: nothing).
+      if (s.size() == 2) return step_of(Kind::kMore, 0);
+      return step_of(Kind::kSkipString, 2);
     case kEsc: {
-      if (nested) return key_step(1, Text("\x1b"));
+      if (nested) return step_of(Kind::kDrop, 0);
       // Esc, then a key sequence: Alt with that key (rxvt's Alt+arrows).
-      // Esc, then anything else: the first Esc is a key of its own.
+      // Esc, then anything else: Alt+Esc, and what follows afresh.
       const Step inner = parse_escape(s.substr(1), setup, no_more_input, true);
       if (inner.kind == Kind::kMore) return inner;
       if (inner.kind == Kind::kKey && inner.sequence) {
-        const auto scan = static_cast<std::uint8_t>(inner.key.size() == 2 ? inner.key[1] : 0);
-        if (inner.key.size() == 2 && inner.key[0] == '\0' && is_function_key(scan)) {
-          return key_step(
-              1 + inner.length,
-              extended_key(static_cast<std::uint8_t>(scan_code::kAltF1 + scan - scan_code::kF1)),
-              true);
-        }
-        return drop_step(1 + inner.length);
+        return maybe_key(1 + inner.length, with_alt(inner.key), true);
       }
-      return key_step(1, Text("\x1b"));
+      return key_step(2, extended_key(scan_code::kEsc));
     }
     default:
       break;
   }
-  if (b1 < 0x20 || b1 == 0x7F) return drop_step(2);  // Alt with Enter, Tab, Backspace, Ctrl+key
+  if (b1 < 0x20 || b1 == 0x7F) return maybe_key(2, alt_character(b1));  // Alt+Enter, Alt+Tab, ...
   if (b1 >= 0x80) {
+    // Esc before a C1 control: the control alone.
+    const C1 c1 = c1_of(s.substr(1), setup);
+    if (c1.more) return step_of(Kind::kMore, 0);
+    if (c1.length != 0) return drop_step(1);
+    // Esc before a character of an 8-bit set: Alt with it, no PC code.
+    if (setup.eight_bit) return drop_step(2);
+    // Esc before a character: Alt with it, which the PC has no code for;
+    // before a byte that is no UTF-8: nothing. Never Esc.
     const Step ch = parse_utf8(s.substr(1));
     if (ch.kind == Kind::kMore) return ch;
-    if (ch.kind == Kind::kDrop && ch.length == 1) return key_step(1, Text("\x1b"));  // not UTF-8
-    return drop_step(1 + ch.length);  // Alt with a character the PC has no code for
+    return drop_step(1 + ch.length);
   }
   return maybe_key(2, alt_character(b1));
 }
 
-Step parse(std::string_view s, const KeyDecoderSetup& setup, bool no_more_input) {
+// `in_broken`: the byte before began a UTF-8 character that broke off (or
+// was the rest of one), so a raw byte 0x80..0x9F here is more of it, not a C1
+// control.
+Step parse(std::string_view s, const KeyDecoderSetup& setup, bool no_more_input, bool in_broken) {
   const auto b0 = static_cast<unsigned char>(s[0]);
   if (b0 == kEsc) return parse_escape(s, setup, no_more_input, false);
   if (b0 < 0x80) return maybe_key(1, plain_character(b0));
   if (setup.eight_bit) {
+    const C1 c1 = c1_of(s, setup);
+    if (c1.length != 0) return parse_c1(s, c1);
     const std::uint8_t code = setup.eight_bit_codes[b0 - 0x80];
     return code != 0 ? key_step(1, Text(1, static_cast<char>(code))) : drop_step(1);
   }
+  if (in_broken && b0 <= 0x9F) return drop_step(1);
+  const C1 c1 = c1_at(s);
+  if (c1.more) return step_of(Kind::kMore, 0);
+  if (c1.length != 0) return parse_c1(s, c1);
   return parse_utf8(s);
 }
 
 // What held bytes that will get no continuation are: a lone Esc is Esc, Esc
-// and one character is Alt with it, an unfinished UTF-8 character loses its
-// first byte, and any other unfinished sequence is dropped whole.
-Step cut_off(std::string_view s) {
-  if (s[0] != kEsc) return drop_step(1);
-  if (s.size() == 1 || s[1] == kEsc) return key_step(1, Text("\x1b"));
+// Esc is Alt+Esc, Esc and one character is Alt with it, an unfinished UTF-8
+// character loses its first byte, and any other unfinished sequence is
+// dropped whole.
+Step cut_off(std::string_view s, const KeyDecoderSetup& setup) {
+  if (s[0] != kEsc) {
+    const C1 c1 = c1_of(s, setup);
+    return drop_step(c1.length != 0 ? s.size() : 1);
+  }
+  if (s.size() == 1) return key_step(1, Text("\x1b"));
+  if (s[1] == kEsc) return key_step(2, extended_key(scan_code::kEsc));
   if (s.size() == 2 && s[1] >= 0x20 && s[1] <= 0x7E) {
     return maybe_key(2, alt_character(static_cast<unsigned char>(s[1])));
   }
   return drop_step(s.size());
 }
 
+using Skip = KeyDecoderState::Skip;
+
+// The longest a string or sequence already under way is waited for, at the
+// least: however short the escape delay, a sequence the terminal sent in
+// pieces is put together again.
+constexpr std::int64_t kSequenceWaitNs = 25'000'000;
+// The most bytes typed into an unfinished string that are kept to be typed
+// when it is given up (the keyboard buffer holds 15 keys).
+constexpr std::size_t kMaxTypedInString = 64;
+
+std::int64_t sequence_wait(const KeyDecoderSetup& setup) {
+  return std::max(setup.escape_delay_ns, kSequenceWaitNs);
+}
+
 void apply(const Step& st, KeyDecoderState& state, std::vector<Text>& keys,
-           KeyDecoderReplies* replies) {
+           KeyDecoderReplies* replies, std::int64_t began_ns) {
   switch (st.kind) {
     case Kind::kKey:
       keys.push_back(st.key);
       break;
     case Kind::kSkipString:
-      state.skip = KeyDecoderState::Skip::kString;
+      state.skip = Skip::kString;
+      state.skip_since_ns = began_ns;
+      state.typed_in_skip.clear();
+      state.string_after_text = true;
       break;
     case Kind::kSkipCsi:
-      state.skip = KeyDecoderState::Skip::kCsi;
+      state.skip = Skip::kCsi;
+      state.skip_since_ns = began_ns;
+      state.typed_in_skip.clear();
       break;
     case Kind::kKittyReply:
       if (replies) ++replies->kitty_flags;
@@ -535,26 +594,56 @@ void apply(const Step& st, KeyDecoderState& state, std::vector<Text>& keys,
   }
 }
 
+// Keeps a byte typed into a string after it began (to be typed if the string
+// is given up).
+void keep_typed(KeyDecoderState& state, std::string_view bytes, bool later) {
+  if (!later) return;
+  const std::size_t room =
+      kMaxTypedInString - std::min(kMaxTypedInString, state.typed_in_skip.size());
+  state.typed_in_skip.append(bytes.substr(0, room));
+}
+
 // Skips bytes of a report being skipped; returns what is left after its end
-// (nothing when it goes on past these bytes).
-std::string_view skip_report(KeyDecoderState& state, std::string_view w) {
-  using Skip = KeyDecoderState::Skip;
+// (nothing when it goes on past these bytes). `later`: these bytes came after
+// the report began.
+std::string_view skip_report(KeyDecoderState& state, std::string_view w, bool later) {
   switch (state.skip) {
     case Skip::kString: {
-      const std::size_t p = w.find_first_of("\x07\x1b");
-      if (p == std::string_view::npos) return {};
-      if (w[p] == kBel) {
-        state.skip = Skip::kNone;
-        return w.substr(p + 1);
+      // The string ends with BEL, ESC \ or ST (the C1 byte after text, or as
+      // UTF-8); an Esc that starts anything else ends it too and starts that.
+      for (std::size_t i = 0; i < w.size(); ++i) {
+        const auto b = static_cast<unsigned char>(w[i]);
+        const bool st = b == kC1St && state.string_after_text;
+        const bool st_utf8 =
+            b == 0xC2 && i + 1 < w.size() && static_cast<unsigned char>(w[i + 1]) == kC1St;
+        if (b == static_cast<unsigned char>(kBel) || st || st_utf8) {
+          keep_typed(state, w.substr(0, i), later);
+          state.skip = Skip::kNone;
+          state.typed_in_skip.clear();
+          return w.substr(i + (st_utf8 ? 2 : 1));
+        }
+        if (b == static_cast<unsigned char>(kEsc)) {
+          keep_typed(state, w.substr(0, i), later);
+          if (i + 1 == w.size()) {
+            // An Esc at the end: the string terminator, or a new sequence.
+            state.skip = Skip::kStringEsc;
+            state.held.assign(1, kEsc);
+            return {};
+          }
+          state.skip = Skip::kNone;
+          state.typed_in_skip.clear();
+          return w[i + 1] == '\\' ? w.substr(i + 2) : w.substr(i);
+        }
+        state.string_after_text = b < 0x80;
       }
-      if (p + 1 == w.size()) {
-        // An Esc at the end: the string terminator, or a new sequence.
-        state.skip = Skip::kStringEsc;
-        state.held.assign(1, kEsc);
+      if (!w.empty() && static_cast<unsigned char>(w.back()) == 0xC2) {
+        // Perhaps the first half of a UTF-8 ST: look again with what follows.
+        keep_typed(state, w.substr(0, w.size() - 1), later);
+        state.held.assign(1, static_cast<char>(0xC2));
         return {};
       }
-      state.skip = Skip::kNone;
-      return w[p + 1] == '\\' ? w.substr(p + 2) : w.substr(p);
+      keep_typed(state, w, later);
+      return {};
     }
     case Skip::kStringEsc:
       // w starts with the held Esc.
@@ -563,6 +652,7 @@ std::string_view skip_report(KeyDecoderState& state, std::string_view w) {
         return {};
       }
       state.skip = Skip::kNone;
+      state.typed_in_skip.clear();
       return w[1] == '\\' ? w.substr(2) : w;
     case Skip::kCsi: {
       std::size_t p = 0;
@@ -578,22 +668,72 @@ std::string_view skip_report(KeyDecoderState& state, std::string_view w) {
   return w;
 }
 
-// Decides the held bytes as if nothing followed them.
-void flush(KeyDecoderState& state, const KeyDecoderSetup& setup, std::vector<Text>& keys,
-           KeyDecoderReplies* replies) {
-  const bool in_report = state.skip != KeyDecoderState::Skip::kNone;
-  state.skip = KeyDecoderState::Skip::kNone;
-  std::string work;
-  work.swap(state.held);
-  if (in_report) return;  // an unfinished report: gone
-  std::string_view w = work;
+// Whether the byte after this step is inside a broken UTF-8 character: the
+// step dropped a lead byte alone, or a continuation byte of one.
+bool breaks_character(const Step& st, std::string_view w, bool in_broken) {
+  if (st.kind != Kind::kDrop || st.length != 1) return false;
+  const auto b = static_cast<unsigned char>(w[0]);
+  return (b >= 0xC2 && b <= 0xF4) || (in_broken && b >= 0x80 && b <= 0xBF);
+}
+
+// Decodes bytes to their end as if nothing followed them.
+void decode_to_end(KeyDecoderState& state, const KeyDecoderSetup& setup, std::string_view w,
+                   std::vector<Text>& keys, KeyDecoderReplies* replies) {
+  bool in_broken = false;
   while (!w.empty()) {
-    Step st = parse(w, setup, true);
-    if (st.kind == Kind::kMore) st = cut_off(w);
+    Step st = parse(w, setup, true, in_broken);
+    if (st.kind == Kind::kMore) st = cut_off(w, setup);
     if (st.kind == Kind::kSkipString || st.kind == Kind::kSkipCsi) return;  // unfinished
-    apply(st, state, keys, replies);
+    apply(st, state, keys, replies, state.last_byte_ns);
+    in_broken = breaks_character(st, w, in_broken);
     w.remove_prefix(st.length);
   }
+}
+
+// When what is held or skipped is decided if nothing more comes: a lone Esc
+// after the escape delay, a sequence under way (an Esc in a string included)
+// at least kSequenceWaitNs after its last byte, a string that many after it
+// began.
+std::optional<std::int64_t> deadline_of(const KeyDecoderState& state,
+                                        const KeyDecoderSetup& setup) {
+  switch (state.skip) {
+    case Skip::kString:
+    case Skip::kCsi:
+      return state.skip_since_ns + sequence_wait(setup);
+    case Skip::kStringEsc:
+      // The Esc may be the first half of the terminator: a sequence under way.
+      return state.last_byte_ns + sequence_wait(setup);
+    case Skip::kNone:
+      break;
+  }
+  if (state.held.empty()) return std::nullopt;
+  if (state.held.size() == 1 && state.held[0] == kEsc) {
+    return state.last_byte_ns + setup.escape_delay_ns;
+  }
+  return state.last_byte_ns + sequence_wait(setup);
+}
+
+// Decides what is held or skipped, as if nothing followed it: a string given
+// up types what was typed into it; what follows it is decoded afresh.
+void flush(KeyDecoderState& state, const KeyDecoderSetup& setup, std::vector<Text>& keys,
+           KeyDecoderReplies* replies, std::int64_t now_ns) {
+  if (state.skip != Skip::kNone) {
+    const bool string = state.skip != Skip::kCsi;
+    const bool esc_held = state.skip == Skip::kStringEsc;
+    state.skip = Skip::kNone;
+    std::string typed;
+    typed.swap(state.typed_in_skip);
+    if (string) decode_to_end(state, setup, typed, keys, replies);
+    if (!esc_held) {
+      state.held.clear();
+      return;
+    }
+    // The string is over; the Esc after it is an Esc like any other.
+    if (now_ns - state.last_byte_ns < setup.escape_delay_ns) return;
+  }
+  std::string work;
+  work.swap(state.held);
+  decode_to_end(state, setup, work, keys, replies);
 }
 
 }  // namespace
@@ -604,14 +744,18 @@ std::int64_t escape_delay_from(const char* escdelay) {
   char* end = nullptr;
   const long ms = std::strtol(escdelay, &end, 10);
   if (*end != '\0' || ms < 0) return kDefaultMs * 1'000'000;
-  return std::min<std::int64_t>(ms, 60'000) * 1'000'000;
+  return std::min<std::int64_t>(ms, kMaxEscapeDelayMs) * 1'000'000;
 }
 
 void decode_key_bytes(KeyDecoderState& state, const KeyDecoderSetup& setup, std::string_view bytes,
                       std::int64_t now_ns, std::vector<Text>& keys, KeyDecoderReplies* replies) {
-  const bool waiting = !state.held.empty() || state.skip != KeyDecoderState::Skip::kNone;
-  if (waiting && now_ns - state.last_byte_ns >= setup.escape_delay_ns) {
-    flush(state, setup, keys, replies);
+  // What is held is decided first when its time has run out, unless these
+  // bytes came at the same moment as the last (the rest of one read).
+  for (int round = 0; round < 2; ++round) {
+    const std::optional<std::int64_t> due = deadline_of(state, setup);
+    if (!due || now_ns < *due) break;
+    if (!bytes.empty() && now_ns == state.last_byte_ns && state.skip == Skip::kNone) break;
+    flush(state, setup, keys, replies, now_ns);
   }
   if (bytes.empty()) return;
   state.last_byte_ns = now_ns;
@@ -619,20 +763,28 @@ void decode_key_bytes(KeyDecoderState& state, const KeyDecoderSetup& setup, std:
     const std::size_t take = std::min(bytes.size(), kChunk);
     std::string work;
     work.swap(state.held);
+    const std::size_t held_length = work.size();
+    const std::int64_t held_since = state.held_since_ns;
     work.append(bytes.substr(0, take));
     bytes.remove_prefix(take);
     std::string_view w = work;
     while (!w.empty()) {
-      if (state.skip != KeyDecoderState::Skip::kNone) {
-        w = skip_report(state, w);
+      if (state.skip != Skip::kNone) {
+        // Bytes of a string that began before these came were typed into it.
+        w = skip_report(state, w, now_ns > state.skip_since_ns);
         continue;
       }
-      const Step st = parse(w, setup, false);
+      const Step st = parse(w, setup, false, state.in_broken_character);
       if (st.kind == Kind::kMore) {
+        // Held until more comes; since when, if it came before these bytes.
+        const bool from_held = work.size() - w.size() < held_length;
+        state.held_since_ns = from_held ? held_since : now_ns;
         state.held.assign(w);
         break;
       }
-      apply(st, state, keys, replies);
+      const bool from_held = work.size() - w.size() < held_length;
+      apply(st, state, keys, replies, from_held ? held_since : now_ns);
+      state.in_broken_character = breaks_character(st, w, state.in_broken_character);
       w.remove_prefix(st.length);
     }
   }
@@ -640,8 +792,7 @@ void decode_key_bytes(KeyDecoderState& state, const KeyDecoderSetup& setup, std:
 
 std::optional<std::int64_t> decode_deadline(const KeyDecoderState& state,
                                             const KeyDecoderSetup& setup) {
-  if (state.held.empty() && state.skip == KeyDecoderState::Skip::kNone) return std::nullopt;
-  return state.last_byte_ns + setup.escape_delay_ns;
+  return deadline_of(state, setup);
 }
 
 }  // namespace platform

@@ -7,15 +7,25 @@
 //   UTF-8 sequence is dropped alone, and so is a character without a code
 //   page 437 glyph; the bytes after it decode as usual.
 // - Key strings: the terminal's own (terminfo), then the common xterm, rxvt
-//   and Linux console forms, with Shift, Ctrl and Alt where the PC has a code
-//   for the combination, and the kitty keyboard protocol's CSI u forms.
-// - Esc followed by a key that is already there is Alt with that key: a
-//   letter gives 0 and its scan code, a digit 0 and 120..129, F1..F10 their
-//   Alt codes; any other Alt key is dropped. An Esc that nothing follows
-//   within the escape delay is Esc.
-// - Reports that are no keys (focus, mouse, device attributes, OSC, DCS and
-//   APC strings, paste markers, unknown, cut-off or overlong sequences) are
-//   consumed whole and dropped; pasted text counts as typed.
+//   and Linux console forms, with Shift, Ctrl and Alt as the PC's keyboard
+//   gives them (console/keys.hpp), and the kitty keyboard protocol's CSI u
+//   forms.
+// - Esc followed by a key that is already there is Alt with that key: Alt+A
+//   gives 0 and 30, Esc Esc is Alt+Esc (0 and 1), Esc and a key sequence Alt
+//   with that key. Esc before a character the PC has no Alt code for, or
+//   before a byte that is no UTF-8, gives nothing (never Esc). An Esc that
+//   nothing follows within the escape delay is Esc.
+// - Reports that are no keys (focus, mouse, device attributes, OSC, DCS, APC,
+//   SOS and PM strings, paste markers, unknown, cut-off or overlong
+//   sequences) are consumed whole and dropped; so are the 8-bit C1 forms
+//   (CSI 0x9B, SS3, the string starts; raw or as UTF-8). Pasted text counts as
+//   typed.
+// - Timing: a lone Esc waits the escape delay; a sequence already under way
+//   waits at least 25 ms for its next byte whatever the delay (ESCDELAY=0
+//   included), and bytes of one read always continue each other. A string
+//   that has not ended 25 ms or the escape delay, whichever is longer, after
+//   it began is given up: the keys typed into it after it began (up to 64
+//   bytes) are typed then, and what follows decodes as usual.
 #pragma once
 
 #include <array>
@@ -47,8 +57,12 @@ struct KeyDecoderSetup {
   std::array<std::uint8_t, 128> eight_bit_codes{};
 };
 
-// The escape delay in force: ESCDELAY (milliseconds) when the user set it to
-// a number, else 25 ms. `escdelay` is the variable's value or null.
+// The longest escape delay: a larger ESCDELAY counts as one minute.
+inline constexpr std::int64_t kMaxEscapeDelayMs = 60'000;
+
+// The escape delay in force: ESCDELAY (milliseconds, 0 to 60000) when the
+// user set it to a number, else 25 ms; more than 60000 counts as 60000.
+// `escdelay` is the variable's value or null.
 std::int64_t escape_delay_from(const char* escdelay);
 
 // What the decoder carries from one call to the next.
@@ -58,9 +72,23 @@ struct KeyDecoderState {
   // When the last byte arrived: the held bytes are decided one escape delay
   // later if nothing follows.
   std::int64_t last_byte_ns = 0;
+  // The last byte decoded began a UTF-8 character that broke off, or was more
+  // of one: a raw C1 byte after it is no control.
+  bool in_broken_character = false;
+  // When the first of the held bytes arrived.
+  std::int64_t held_since_ns = 0;
   // Inside a long report that is skipped without being kept: a string (OSC,
-  // DCS, APC; `kStringEsc` after an Esc in it) or an overlong CSI sequence.
+  // DCS, APC, SOS, PM; `kStringEsc` after an Esc in it) or an overlong CSI
+  // sequence.
   enum class Skip : std::uint8_t { kNone, kString, kStringEsc, kCsi } skip = Skip::kNone;
+  // When the skipped string or sequence began.
+  std::int64_t skip_since_ns = 0;
+  // The bytes that came into the string after it began: typed if it is given
+  // up (at most 64).
+  std::string typed_in_skip;
+  // The string's last byte was ASCII: a C1 ST byte now ends it (after a UTF-8
+  // lead it is part of a character).
+  bool string_after_text = true;
 };
 
 // What one call found besides keys: the terminal's answers to the queries the

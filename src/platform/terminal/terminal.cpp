@@ -170,23 +170,29 @@ bool Terminal::open(std::string& error) {
   // two-byte character it is 8-bit: the game is drawn in the locale's own
   // set (ASCII where the locale is UTF-8) with the line-drawing set.
   std::setlocale(LC_ALL, "");
+  // A signal during the round puts the tty modes back (nothing else is
+  // changed yet).
+  terminal_signals::arm("", "");
   const std::optional<int> probe_columns = protocol_.start_up_round(startup_input_);
   cursor_report_seen_ = probe_columns.has_value();
   eight_bit_ = probe_columns == 2;
   if (eight_bit_) {
     if (codeset_is_utf8()) std::setlocale(LC_ALL, "C");
   } else if (!choose_utf8_locale()) {
+    terminal_signals::disarm();
     error = "no UTF-8 locale available (tried the environment's locale and C.UTF-8)";
     return false;
   }
 
   SCREEN* screen = newterm(type, stdout, stdin);
   if (screen == nullptr) {
+    terminal_signals::disarm();
     error = std::string("cannot use the terminal type \"") + term + "\"";
     return false;
   }
   set_term(screen);
   if (eight_bit_ && capability("acsc") == nullptr) {
+    terminal_signals::disarm();
     endwin();
     delscreen(screen);
     error =
@@ -442,6 +448,7 @@ void Terminal::service() {
 void Terminal::read_input() {
   // At most 64 KiB a look, so a flood of input cannot hold the game up.
   char buf[4096];
+  const std::int64_t at = now_ns();
   for (int round = 0; round < 16; ++round) {
     const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
     if (n == 0) hang_up();  // end of input: the terminal has gone away
@@ -450,26 +457,27 @@ void Terminal::read_input() {
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;
       hang_up();
     }
-    decode(std::string_view(buf, static_cast<std::size_t>(n)));
+    decode(std::string_view(buf, static_cast<std::size_t>(n)), at);
     struct pollfd in = {STDIN_FILENO, POLLIN, 0};
     if (poll(&in, 1, 0) <= 0 || !(in.revents & (POLLIN | POLLHUP | POLLERR))) return;
   }
 }
 
-void Terminal::decode(std::string_view bytes) {
+void Terminal::decode(std::string_view bytes, std::int64_t at_ns) {
   // The probe's answer after the start-up round gave up on it: no key (it
   // reads as Shift+F3 or the like).
   if (!cursor_report_seen_) {
     std::string copy(bytes);
     if (take_cursor_report(copy)) {
       cursor_report_seen_ = true;
-      decode(copy);
+      decode(copy, at_ns);
       return;
     }
   }
   KeyDecoderReplies replies;
   decoded_.clear();
-  decode_key_bytes(decoder_, decoder_setup_, bytes, now_ns(), decoded_, &replies);
+  decode_key_bytes(decoder_, decoder_setup_, bytes, at_ns < 0 ? now_ns() : at_ns, decoded_,
+                   &replies);
   for (Text& key : decoded_) {
     // Behind the notice Ctrl+C is the one key that counts (the game holds,
     // dropping the rest): it ends the game here, whatever the buffer holds.

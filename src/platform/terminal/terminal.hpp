@@ -61,7 +61,9 @@ class Terminal final : public PosixProcess {
   // continue, a resize; and looks at the size where no signal tells of it.
   void service_signals();
   void read_input();
-  void decode(std::string_view bytes);
+  // Decodes bytes that arrived at `at_ns` (now when negative): the reads of
+  // one look at the terminal share one time, so they continue each other.
+  void decode(std::string_view bytes, std::int64_t at_ns = -1);
   // Waits in poll() until input, a resize, `t_ns` or the moment a held Esc is
   // decided; true when woken by input or a resize.
   bool poll_until(std::int64_t t_ns);

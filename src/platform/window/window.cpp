@@ -1,6 +1,7 @@
 #include "platform/window/window.hpp"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -22,27 +23,79 @@ constexpr std::int64_t kPumpIntervalNs = 2 * kNsPerMs;
 // The PC screen's shape: 720x400 pixels shown 4:3, as 720x540.
 constexpr int kWideHeight = render::kPixelWidth * 3 / 4;
 
-// Where the picture goes in an output of w x h device pixels: the largest
-// whole multiple that fits (of 720x400, or of 720x540 for the 4:3 shape),
-// centred with black borders; an output smaller than one multiple gets the
-// largest rect of the same shape.
-SDL_Rect picture_rect(int w, int h, bool aspect_4_3) {
-  const int pw = render::kPixelWidth;
-  const int ph = aspect_4_3 ? kWideHeight : render::kPixelHeight;
-  int dw = 0;
-  int dh = 0;
-  const int k = std::min(w / pw, h / ph);
-  if (k >= 1) {
-    dw = pw * k;
-    dh = ph * k;
-  } else if (static_cast<long>(w) * ph <= static_cast<long>(h) * pw) {
-    dw = w;
-    dh = std::max(1, w * ph / pw);
-  } else {
-    dh = h;
-    dw = std::max(1, h * pw / ph);
+// The displays the environment names, as the user would write them:
+// "DISPLAY=:0", "WAYLAND_DISPLAY=wayland-0 or DISPLAY=:0"; empty for none.
+std::string display_names() {
+  std::string names;
+  for (const char* var : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+    const char* value = std::getenv(var);
+    if (value == nullptr || *value == '\0') continue;
+    if (!names.empty()) names += " or ";
+    names += std::string(var) + "=" + value;
   }
-  return SDL_Rect{(w - dw) / 2, (h - dh) / 2, dw, dh};
+  return names;
+}
+
+// A library's message on one line.
+std::string one_line(const char* message) {
+  std::string s = message != nullptr && *message != '\0' ? message : "unknown error";
+  std::replace(s.begin(), s.end(), '\n', ' ');
+  return s;
+}
+
+// Xlib's own handlers print a dump of several lines and exit when the window
+// is destroyed by another program or the connection is lost; these print the
+// one Error line and end as the terminal does when it goes away. SDL loads
+// Xlib itself, so its two functions are looked up where SDL loaded them.
+struct XErrorReport {  // the start of Xlib's XErrorEvent
+  int type;
+  void* display;
+  unsigned long resource;
+  unsigned long serial;
+  unsigned char error_code;
+  unsigned char request_code;
+  unsigned char minor_code;
+};
+using XErrorHandler = int (*)(void*, XErrorReport*);
+using XIOErrorHandler = int (*)(void*);
+char g_x_display[128];
+
+[[noreturn]] void x_gone(const char* what) {
+  char line[256];
+  const int n = std::snprintf(line, sizeof line, "Error: %s (%s)\n", what, g_x_display);
+  if (n > 0) {
+    const ssize_t unused = write(STDERR_FILENO, line, std::min<std::size_t>(sizeof line - 1, n));
+    (void)unused;
+  }
+  _exit(1);
+}
+
+int on_x_error(void*, XErrorReport* e) {
+  // BadWindow, BadDrawable, BadPixmap: what the program drew in is gone.
+  if (e->error_code == 3 || e->error_code == 9 || e->error_code == 4) {
+    x_gone("the window was destroyed by another program");
+  }
+  char what[96];
+  std::snprintf(what, sizeof what, "the display refused a request (X error %d, request %d)",
+                e->error_code, e->request_code);
+  x_gone(what);
+}
+
+int on_x_io_error(void*) {
+  x_gone("the connection to the display was lost");
+}
+
+void catch_x_errors(const std::string& display) {
+  std::snprintf(g_x_display, sizeof g_x_display, "%s", display.c_str());
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (xlib == nullptr) return;
+  using SetError = XErrorHandler (*)(XErrorHandler);
+  using SetIOError = XIOErrorHandler (*)(XIOErrorHandler);
+  const auto set_error = reinterpret_cast<SetError>(dlsym(xlib, "XSetErrorHandler"));
+  const auto set_io_error = reinterpret_cast<SetIOError>(dlsym(xlib, "XSetIOErrorHandler"));
+  if (set_error != nullptr) set_error(on_x_error);
+  if (set_io_error != nullptr) set_io_error(on_x_io_error);
+  dlclose(xlib);  // still loaded: SDL holds it
 }
 
 }  // namespace
@@ -58,9 +111,15 @@ bool Window::open(std::string& error) {
   // (or a video driver asked for by name) there is no window to play in.
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   const bool named = driver != nullptr && *driver != '\0';
-  if (!named && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+  const std::string display = display_names();
+  if (!named && display.empty()) {
     error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
     return false;
+  }
+  // With only an X display, only X is tried: a Wayland library asked to find
+  // no compositor prints lines of its own.
+  if (!named && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
   // A signal ends the program as it does in the terminal (128 + the signal),
   // not through SDL's quit event: the display server drops the window (its
@@ -73,16 +132,19 @@ bool Window::open(std::string& error) {
     sigemptyset(&sa.sa_mask);
     sigaction(sig, &sa, nullptr);
   });
+  const std::string where = named ? "with SDL_VIDEODRIVER=" + std::string(driver) : "on " + display;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("no window can be opened: ") + SDL_GetError();
+    error = "no window can be opened " + where + ": " +
+            (named ? one_line(SDL_GetError()) : std::string("no display server answers there"));
     return false;
   }
   const std::string current = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   if (!named && (current == "offscreen" || current == "dummy")) {
-    error = "no display to open a window on";
+    error = "no window can be opened " + where + ": no display server answers there";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  if (current == "x11") catch_x_errors(display);
   // The largest whole multiple of the 4:3 picture that fits the desktop.
   int scale = 1;
   SDL_Rect usable{};
@@ -94,7 +156,7 @@ bool Window::open(std::string& error) {
                              render::kPixelWidth * scale, kWideHeight * scale,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
-    error = std::string("no window can be opened: ") + SDL_GetError();
+    error = "no window can be opened " + where + ": " + one_line(SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
@@ -103,7 +165,7 @@ bool Window::open(std::string& error) {
   // thread never waits for the display.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr || !make_textures()) {
-    error = std::string("no window can be drawn: ") + SDL_GetError();
+    error = "no window can be drawn " + where + ": " + one_line(SDL_GetError());
     shutdown();
     return false;
   }
@@ -132,7 +194,8 @@ void Window::show_frame() {
   int w = 0;
   int h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);  // device pixels
-  const SDL_Rect dst = picture_rect(w, h, aspect_4_3_);
+  const render::PictureRect r = render::picture_rect(w, h, aspect_4_3_);
+  const SDL_Rect dst{r.x, r.y, r.w, r.h};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   const bool whole = dst.w % render::kPixelWidth == 0 && dst.h % render::kPixelHeight == 0;

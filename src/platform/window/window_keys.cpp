@@ -7,101 +7,135 @@ namespace window {
 
 namespace {
 
-Text scan(int code) {
-  return extended_key(static_cast<std::uint8_t>(code));
-}
-
-// The enhanced keyboard's codes of the grey keys with Ctrl or Alt that the
-// console does not name (they reach no screen of the game).
-namespace grey {
-constexpr int kCtrlUp = 141, kCtrlDown = 145, kCtrlInsert = 146, kCtrlDelete = 147;
-constexpr int kAltHome = 151, kAltUp = 152, kAltPageUp = 153, kAltLeft = 155, kAltRight = 157;
-constexpr int kAltEnd = 159, kAltDown = 160, kAltPageDown = 161, kAltInsert = 162, kAltDelete = 163;
-constexpr int kAltBackspace = 14;
-}  // namespace grey
-
-// The letter of a physical letter key, 0 for other keys.
-int letter_of(SDL_Scancode sc) {
-  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 'a' + (sc - SDL_SCANCODE_A);
+// What the key at this place types on a US keyboard, without Shift (the
+// layout's own letters and digits come first, from `sym`); 0 for a key with
+// no character.
+char us_character(const SDL_Keysym& key) {
+  if (key.sym >= 0x20 && key.sym < 0x7F && scan_code::of_character(static_cast<char>(key.sym)))
+    return static_cast<char>(key.sym);
+  static constexpr struct {
+    SDL_Scancode place;
+    char c;
+  } kPlaces[] = {
+      {SDL_SCANCODE_0, '0'},
+      {SDL_SCANCODE_MINUS, '-'},
+      {SDL_SCANCODE_EQUALS, '='},
+      {SDL_SCANCODE_LEFTBRACKET, '['},
+      {SDL_SCANCODE_RIGHTBRACKET, ']'},
+      {SDL_SCANCODE_SEMICOLON, ';'},
+      {SDL_SCANCODE_APOSTROPHE, '\''},
+      {SDL_SCANCODE_GRAVE, '`'},
+      {SDL_SCANCODE_BACKSLASH, '\\'},
+      {SDL_SCANCODE_COMMA, ','},
+      {SDL_SCANCODE_PERIOD, '.'},
+      {SDL_SCANCODE_SLASH, '/'},
+      {SDL_SCANCODE_SPACE, ' '},
+  };
+  if (key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z)
+    return static_cast<char>('a' + (key.scancode - SDL_SCANCODE_A));
+  if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_9)
+    return static_cast<char>('1' + (key.scancode - SDL_SCANCODE_1));
+  for (const auto& p : kPlaces) {
+    if (p.place == key.scancode) return p.c;
+  }
   return 0;
 }
 
-// The extended keys: their scan code alone, with Ctrl, with Alt (0: none).
-struct Extended {
-  int plain;
-  int ctrl;
-  int alt;
-};
-
-std::optional<Extended> grey_key(const SDL_Keysym& key) {
+// The grey keys and, while Num Lock is off, the keypad's: their scan codes.
+std::uint8_t grey_scan(SDL_Keycode sym) {
   using namespace scan_code;
-  const bool num_lock = (key.mod & KMOD_NUM) != 0;
-  switch (key.sym) {
+  switch (sym) {
     case SDLK_HOME:
-      return Extended{kHome, kCtrlHome, grey::kAltHome};
+    case SDLK_KP_7:
+      return kHome;
     case SDLK_UP:
-      return Extended{kUp, grey::kCtrlUp, grey::kAltUp};
+    case SDLK_KP_8:
+      return kUp;
     case SDLK_PAGEUP:
-      return Extended{kPageUp, kCtrlPageUp, grey::kAltPageUp};
+    case SDLK_KP_9:
+      return kPageUp;
     case SDLK_LEFT:
-      return Extended{kLeft, kCtrlLeft, grey::kAltLeft};
+    case SDLK_KP_4:
+      return kLeft;
     case SDLK_RIGHT:
-      return Extended{kRight, kCtrlRight, grey::kAltRight};
+    case SDLK_KP_6:
+      return kRight;
     case SDLK_END:
-      return Extended{kEnd, kCtrlEnd, grey::kAltEnd};
+    case SDLK_KP_1:
+      return kEnd;
     case SDLK_DOWN:
-      return Extended{kDown, grey::kCtrlDown, grey::kAltDown};
+    case SDLK_KP_2:
+      return kDown;
     case SDLK_PAGEDOWN:
-      return Extended{kPageDown, kCtrlPageDown, grey::kAltPageDown};
+    case SDLK_KP_3:
+      return kPageDown;
     case SDLK_INSERT:
-      return Extended{kInsert, grey::kCtrlInsert, grey::kAltInsert};
+    case SDLK_KP_0:
+      return kInsert;
     case SDLK_DELETE:
-      return Extended{kDelete, grey::kCtrlDelete, grey::kAltDelete};
+    case SDLK_KP_PERIOD:
+      return kDelete;
     default:
-      break;
+      return 0;
   }
-  // The keypad's keys are the extended keys while Num Lock is off; with it on
-  // they type digits (text input).
-  if (!num_lock) {
-    switch (key.sym) {
-      case SDLK_KP_7:
-        return Extended{kHome, kCtrlHome, 0};
-      case SDLK_KP_8:
-        return Extended{kUp, grey::kCtrlUp, 0};
-      case SDLK_KP_9:
-        return Extended{kPageUp, kCtrlPageUp, 0};
-      case SDLK_KP_4:
-        return Extended{kLeft, kCtrlLeft, 0};
-      case SDLK_KP_6:
-        return Extended{kRight, kCtrlRight, 0};
-      case SDLK_KP_1:
-        return Extended{kEnd, kCtrlEnd, 0};
-      case SDLK_KP_2:
-        return Extended{kDown, grey::kCtrlDown, 0};
-      case SDLK_KP_3:
-        return Extended{kPageDown, kCtrlPageDown, 0};
-      case SDLK_KP_0:
-        return Extended{kInsert, grey::kCtrlInsert, 0};
-      case SDLK_KP_PERIOD:
-        return Extended{kDelete, grey::kCtrlDelete, 0};
-      default:
-        break;
-    }
+}
+
+// The keypad's digit keys (and its point): what they type with Num Lock on.
+char keypad_character(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_KP_0:
+      return '0';
+    case SDLK_KP_1:
+      return '1';
+    case SDLK_KP_2:
+      return '2';
+    case SDLK_KP_3:
+      return '3';
+    case SDLK_KP_4:
+      return '4';
+    case SDLK_KP_5:
+      return '5';
+    case SDLK_KP_6:
+      return '6';
+    case SDLK_KP_7:
+      return '7';
+    case SDLK_KP_8:
+      return '8';
+    case SDLK_KP_9:
+      return '9';
+    case SDLK_KP_PERIOD:
+      return '.';
+    default:
+      return 0;
   }
-  return std::nullopt;
+}
+
+char keypad_operator(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_KP_DIVIDE:
+      return '/';
+    case SDLK_KP_MULTIPLY:
+      return '*';
+    case SDLK_KP_MINUS:
+      return '-';
+    case SDLK_KP_PLUS:
+      return '+';
+    default:
+      return 0;
+  }
 }
 
 }  // namespace
 
 KeyPress decode_key_press(const SDL_Keysym& key) {
-  const bool alt = (key.mod & KMOD_ALT) != 0;
-  const bool ctrl = (key.mod & KMOD_CTRL) != 0;
-  const bool shift = (key.mod & KMOD_SHIFT) != 0;
+  const KeyMods mods{(key.mod & KMOD_SHIFT) != 0, (key.mod & KMOD_CTRL) != 0,
+                     (key.mod & KMOD_ALT) != 0};
+  const bool num_lock = (key.mod & KMOD_NUM) != 0;
   KeyPress press;
 
   // The window's own keys.
   const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
-  if ((alt && enter) || key.sym == SDLK_F11) {
+  if ((mods.alt && enter) || key.sym == SDLK_F11) {
     press.command = WindowCommand::kToggleFullscreen;
     press.swallow_text = true;
     return press;
@@ -113,59 +147,77 @@ KeyPress decode_key_press(const SDL_Keysym& key) {
   }
 
   if (key.sym >= SDLK_F1 && key.sym <= SDLK_F10) {
-    const int n = static_cast<int>(key.sym - SDLK_F1);
-    press.key = scan((alt     ? scan_code::kAltF1
-                      : ctrl  ? scan_code::kCtrlF1
-                      : shift ? scan_code::kShiftF1
-                              : scan_code::kF1) +
-                     n);
+    press.key =
+        pc_function_key(static_cast<std::uint8_t>(scan_code::kF1 + (key.sym - SDLK_F1)), mods);
     return press;
   }
-  if (const std::optional<Extended> ext = grey_key(key)) {
-    const int code = alt ? ext->alt : ctrl ? ext->ctrl : ext->plain;
-    if (code != 0) press.key = scan(code);
+
+  // The keypad's digits: with Num Lock on they type (Shift turns them into
+  // the grey keys, as on the PC), with it off they are the grey keys (and
+  // Shift makes them type). Ctrl makes them the grey keys with Ctrl; Alt
+  // with them is the PC's way of typing a code by its number, not done here.
+  if (const char digit = keypad_character(key.sym)) {
     press.swallow_text = true;
+    if (mods.alt) return press;
+    const std::uint8_t scan = grey_scan(key.sym);  // 0 for the keypad's 5
+    if (mods.ctrl) {
+      if (scan != 0) press.key = pc_function_key(scan, KeyMods{false, true, false});
+      return press;
+    }
+    if (num_lock != mods.shift) {
+      // The text input types it on the layout (a comma on some); a shifted
+      // key with Num Lock off gets no text everywhere: the press types it.
+      if (num_lock) {
+        press.swallow_text = false;
+      } else {
+        press.key = Text(1, digit);
+      }
+      return press;
+    }
+    if (scan != 0) press.key = pc_function_key(scan, KeyMods{});
+    return press;
+  }
+  if (const std::uint8_t scan = grey_scan(key.sym)) {
+    press.key = pc_function_key(scan, mods);
+    press.swallow_text = true;
+    return press;
+  }
+  if (const char op = keypad_operator(key.sym)) {
+    // Without Ctrl and Alt the text input types it.
+    if (mods.ctrl || mods.alt) {
+      press.key = pc_keypad_operator_key(op, mods);
+      press.swallow_text = true;
+    }
     return press;
   }
 
   switch (key.sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      press.key = Text("\r");
+      press.key = pc_character_key('\r', mods);
       return press;
     case SDLK_ESCAPE:
-      press.key = Text("\x1b");
+      press.key = pc_character_key('\x1b', mods);
       return press;
     case SDLK_BACKSPACE:
-      press.key = alt ? scan(grey::kAltBackspace) : Text("\b");
+      press.key = pc_character_key('\b', mods);
       return press;
     case SDLK_TAB:
-      if (alt) return press;  // the desktop's own switch
-      press.key = shift ? scan(scan_code::kShiftTab) : Text("\t");
+      if (mods.alt) return press;  // the desktop's own switch
+      press.key = pc_character_key('\t', mods);
       return press;
     default:
       break;
   }
 
-  const int letter = letter_of(key.scancode);
-  if (alt) {
+  if (!mods.alt && !mods.ctrl) return press;  // its text input types it
+  // Alt or Ctrl with a key: the PC's key text from the key, never its text.
+  press.swallow_text = true;
+  const char c = us_character(key);
+  if (c != 0) press.key = pc_character_key(c, mods);
+  if (mods.alt) {
     press.alt_gr_possible = (key.mod & KMOD_RALT) != 0 && (key.mod & KMOD_LALT) == 0;
     press.plain = key.sym < 0x110000 ? static_cast<char32_t>(key.sym) : 0;
-    // Alt with a letter or a digit: 0 and the key's scan code; the character
-    // SDL also sends as text is not typed.
-    press.swallow_text = true;
-    if (letter != 0) {
-      press.key = scan(scan_code::of_letter(static_cast<char>(letter - 'a' + 'A')));
-    } else if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_0) {
-      press.key = scan(scan_code::kAlt1 + (key.scancode - SDL_SCANCODE_1));
-    }
-    return press;
-  }
-  if (ctrl && key.sym >= SDLK_a && key.sym <= SDLK_z) {
-    // Ctrl with a letter of the layout: codes 1..26 (Ctrl+C is 3, a key like any other).
-    press.key = Text(1, static_cast<char>(key.sym - SDLK_a + 1));
-    press.swallow_text = true;
-    return press;
   }
   return press;
 }
@@ -213,35 +265,7 @@ void KeyboardDecoder::flush(std::vector<Text>& out) {
 
 std::vector<Text> decode_text_input(const char* utf8) {
   std::vector<Text> keys;
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-  while (*p != 0) {
-    char32_t c = 0;
-    int extra = 0;
-    if (*p < 0x80) {
-      c = *p;
-    } else if ((*p & 0xE0) == 0xC0) {
-      c = *p & 0x1F;
-      extra = 1;
-    } else if ((*p & 0xF0) == 0xE0) {
-      c = *p & 0x0F;
-      extra = 2;
-    } else if ((*p & 0xF8) == 0xF0) {
-      c = *p & 0x07;
-      extra = 3;
-    } else {
-      ++p;  // a stray continuation byte
-      continue;
-    }
-    ++p;
-    bool whole = true;
-    for (int i = 0; i < extra; ++i, ++p) {
-      if ((*p & 0xC0) != 0x80) {
-        whole = false;
-        break;
-      }
-      c = (c << 6) | (*p & 0x3F);
-    }
-    if (!whole) continue;
+  for (const char32_t c : utf8_to_unicode(utf8)) {
     // Control characters come as key presses; text input never types them.
     if (c < 32 || c == 127) continue;
     if (const std::optional<std::uint8_t> code = cp437_from_unicode(c)) {
