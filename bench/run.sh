@@ -50,8 +50,8 @@ fi
 echo "== sound, rendered as the device renders it"
 "$build/glim_sound_bench" | tee "$out/sound-rendered.txt"
 
-echo "== the sound device's latency on the real clock (256 and 1024 samples a buffer)"
-"$build/glim_sound_latency" 256 | tee "$out/sound-latency.txt"
+echo "== the sound device's latency on the real clock (128 and 1024 samples a buffer)"
+"$build/glim_sound_latency" 128 | tee "$out/sound-latency.txt"
 [[ $smoke == 1 ]] || "$build/glim_sound_latency" 1024 | tee -a "$out/sound-latency.txt"
 
 echo "== the program in a pseudo-terminal (80 x 25, xterm-256color, SDL disk audio)"
@@ -81,14 +81,19 @@ echo "== the web page at rest (headless chromium)"
 if command -v chromium >/dev/null && command -v emcc >/dev/null && [[ -d tests/web/node_modules/playwright-core ]]; then
   bash tools/build-web.sh >/dev/null
   node bench/web_idle.mjs web "${smoke_arg[@]}" | tee "$out/web.txt"
+  node bench/web_scale.mjs web "${smoke_arg[@]}" | tee -a "$out/web.txt"
 else
   echo "web benchmark skipped: chromium, emscripten or tests/web's npm packages missing (tests/web/run.sh installs them)" |
     tee "$out/web.txt"
 fi
 
+echo "== the program at rest: wake-ups, the sound server, the beep, the window's weight, exec"
+python3 bench/rest_bench.py "$build/glimbortuvaks" "${smoke_arg[@]}" --json "$out/rest.json" |
+  tee "$out/rest.txt"
+
 echo "== goals"
 cat "$out"/sound-rendered.txt "$out"/terminal.txt "$out"/sound-recorded.txt "$out"/esc-latency.txt \
-  "$out"/window.txt |
+  "$out"/window.txt "$out"/rest.txt |
   grep '^goal ' | tee "$out/goals.txt"
 met=$(grep -c ': met' "$out/goals.txt" || true)
 missed=$(grep -c ': MISSED' "$out/goals.txt" || true)

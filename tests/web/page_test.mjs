@@ -1,6 +1,7 @@
 // The page for every visitor, in Debian's chromium: every character of the
 // pair table stays itself at small sizes, a whole round with a mouse alone,
-// Enter and Space on focused buttons, the sound and full-screen buttons and
+// Enter and Space on focused buttons, whole labels on landscape phones from
+// 568 pixels, the sound and full-screen buttons and
 // the hint to turn an upright phone, what a screen reader gets, nothing
 // flashing under reduced motion, the web app's manifest, its service worker
 // and an offline reload, and the notices of the three load failures.
@@ -232,6 +233,35 @@ async function keyboardOnButtons(browser) {
   await page.keyboard.press("Enter");
   await ready(page).then(() => check(true, "after 9, Enter starts again"), () => check(false, "after 9, Enter starts again"));
   await context.close();
+}
+
+// ---- Whole labels on landscape phones ------------------------------------------------
+
+async function landscapeLabels(browser) {
+  for (const size of [{ width: 568, height: 320 }, { width: 640, height: 360 }, { width: 667, height: 375 }]) {
+    const context = await browser.newContext({ viewport: size, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await ready(page);
+    await page.touchscreen.tap(size.width / 2, size.height / 2);
+    const cut = [];
+    const look = async (what) => {
+      const list = await page.evaluate(() => [...document.querySelectorAll("#panel button")]
+        .filter((b) => b.offsetParent !== null)
+        .map((b) => ({ label: b.textContent, cut: b.scrollWidth > b.clientWidth || b.scrollHeight > b.clientHeight })));
+      for (const b of list) if (b.cut) cut.push(`${what}: ${b.label}`);
+      return list.length;
+    };
+    await page.waitForFunction(() => glim.touchKeys().length === 3, null, { timeout: 10000 });
+    const menu = await look("menu");
+    await page.keyboard.press("1");
+    await page.waitForFunction(() => glim.touchKeys().length === 12, null, { timeout: 10000 });
+    const bet = await look("betting");
+    check(menu === 5 && bet === 14 && cut.length === 0,
+          `${size.width}x${size.height} landscape: every label of the menu's and the betting round's buttons whole`,
+          `${menu} and ${bet} buttons; ${cut.join(", ")}`);
+    await context.close();
+  }
 }
 
 // ---- The page's controls -------------------------------------------------------------
@@ -516,8 +546,8 @@ const browser = await chromium.launch({ executablePath, headless: true, args });
 try {
   // GLIM_PAGE_ONLY=name,name runs only those parts.
   const only = (process.env.GLIM_PAGE_ONLY || "").split(",").filter((n) => n);
-  for (const part of [checkGlyphs, mouseRound, keyboardOnButtons, controls, screenReader, reducedMotion, installable,
-                      loadFailures]) {
+  for (const part of [checkGlyphs, mouseRound, keyboardOnButtons, landscapeLabels, controls, screenReader, reducedMotion,
+                      installable, loadFailures]) {
     if (only.length > 0 && !only.includes(part.name)) continue;
     try {
       await part(browser);

@@ -507,7 +507,9 @@ bool Terminal::poll_until(std::int64_t t_ns) {
   struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::wake_fd(), POLLIN, 0}};
   const struct timespec ts = {static_cast<time_t>(remaining / kNsPerSecond),
                               static_cast<long>(remaining % kNsPerSecond)};
-  const int n = ppoll(fds, 2, &ts, nullptr);
+  // Nothing due: only input or a signal (through the wake pipe) ends it.
+  const bool forever = t_ns == kNoDeadline && !early;
+  const int n = ppoll(fds, 2, forever ? nullptr : &ts, nullptr);
   if (n == 0) return early;
   if (n < 0) return true;  // a signal: let the caller look again
   if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) hang_up();

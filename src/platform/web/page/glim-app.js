@@ -11,10 +11,7 @@
   // Only served pages have a worker (not one opened as a file); a page that
   // has none still plays, only not offline.
   if ("serviceWorker" in navigator && window.isSecureContext && location.protocol !== "file:") {
-    glim.offline = navigator.serviceWorker.register("sw.js").catch((err) => {
-      console.warn("No offline copy:", err);
-      return null;
-    });
+    navigator.serviceWorker.register("sw.js").catch((err) => console.warn("No offline copy:", err));
   }
 
   // ---- Sound on or off, kept for the visit ------------------------------------

@@ -238,7 +238,6 @@ function layout() {
   const r = screen.rect;
   panel.className = mode;
   keyPad.classList.toggle("below", mode === "below");
-  keyPad.classList.toggle("beside", mode === "beside");
   if (mode === "below" || mode === "bar") {
     Object.assign(panel.style, { left: "0px", top: `${r.y + r.h}px`, width: `${w}px`,
                                  height: mode === "bar" ? "auto" : `${h - (r.y + r.h)}px` });

@@ -164,31 +164,50 @@ export class Screen {
   }
 
   // Each device pixel the mean, by area, of the picture's pixels under it
-  // (the bytes R, G, B, A in memory order, the same in the canvas's image).
+  // (the bytes R, G, B, A in memory order, the same in the canvas's image):
+  // the picture's rows of the region are first taken across to the device
+  // columns, then those rows down to the device rows.
   blitByArea(picture, x0, x1, y0, y1) {
     const { W, H, stride, pixels, colCover, rowCover } = this;
     const { width: pw, cellW, cellH } = this.geo;
     const bytes = new Uint8Array(picture.buffer, picture.byteOffset, picture.length * 4);
     const out = new Uint8Array(pixels.buffer);
+    const sy0 = (y0 / H) * cellH;
+    const sy1 = (y1 / H) * cellH;
+    const n = x1 - x0;
+    const across = new Float32Array((sy1 - sy0) * n * 3);
+    for (let sy = sy0; sy < sy1; ++sy) {
+      const line = sy * pw;
+      let t = (sy - sy0) * n * 3;
+      for (let x = x0; x < x1; ++x, t += 3) {
+        const cols = colCover[x % W];
+        const left = line + Math.floor(x / W) * cellW;
+        let r = 0, g = 0, b = 0;
+        for (let j = 0; j < cols.length; j += 2) {
+          const at = (left + cols[j]) * 4;
+          const w = cols[j + 1];
+          r += bytes[at] * w;
+          g += bytes[at + 1] * w;
+          b += bytes[at + 2] * w;
+        }
+        across[t] = r;
+        across[t + 1] = g;
+        across[t + 2] = b;
+      }
+    }
     for (let y = y0; y < y1; ++y) {
       const rows = rowCover[y % H];
-      const top = Math.floor(y / H) * cellH;
-      for (let x = x0; x < x1; ++x) {
-        const cols = colCover[x % W];
-        const left = Math.floor(x / W) * cellW;
+      const top = Math.floor(y / H) * cellH - sy0;
+      let o = (y * stride + x0) * 4;
+      for (let x = 0; x < n; ++x, o += 4) {
         let r = 0, g = 0, b = 0;
         for (let i = 0; i < rows.length; i += 2) {
-          const line = (top + rows[i]) * pw + left;
-          const wy = rows[i + 1];
-          for (let j = 0; j < cols.length; j += 2) {
-            const at = (line + cols[j]) * 4;
-            const w = wy * cols[j + 1];
-            r += bytes[at] * w;
-            g += bytes[at + 1] * w;
-            b += bytes[at + 2] * w;
-          }
+          const t = ((top + rows[i]) * n + x) * 3;
+          const w = rows[i + 1];
+          r += across[t] * w;
+          g += across[t + 1] * w;
+          b += across[t + 2] * w;
         }
-        const o = (y * stride + x) * 4;
         out[o] = Math.round(r);
         out[o + 1] = Math.round(g);
         out[o + 2] = Math.round(b);
