@@ -361,28 +361,36 @@ async function screenReader(browser) {
   await page.waitForFunction((b) => document.getElementById("said").textContent !== b &&
                              document.getElementById("said").textContent.includes("99"), before, { timeout: 5000 }).catch(() => {});
   const said = await page.textContent("#said");
-  check(said !== before && /A 1 - 2 1 /.test(said) && /KAPITAAL\s*: 99/.test(said) && !said.includes("TOETS"),
-        "after a stake the live region says the pair's stake and the capital", said);
+  // Just that, in a sentence: no other row of the table, the side panel or
+  // the message box along with it.
+  check(said === "A, paard 1 en 2: inzet 1. Kapitaal 99.",
+        "after a stake the live region says the pair's stake and the capital, and nothing else", said);
 
-  // The race with a guilder on every pair: the winning pair's row blinks
-  // once its flash ends; after that the live region says that row (the
-  // finishing pair) and, when the payout has counted, the capital.
+  // The race with a guilder on every pair: once the winning pair's row has
+  // flashed and the payout has counted, the live region says the finishing
+  // pair, its payout and the capital the screen shows, in one sentence.
   for (const k of "bcdefghij") await page.keyboard.press(k);
   await page.waitForFunction(() => glim.screenText().includes("KAPITAAL.......:      90"), null, { timeout: 5000 }).catch(() => {});
+  await page.waitForFunction(() => glim.spoken().some((m) => m.endsWith("Kapitaal 90.")), null, { timeout: 5000 }).catch(() => {});
+  const spokenBeforeRace = (await page.evaluate(() => glim.spoken())).length;
   await page.keyboard.press(" ");
   const winner = await page.waitForFunction(() => {
     for (let r = 15; r <= 24; ++r) if (glim.cell(r, 3).attr & 0x80) return r;
     return 0;
   }, null, { timeout: 40000, polling: 20 }).then((h) => h.jsonValue(), () => 0);
-  const spokenBefore = (await page.evaluate(() => glim.spoken())).length;
   const row = winner ? (await rowOf(page, winner)).slice(0, 35).replace(/[|]/g, " ").replace(/\s+/g, " ").trim() : "?";
-  await page.waitForFunction(() => glim.touchKeys().length === 12 || glim.screenText().includes("Druk op een toets"), null,
+  const result = /^Paard \d en \d winnen/;
+  await page.waitForFunction(([n, re]) => glim.spoken().slice(n).some((m) => new RegExp(re).test(m)), [spokenBeforeRace, result.source],
                              { timeout: 30000 }).catch(() => {});
-  await page.waitForFunction(([n, row]) => glim.spoken().slice(n).some((m) => m.includes(row)), [spokenBefore, row],
-                             { timeout: 5000 }).catch(() => {});
-  const afterRace = (await page.evaluate(() => glim.spoken())).slice(spokenBefore);
-  check(winner > 0 && afterRace.some((m) => m.includes(row)) && afterRace.some((m) => /KAPITAAL\s*: \d+/.test(m) && !m.includes(": 90")),
-        "after the race the live region says the finishing pair's row and the capital", `${row}; ${afterRace.join(" / ")}`);
+  const capital = (await page.evaluate(() => glim.screenText().split("\n")[15])).slice(63, 71).trim();
+  const afterRace = (await page.evaluate(() => glim.spoken())).slice(spokenBeforeRace);
+  // The winner's row reads "E 2 - 3 1 14": its letter, horses, stake and payout.
+  const [letter, i, , j, , payout] = row.split(" ");
+  const want = `Paard ${i} en ${j} winnen (${letter}), betaalt ${payout}. Uw winst ${payout}. Kapitaal ${capital}.`;
+  check(winner > 0 && afterRace.includes(want) && Number(capital) === 90 + Number(payout),
+        "after the race the live region says the finishing pair, its payout and the capital", `${row}; ${afterRace.join(" / ")}`);
+  check(afterRace.length === 2 && afterRace[0] === "De race begint." && afterRace[1] === want,
+        "the race says its start and its result, not the horses' rows", afterRace.join(" / "));
   await context.close();
 }
 

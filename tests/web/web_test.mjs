@@ -311,6 +311,17 @@ const KEY_CASES = [
   [{ key: "ë" }, 137], [{ key: "€" }, null], [{ key: "Shift" }, null], [{ key: "Dead" }, null],
   [{ key: "F5" }, null], [{ key: "F11" }, null], [{ key: "x", altKey: true }, null],
   [{ key: "r", metaKey: true }, null], [{ key: "r", ctrlKey: true }, null], [{ key: "s", ctrlKey: true }, 19],
+  // Ctrl with the other keys as on the PC (the window's and the terminal's
+  // table): Ctrl+[ is Esc, Ctrl+Enter a line feed, Ctrl+2 the NUL key, Ctrl+6
+  // and Ctrl+- their control codes; a key the PC has no Ctrl code for comes
+  // as 0 and its scan code, a key the game refuses with a beep.
+  [{ key: "[", code: "BracketLeft", ctrlKey: true }, 27], [{ key: "Enter", ctrlKey: true }, 10],
+  [{ key: "2", code: "Digit2", ctrlKey: true }, 256 + 3], [{ key: "@", code: "Digit2", ctrlKey: true, shiftKey: true }, 256 + 3],
+  [{ key: "6", code: "Digit6", ctrlKey: true }, 30], [{ key: "-", code: "Minus", ctrlKey: true }, 31],
+  [{ key: "9", code: "Digit9", ctrlKey: true }, 256 + 10], [{ key: "é", code: "Digit2", ctrlKey: true }, 256 + 3],
+  [{ key: "F1", shiftKey: true }, 256 + 84], [{ key: "F1", ctrlKey: true }, 256 + 94],
+  [{ key: "PageUp", ctrlKey: true }, 256 + 132], [{ key: "/", code: "NumpadDivide", ctrlKey: true }, 256 + 149],
+  [{ key: "Backspace", ctrlKey: true }, 127],
 ];
 
 // Keys whose default action belongs to the browser: the page must neither
@@ -1051,6 +1062,39 @@ checkGroup("the browser's keys and the game's", async (env) => {
     await startGame(page);
     await checkKeyTables(page);
     check((await page.evaluate(() => window.scrollY)) === 0, "keys never scroll the page");
+  } finally {
+    await context.close();
+  }
+});
+
+// Ctrl with a key reaches the game as the PC's keyboard gives it: Ctrl+9,
+// which the PC has no code for, is a refused key at the menu (a beep, and
+// the menu stays); Ctrl+[ is Esc and leaves the stakes.
+checkGroup("Ctrl with a key as on the PC", async (env) => {
+  const { context, page } = await openPage(env);
+  try {
+    await startGame(page);
+    const rate = await page.evaluate(() => (glim.audio ? glim.audio.rate : 0));
+    if (check(rate > 0, "the page has sound")) {
+      await page.evaluate(() => glim.audio.record());
+      await page.evaluate(() => { glim.keyLog = []; });
+      await page.keyboard.press("Control+9");
+      let beeped = false;
+      for (const end = Date.now() + 5000; !beeped && Date.now() < end; await page.waitForTimeout(50)) {
+        beeped = (await page.evaluate(() => glim.audio.recorded())).lastSound > 0;
+      }
+      const sent = await page.evaluate(() => { const l = glim.keyLog; glim.keyLog = null; return l; });
+      check(sent.length === 1 && sent[0] === 256 + 10 && beeped, "Ctrl+9 reaches the game as a refused key and it beeps",
+            `sent ${sent.join(",")}, beeped ${beeped}`);
+      await page.keyboard.press("2");
+      check(await waitText(page, "Pagina 1"), "after Ctrl+9 the menu still takes its keys (the program did not end)");
+      await page.keyboard.press("Escape");
+      await waitText(page, "Kies een mogelijkheid");
+    }
+    await page.keyboard.press("1");
+    await waitText(page, "Geef Uw inzet");
+    await page.keyboard.press("Control+BracketLeft");
+    check(await waitText(page, "Kies een mogelijkheid"), "Ctrl+[ acts as Esc: it leaves the stakes for the menu");
   } finally {
     await context.close();
   }
