@@ -50,8 +50,8 @@ fi
 echo "== sound, rendered as the device renders it"
 "$build/glim_sound_bench" | tee "$out/sound-rendered.txt"
 
-echo "== the sound device's latency on the real clock (256 and 1024 samples a buffer)"
-"$build/glim_sound_latency" 256 | tee "$out/sound-latency.txt"
+echo "== the sound device's latency on the real clock (128 and 1024 samples a buffer)"
+"$build/glim_sound_latency" 128 | tee "$out/sound-latency.txt"
 [[ $smoke == 1 ]] || "$build/glim_sound_latency" 1024 | tee -a "$out/sound-latency.txt"
 
 echo "== the program in a pseudo-terminal (80 x 25, xterm-256color, SDL disk audio)"
@@ -87,9 +87,13 @@ else
     tee "$out/web.txt"
 fi
 
+echo "== the program at rest: wake-ups, the sound server, the beep, the window's weight, exec"
+python3 bench/rest_bench.py "$build/glimbortuvaks" "${smoke_arg[@]}" --json "$out/rest.json" |
+  tee "$out/rest.txt"
+
 echo "== goals"
 cat "$out"/sound-rendered.txt "$out"/terminal.txt "$out"/sound-recorded.txt "$out"/esc-latency.txt \
-  "$out"/window.txt |
+  "$out"/window.txt "$out"/rest.txt |
   grep '^goal ' | tee "$out/goals.txt"
 met=$(grep -c ': met' "$out/goals.txt" || true)
 missed=$(grep -c ': MISSED' "$out/goals.txt" || true)

@@ -1,10 +1,10 @@
 // The sound device's timing on the real clock: how long after sound_tone a
 // tone's first sample is due, and how much that varies; how long a resting
 // device takes to start again; whether any tone came late. A thread asks a
-// DeviceFeed for buffers in real time as a device does (256 samples by
-// default), and every buffer's time and first sample are kept, so the due
-// time of any sample is known: the time its buffer was asked for, plus its
-// place in the buffer.
+// DeviceFeed for buffers in real time as a device does (128 samples by
+// default, as the program asks of a device someone listens to), and every
+// buffer's time and first sample are kept, so the due time of any sample is
+// known: the time its buffer was asked for, plus its place in the buffer.
 //
 //   glim_sound_latency [BUFFER_SAMPLES]
 //
@@ -131,7 +131,7 @@ Figures figures(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::size_t buffer = argc > 1 ? static_cast<std::size_t>(std::atoi(argv[1])) : 256;
+  const std::size_t buffer = argc > 1 ? static_cast<std::size_t>(std::atoi(argv[1])) : 128;
   RealClock clock;
   Device device(buffer);
   console_attach(clock, device.feed);
@@ -192,9 +192,10 @@ int main(int argc, char** argv) {
   std::printf("RESULT latency.rested_spread_ms=%.3f\nRESULT wake.worst_ms=%.3f\n",
               w.max_ms - w.min_ms, stats.worst_wake_ns / 1e6);
   const double worst_spread = std::max(r.max_ms, w.max_ms) - std::min(r.min_ms, w.min_ms);
-  if (buffer == 256) {
-    std::printf("goal latency at 256 samples under 15 ms: %s\n",
-                std::max(r.max_ms, w.max_ms) < 15.0 ? "met" : "MISSED");
+  if (buffer == 128) {
+    // A sound server adds about a buffer and its sink's latency to this.
+    std::printf("goal latency at 128 samples under 8 ms: %s\n",
+                std::max(r.max_ms, w.max_ms) < 8.0 ? "met" : "MISSED");
   }
   std::printf("goal latency spread under one tone unit (%.3f ms): %s\n", worst_spread,
               worst_spread < kUnitMs ? "met" : "MISSED");

@@ -44,7 +44,8 @@ set(glim_web_sources platform/web/web_audio.cpp platform/web/web_platform.cpp)
 set(glim_web_keys_sources platform/web/web_keys.cpp)
 set(glim_font_sources platform/font/vga_font_data.cpp)
 set(glim_render_sources platform/render/calm_screen.cpp platform/render/cell_renderer.cpp)
-set(glim_window_sources platform/window/window.cpp platform/window/window_keys.cpp)
+set(glim_window_sources platform/window/window.cpp platform/window/window_keys.cpp
+                        platform/window/renderer_choice.cpp)
 set(glim_program_sources program/command_line.cpp)
 # The programs' mains: the terminal one and the web page's.
 set(glim_main_sources main.cpp)
@@ -201,6 +202,7 @@ function(glim_add_window)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
   glim_layer(window SOURCES ${glim_window_sources}
              EXPOSES platform/window/window.hpp platform/window/window_keys.hpp
+                     platform/window/renderer_choice.hpp
              LINKS glim_render glim_console glim_native PkgConfig::SDL2)
 endfunction()
 

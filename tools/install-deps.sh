@@ -4,6 +4,8 @@
 #   tools/install-deps.sh --tests  also what the native tests need
 #   tools/install-deps.sh --web    what the web page and its browser test need
 #   tools/install-deps.sh --packaging  what the Debian package and its checks need
+#   tools/install-deps.sh --bench  what bench/run.sh needs beyond the tests' packages
+#                                  (a private PulseAudio server, its recorder)
 #   tools/install-deps.sh --chroot     what CI's test on a fresh bookworm needs
 set -euo pipefail
 

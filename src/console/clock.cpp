@@ -79,7 +79,9 @@ bool hold_while_hidden() {
   sound_hold(true);
   KeyBuffer typed;
   while (!p.display_available()) {
-    p.wait_input(p.now_ns() + kHeldLookNs);
+    // The display coming back wakes the wait (a resize, a window shown
+    // again; a backend that has no event for it looks on its own).
+    p.wait_input(platform::kNoDeadline);
     p.collect_keys(typed);
     while (!typed.empty()) {                     // typed unseen: dropped
       if (typed.pop() == "\x03") p.interrupt();  // Ctrl+C: the one way out from here

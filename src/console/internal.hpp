@@ -92,8 +92,9 @@ void clock_sleep_until(std::int64_t t_ns);
 // holds, typed keys are dropped and Ctrl+C ends the program. Returns at once
 // when the display is available; true when it held.
 bool hold_while_hidden();
-// How long a held game sleeps between two looks at the display when nothing
-// wakes it earlier (a key, a resize): a few looks a second.
+// How long a wait for a player that is held sleeps between two looks when
+// nothing wakes it earlier: a few looks a second. (A held game itself waits
+// with no deadline: the display coming back wakes it.)
 inline constexpr std::int64_t kHeldLookNs = 250'000'000;
 // Back to a clock that has never been held.
 void clock_reset();

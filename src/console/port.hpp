@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ struct Interrupted : Fault {
 inline std::string error_line(const std::string& message) {
   return (message.rfind("Error", 0) == 0 ? message : "Error: " + message) + "\n";
 }
+
+// The deadline of a wait that nothing but the awaited event ends: a wait
+// for a key with nothing due meanwhile.
+inline constexpr std::int64_t kNoDeadline = std::numeric_limits<std::int64_t>::max();
 
 class Platform {
  public:
@@ -65,7 +70,11 @@ class Platform {
   // May collect keys and service the display (a resize) meanwhile.
   virtual void sleep_until(std::int64_t t_ns) = 0;
   // Sleep until a key may have arrived, the display's availability may have
-  // changed, or `t_ns`, whichever comes first.
+  // changed, or `t_ns`, whichever comes first. With kNoDeadline the wait
+  // has no timeout of its own: only a key, a change of the display or
+  // something the backend itself must do then (a blink to draw, an Esc whose
+  // escape delay runs out) wakes it, so a game waiting for a key costs no
+  // wake-ups.
   virtual void wait_input(std::int64_t t_ns) = 0;
   // Nanoseconds since local midnight.
   virtual std::int64_t time_of_day_ns() = 0;

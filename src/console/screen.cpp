@@ -15,10 +15,6 @@ namespace {
 // Empty polls in a row before an empty poll starts to wait for input; the
 // race polls up to five times between two delays and must never wait there.
 constexpr int kPollsBeforeIdleWait = 8;
-// How long one idle wait may last: well under a clock tick. A key or a
-// resize ends it at once, so its length costs no latency; each wait that
-// runs out is a wakeup, and 40 a second keep a waiting game near zero CPU.
-constexpr std::int64_t kIdleWaitNs = 25'000'000;
 
 struct ConsoleState {
   platform::Platform* platform = nullptr;
@@ -227,8 +223,8 @@ Text key_poll() {
   collect();
   if (c.keys.empty()) {
     // Everything drawn shows before the game waits for a key. A loop that
-    // keeps polling an empty queue lets the platform sleep until a key comes
-    // (or briefly), so a waiting game costs no CPU.
+    // keeps polling an empty queue lets the platform sleep until a key comes,
+    // so a waiting game costs no CPU and no wake-ups.
     console_present();
     collect();
   }
@@ -237,7 +233,11 @@ Text key_poll() {
       ++c.empty_polls;
     } else {
       platform::Platform& p = *c.platform;
-      p.wait_input(p.now_ns() + kIdleWaitNs);
+      // Nothing in the console falls due while the game polls: the tones
+      // play on the sound clock by themselves (a device's thread feeds its
+      // buffers, a silent driver only keeps the time, caught up below), so
+      // the wait lasts until a key or a change of the display.
+      p.wait_input(platform::kNoDeadline);
       collect();
       console_detail::sound_catch_up();
     }

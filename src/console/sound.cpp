@@ -106,8 +106,8 @@ void wait_for_player(Need&& need) {
     if (n == 0) return;
     if (held) {
       // Only the end of the hold lets the player go on (hold_while_hidden,
-      // which holds and lets go on this thread): look again as a held game
-      // does.
+      // which holds and lets go on this thread): look again a few times a
+      // second.
       platform.wait_input(platform.now_ns() + console_detail::kHeldLookNs);
       continue;
     }

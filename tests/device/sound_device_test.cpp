@@ -125,6 +125,44 @@ TEST_P(DeviceDriven, AnIdleDeviceRestsAndTheNextToneStillSounds) {
   EXPECT_NEAR(static_cast<double>(st[1].end - st[1].begin), 32 * kSamplesPerUnit, 2.0);
 }
 
+// A device that closes while the feed rests (a sound server stops asking)
+// and opens again for the next tone: the tone still sounds whole, on time.
+class ClosingDevice : public DeviceDriven {
+ protected:
+  void SetUp() override {
+    console_detail::set_tone_recording(true);
+    console_attach(clock, device.feed);
+    device.start_closing_when_resting();
+    clock.sleep_until(clock.now_ns() + 50'000'000);
+  }
+  // Waits (at most 5 s) until the device has closed `n` times in all.
+  bool closed_times(int n) {
+    const std::int64_t give_up = clock.now_ns() + 5'000'000'000;
+    while (!(device.closes() >= n && device.closed()) && clock.now_ns() < give_up) {
+      clock.sleep_until(clock.now_ns() + 1'000'000);
+    }
+    return device.closes() >= n && device.closed();
+  }
+};
+
+TEST_P(ClosingDevice, ClosesOnceRestedAndTheNextToneOpensItAndSoundsWhole) {
+  sound_tone(1000, 1);
+  ASSERT_TRUE(closed_times(1)) << "the device never closed after its rest";
+  const std::size_t before = device.samples().size();
+  sound_tone(1500, 2);
+  sound_tone(700, 1);  // back to back with the one before: one stretch
+  const std::vector<test::Stretch> st = test::stretches(heard());
+  EXPECT_GT(device.samples().size(), before) << "the tone did not open the device again";
+  ASSERT_EQ(st.size(), 2u);
+  EXPECT_NEAR(static_cast<double>(st[1].end - st[1].begin), 96 * kSamplesPerUnit, 2.0);
+  EXPECT_EQ(device.feed.stats().late_starts, 0) << "the first tone after the rest started late";
+  // And it rests and closes again afterwards.
+  EXPECT_TRUE(closed_times(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buffers, ClosingDevice, ::testing::Values(256, 1024),
+                         [](const auto& info) { return std::to_string(info.param) + "_samples"; });
+
 TEST_P(DeviceDriven, AHeldPlayerGoesOnWhereItStood) {
   sound_tone(600, 4);  // 128 units
   clock.sleep_until(clock.now_ns() + 100'000'000);

@@ -148,6 +148,27 @@ key F12
 wait_golden title && pass "title screen: all 2000 cells as the golden screen" ||
   fail "title screen differs: $(head -5 "$WORK/title.txt")"
 
+# At the menu the game waits for an event with no timeout: its main thread
+# sleeps in poll (7 on x86-64; ppoll, 73, on arm64) with a timeout of -1.
+waits_for_events() {
+  local call
+  read -r -a call <"/proc/$game/task/$game/syscall" 2>/dev/null || return 1
+  case "${call[0]}" in
+    7) [ "${call[3]:-}" = 0xffffffff ] || [ "${call[3]:-}" = 0xffffffffffffffff ] ;;
+    73) [ "${call[3]:-}" = 0x0 ] ;;
+    *) return 1 ;;
+  esac
+}
+if [[ $(uname -m) == x86_64 || $(uname -m) == aarch64 ]]; then
+  waited=""
+  for _ in $(seq 100); do
+    waits_for_events && waited=1 && break
+    sleep 0.1
+  done
+  [ -n "$waited" ] && pass "the menu: the game waits for an event with no timeout" ||
+    fail "the menu: the main thread is in $(cat "/proc/$game/task/$game/syscall")"
+fi
+
 # A larger window shows the picture twice the size, still crisp: every pixel
 # a 2 x 2 block, every cell as before.
 xdotool windowsize "$win" 1500 850

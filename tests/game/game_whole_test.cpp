@@ -108,6 +108,10 @@ TEST_F(WholeGame, WholeGameToRuinThenANewGameThenTheEnd) {
   EXPECT_EQ(game.quit_flag, 1);
   EXPECT_EQ(game.capital, 100);
   EXPECT_EQ(platform.pending_keys(), 0u);
+  // Every wait for a key, at the menu, the stakes and the game-over prompt,
+  // had no deadline: nothing periodic woke the game while it waited.
+  EXPECT_GT(platform.waits().untimed, 0);
+  EXPECT_EQ(platform.waits().timed, 0);
   // The program leaves a cleared light grey screen.
   for (int row = 1; row <= kScreenRows; ++row) EXPECT_EQ(platform.row_text(row), Text(80, ' '));
   EXPECT_EQ(platform.screen().at(1, 1).attr, attr_of(7, 0));

@@ -69,6 +69,10 @@ TEST_F(HeldGame, ARaceHeldForTenSecondsTakesTheSameTicksAsOneThatWasNot) {
   const std::int64_t console_start = console_detail::clock_now_ns();
   const std::vector<Step> held = race();
 
+  // Held, the game waited for the display with no deadline: the display
+  // coming back is what woke it.
+  EXPECT_GT(platform.waits().untimed, 0);
+  EXPECT_EQ(platform.waits().timed, 0);
   // The console's clock saw the same race, tick for tick.
   EXPECT_EQ(ticks_between(console_start, console_detail::clock_now_ns()), plain_ticks);
   EXPECT_EQ(console_detail::held_ns(), 10 * kSecond);

@@ -27,9 +27,26 @@ class DeviceThread {
   void start() {
     thread_ = std::thread([this] { run(); });
   }
+  // As a device whose stream closes while the feed rests: once the feed is
+  // suspended the device asks for nothing until a tone wakes it.
+  void start_closing_when_resting() {
+    start();
+    rester_ = std::thread([this] {
+      while (feed.wait_to_suspend()) {
+        stalled_ = true;
+        ++closes_;
+        if (!feed.wait_for_wake()) return;
+        feed.resume();
+        stalled_ = false;
+      }
+    });
+  }
+  int closes() const { return closes_; }
+  bool closed() const { return stalled_; }
   void stop() {
     stop_ = true;
     feed.stop();
+    if (rester_.joinable()) rester_.join();
     if (thread_.joinable()) thread_.join();
   }
   // While stalled the thread asks for nothing; afterwards it goes on at its
@@ -72,6 +89,8 @@ class DeviceThread {
   std::atomic<bool> stop_{false};
   std::atomic<bool> stalled_{false};
   std::thread thread_;
+  std::thread rester_;
+  std::atomic<int> closes_{0};
   std::mutex mutex_;
   std::vector<std::int16_t> samples_;
 };

@@ -3,6 +3,7 @@
 // console's player against it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -18,7 +19,10 @@ class RealClock final : public platform::Platform {
   void collect_keys(KeyBuffer&) override {}
   std::int64_t now_ns() override { return platform::DeviceFeed::monotonic_ns(); }
   void sleep_until(std::int64_t t_ns) override { platform::sleep_until_monotonic(t_ns); }
-  void wait_input(std::int64_t t_ns) override { sleep_until(t_ns); }
+  // No keys ever come; a hidden display coming back ends the wait.
+  void wait_input(std::int64_t t_ns) override {
+    sleep_until(display_available() ? t_ns : std::min(t_ns, hidden_until_ns));
+  }
   std::int64_t time_of_day_ns() override { return now_ns(); }
   // Hidden until this time: the console holds the game meanwhile.
   bool display_available() override { return now_ns() >= hidden_until_ns; }

@@ -48,7 +48,8 @@ NOTICE = "Maak het venster".encode()
 
 class Game:
     def __init__(self, program, kitty, env=None, answer_delay=0.0, count_left=False,
-                 size=(25, 80), resizes=False, eight_bit=False, sound_file=None, silent=False):
+                 size=(25, 80), resizes=False, eight_bit=False, sound_file=None, silent=False,
+                 args=None):
         """answer_delay: seconds the terminal takes to answer a query (a slow
         line); count_left: the game runs as a child of a process that, once
         the game has ended, writes "ENDED", then reads the terminal's input
@@ -85,6 +86,8 @@ class Game:
                         typed += os.read(0, 256)
                     os.write(1, f"LEFT {typed.index(MARK)}\r\n".encode())
                     os._exit(os.waitstatus_to_exitcode(st) & 0xFF)
+            if args is not None:  # another program, or other arguments
+                os.execve(program, [program, *args], e)
             if sound_file:
                 e.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=sound_file)
                 os.execve(program, [program, "--terminal"], e)

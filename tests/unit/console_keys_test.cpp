@@ -11,10 +11,11 @@ namespace {
 using ConsoleKeys = test::HeadlessGame;
 using test::kMs;
 
-// After this many empty polls in a row, an empty poll waits (at most 25 ms)
-// for input.
+// After this many empty polls in a row, an empty poll waits for input, with
+// no deadline: on the headless platform such a wait lets at most its idle
+// step of virtual time go by.
 constexpr int kFreePolls = 8;
-constexpr std::int64_t kIdleWait = 25 * kMs;
+constexpr std::int64_t kIdleWait = platform::Headless::kIdleStepNs;
 
 TEST_F(ConsoleKeys, EmptyPollReturnsTheEmptyTextAtOnce) {
   const std::int64_t before = platform.now_ns();
@@ -136,6 +137,15 @@ TEST_F(ConsoleKeys, IdleWaitStartsOnlyAfterEightEmptyPolls) {
     EXPECT_EQ(empty_polls(platform, 1), kIdleWait);
     EXPECT_EQ(empty_polls(platform, 3), 3 * kIdleWait);
   }
+}
+
+// A game that waits for a key gives the platform no deadline: nothing
+// periodic wakes a real terminal or window while it waits.
+TEST_F(ConsoleKeys, AnIdleWaitHasNoDeadline) {
+  const platform::Headless::Waits before = platform.waits();
+  empty_polls(platform, kFreePolls + 50);
+  EXPECT_EQ(platform.waits().untimed - before.untimed, 50);
+  EXPECT_EQ(platform.waits().timed, before.timed);
 }
 
 TEST_F(ConsoleKeys, IdleWaitEndsWhenAKeyArrives) {

@@ -17,10 +17,12 @@ using timer::kNsPerSecond;
 using timer::Wide;
 
 // The latency beyond one buffer: the renderer's look-ahead for its ramps
-// (1 ms), and 5 ms that the device thread keeps behind the present, so a
+// (1 ms), and 2 ms that the device thread keeps behind the present, so a
 // tone stamped with the tick boundary of a delay that the game thread left
-// late still finds the player there.
-constexpr std::int64_t kLatencyMarginNs = 6'000'000;
+// a little late still finds the player there. (The game thread wakes from a
+// delay well within 0.1 ms on an idle machine; a wake later than the 2 ms
+// only starts that tone as soon as it can, a late start.)
+constexpr std::int64_t kLatencyMarginNs = 3'000'000;
 // A sound after silence keeps the unit grid when it lies this close to
 // where the clock puts it.
 constexpr std::int64_t kGridToleranceNs = 500'000;
@@ -89,6 +91,28 @@ void DeviceFeed::stop() {
   std::lock_guard<std::mutex> lock(mutex_);
   stopping_ = true;
   cv_.notify_all();
+}
+
+bool DeviceFeed::wait_to_suspend() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  // Resting, and no tone has come since the device thread last looked.
+  cv_.wait(lock, [this] { return stopping_ || (resting_.load() && wakes_ == wakes_seen_); });
+  if (stopping_) return false;
+  suspended_ = true;
+  cv_.notify_all();
+  return true;
+}
+
+bool DeviceFeed::wait_for_wake() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  cv_.wait(lock, [this] { return stopping_ || wakes_ != wakes_seen_; });
+  return !stopping_;
+}
+
+void DeviceFeed::resume() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  suspended_ = false;
+  resumed_ = true;
 }
 
 DeviceFeed::Stats DeviceFeed::stats() const {
@@ -215,17 +239,34 @@ void DeviceFeed::fill(std::int16_t* out, std::size_t n) {
   {
     std::unique_lock<std::mutex> lock(mutex_);
     rested_last_ = false;
+    if (suspended_) {
+      // The device is closing: nothing of the player goes into it.
+      std::fill(out, out + n, std::int16_t{0});
+      return;
+    }
     if (rest_next_ && !stopping_ && wakes_ == wakes_seen_) {
       ++stats_.rests;
       resting_.store(true);
       cv_.notify_all();
-      cv_.wait(lock, [this] { return stopping_ || wakes_ != wakes_seen_; });
+      cv_.wait(lock, [this] { return stopping_ || suspended_ || wakes_ != wakes_seen_; });
+      if (suspended_) {
+        std::fill(out, out + n, std::int16_t{0});
+        return;
+      }
       resting_.store(false);
       rested_last_ = true;
       if (!stopping_) {
         stats_.last_wake_ns = clock_() - wake_time_ns_;
         stats_.worst_wake_ns = std::max(stats_.worst_wake_ns, stats_.last_wake_ns);
       }
+    }
+    if (resumed_) {
+      // Open again after it closed while resting: as after a rest.
+      resumed_ = false;
+      resting_.store(false);
+      rested_last_ = true;
+      stats_.last_wake_ns = clock_() - wake_time_ns_;
+      stats_.worst_wake_ns = std::max(stats_.worst_wake_ns, stats_.last_wake_ns);
     }
     rest_next_ = false;
     wakes_seen_ = wakes_;

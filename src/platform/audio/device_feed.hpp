@@ -20,7 +20,9 @@
 // device's callback until a tone comes (wake): the device thread sleeps, and
 // the device plays silence on its own. The first buffer after a rest ties the
 // samples to the clock afresh, so a tone is placed as always as long as the
-// device thread wakes within the latency; stats() holds how long it took.
+// device thread wakes within the latency; stats() holds how long it took. A
+// device whose stream keeps a sound server busy while it plays silence
+// closes it meanwhile (wait_to_suspend, wait_for_wake, resume).
 #pragma once
 
 #include <atomic>
@@ -69,6 +71,20 @@ class DeviceFeed final : public sound::Driver {
   bool rested_before_last_fill() const { return rested_last_; }
   // Ends any wait in fill, for good: the device is closing.
   void stop();
+
+  // A device that stops altogether while the feed rests (closes its stream,
+  // so that a sound server stops asking for samples) does it from a thread
+  // of its own. wait_to_suspend blocks until the device thread rests with no
+  // tone come meanwhile, then suspends the feed and returns true (false once
+  // stop was called): the resting fill returns silence, and so does every
+  // fill until resume, which touches nothing. The device may close now.
+  bool wait_to_suspend();
+  // Blocks until a tone wakes the feed (true) or stop (false): the device
+  // opens again.
+  bool wait_for_wake();
+  // The device is open again: the next fill ties the samples to the clock
+  // afresh, as after a rest.
+  void resume();
 
   struct Stats {
     std::uint64_t samples = 0;      // rendered
@@ -125,6 +141,8 @@ class DeviceFeed final : public sound::Driver {
   std::uint64_t wakes_ = 0;
   std::int64_t wake_time_ns_ = 0;
   bool stopping_ = false;
+  bool suspended_ = false;
+  bool resumed_ = false;
   Stats stats_;
 };
 

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "console/timer.hpp"
 #include "platform/audio/device_feed.hpp"
@@ -18,9 +20,12 @@ namespace platform {
 
 namespace {
 
-// 256 samples, 5.3 ms a buffer, for a device someone listens to: a tone
-// sounds about 11.3 ms after its time (DeviceFeed::latency_ns).
-constexpr int kBufferSamples = 256;
+// 128 samples, 2.7 ms a buffer, for a device someone listens to: a tone's
+// first sample is due 5.7 ms after its time (DeviceFeed::latency_ns), and a
+// sound server adds about one buffer of its own (SDL asks PulseAudio for a
+// target length of one buffer) and its sink's latency: a beep is heard some
+// 9 ms after its key on a PulseAudio null sink, where 256 samples gave 17.
+constexpr int kBufferSamples = 128;
 // The disk and dummy drivers have no listener to keep waiting, and every
 // buffer wakes their thread twice (the driver's own wait of a whole number of
 // milliseconds, then the callback's pacing, see Impl::pace): a larger buffer
@@ -67,6 +72,11 @@ struct SdlAudio::Impl {
   SDL_AudioDeviceID device = 0;
   bool started = false;
   std::unique_ptr<DeviceFeed> feed;
+  // What the device was opened with, to open it again after a rest.
+  SDL_AudioSpec spec{};
+  // Closes a device that rests and opens it again for the next tone.
+  std::thread rester;
+  std::mutex device_mutex;  // device, between the rester and close()
   // Drivers without a sound card behind them, which the callback paces.
   bool self_paced = false;
   bool paced_started = false;
@@ -100,6 +110,43 @@ struct SdlAudio::Impl {
     feed->fill(out, n);
     paced_samples += n;
   }
+
+  SDL_AudioDeviceID open_device(SDL_AudioSpec& have) {
+    return SDL_OpenAudioDevice(nullptr, 0, &spec, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  }
+
+  // A device whose callback rests still has its stream open, and a sound
+  // server keeps asking it for samples (hundreds of times a second) while
+  // the game is silent. Once the feed rests, the device closes; the next
+  // tone opens it again, which takes a couple of milliseconds, well inside
+  // the fixed latency the feed places a sound after silence with.
+  void rest_loop() {
+    while (feed->wait_to_suspend()) {
+      {
+        std::lock_guard<std::mutex> lock(device_mutex);
+        QuietStderr quiet;
+        if (device != 0) SDL_CloseAudioDevice(device);
+        device = 0;
+      }
+      if (!feed->wait_for_wake()) return;
+      std::lock_guard<std::mutex> lock(device_mutex);
+      QuietStderr quiet;
+      SDL_AudioSpec have{};
+      device = open_device(have);
+      // A device that would not open again (or asks for buffers of another
+      // size: the feed's latency is fixed) stays shut, and the game goes on
+      // silently; drain gives up on it.
+      if (device != 0 && have.samples != feed_samples) {
+        SDL_CloseAudioDevice(device);
+        device = 0;
+      }
+      if (device == 0) return;
+      feed->resume();
+      SDL_PauseAudioDevice(device, 0);
+    }
+  }
+  std::uint16_t feed_samples = 0;
+  bool opened = false;
 };
 
 SdlAudio::SdlAudio() : impl_(std::make_unique<Impl>()) {}
@@ -109,7 +156,7 @@ SdlAudio::~SdlAudio() {
 }
 
 bool SdlAudio::open(std::size_t buffer_samples) {
-  if (impl_->device != 0) return true;
+  if (impl_->opened) return true;
   // SDL must leave SIGINT and SIGTERM to the program.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_LogSetOutputFunction(discard_log, nullptr);
@@ -137,6 +184,9 @@ bool SdlAudio::open(std::size_t buffer_samples) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
+  impl_->spec = want;
+  impl_->opened = true;
+  impl_->feed_samples = have.samples;
   impl_->feed = std::make_unique<DeviceFeed>(kAudioRate, have.samples);
   return true;
 }
@@ -153,14 +203,20 @@ void SdlAudio::start() {
   if (impl_->device == 0 || impl_->started) return;
   impl_->started = true;
   SDL_PauseAudioDevice(impl_->device, 0);
+  // The disk and dummy drivers cost no server anything, and opening the
+  // disk driver again would start its file afresh: they rest in the callback.
+  if (!impl_->self_paced) impl_->rester = std::thread([this] { impl_->rest_loop(); });
 }
 
 void SdlAudio::close() {
-  if (impl_->device == 0) return;
+  // Open until here, though the device may be shut for a rest.
+  if (!impl_->opened) return;
+  impl_->opened = false;
   // A callback resting for the next tone returns now; SDL waits for it.
   impl_->feed->stop();
+  if (impl_->rester.joinable()) impl_->rester.join();
   QuietStderr quiet;
-  SDL_CloseAudioDevice(impl_->device);
+  if (impl_->device != 0) SDL_CloseAudioDevice(impl_->device);
   impl_->device = 0;
   impl_->started = false;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);

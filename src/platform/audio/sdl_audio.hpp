@@ -21,7 +21,7 @@ class SdlAudio {
 
   // True when a real device will play; then the console is attached with
   // driver(). Opens the device paused. `buffer_samples` 0 takes the
-  // device's default (256 samples, 1050 for the disk driver, 1024 for the dummy one).
+  // device's default (128 samples, 1050 for the disk driver, 1024 for the dummy one).
   bool open(std::size_t buffer_samples = 0);
   // The driver to attach the console with; only after open() returned true.
   sound::Driver& driver();

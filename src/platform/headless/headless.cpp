@@ -148,7 +148,9 @@ void Headless::sleep_until(std::int64_t t_ns) {
 
 void Headless::wait_input(std::int64_t t_ns) {
   sleeps_while_hidden_ = 0;  // a console that waits for the display to come back
+  ++(t_ns == kNoDeadline ? waits_.untimed : waits_.timed);
   if (!ready_.empty() || !typist_.empty()) return;
+  if (t_ns == kNoDeadline) t_ns = now_ + kIdleStepNs;
   if (!timed_.empty() && timed_.front().t_ns < t_ns) t_ns = timed_.front().t_ns;
   advance_to(std::min(t_ns, next_display_change()));
 }

@@ -1,6 +1,7 @@
 // The headless platform: virtual time, scripted keys, a readable screen.
 // A delay advances the virtual clock at once, an empty key poll advances it
-// by a small step, so a whole game plays in milliseconds, the same every run.
+// by a small step at most, so a whole game plays in milliseconds, the same
+// every run.
 #pragma once
 
 #include <cstdint>
@@ -71,6 +72,18 @@ class Headless final : public Platform {
   // Whether Ctrl+C ended the program while the display was hidden.
   bool interrupted() const { return interrupted_; }
 
+  // The waits for input the console asked for: with a deadline (a real
+  // platform wakes then, key or not) and without one (it sleeps until a key
+  // or a change of the display). A wait without one advances the virtual
+  // clock by kIdleStepNs at most (to a scripted key or display change that
+  // comes sooner), so a test's loop of idle polls still sees time go.
+  struct Waits {
+    int timed = 0;
+    int untimed = 0;
+  };
+  const Waits& waits() const { return waits_; }
+  static constexpr std::int64_t kIdleStepNs = 25'000'000;
+
   void present(const ScreenBuffer& screen, const CursorState& cursor) override;
   void offer_keys(const std::vector<OfferedKey>& keys) override;
   void announce(const Text& sentence) override {
@@ -131,6 +144,7 @@ class Headless final : public Platform {
   std::vector<Hidden> hidden_;
   std::vector<HiddenWhen> hidden_when_;
   std::string reported_fault_;
+  Waits waits_;
 };
 
 }  // namespace platform

@@ -436,7 +436,7 @@ void Terminal::service_signals() {
   }
 }
 
-void Terminal::service() {
+void Terminal::take_input_and_signals() {
   if (!open_) return;
   service_signals();
   struct pollfd in = {STDIN_FILENO, POLLIN, 0};
@@ -507,7 +507,9 @@ bool Terminal::poll_until(std::int64_t t_ns) {
   struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::wake_fd(), POLLIN, 0}};
   const struct timespec ts = {static_cast<time_t>(remaining / kNsPerSecond),
                               static_cast<long>(remaining % kNsPerSecond)};
-  const int n = ppoll(fds, 2, &ts, nullptr);
+  // Nothing due: only input or a signal (through the wake pipe) ends it.
+  const bool forever = t_ns == kNoDeadline && !early;
+  const int n = ppoll(fds, 2, forever ? nullptr : &ts, nullptr);
   if (n == 0) return early;
   if (n < 0) return true;  // a signal: let the caller look again
   if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) hang_up();
@@ -525,7 +527,7 @@ void Terminal::hang_up() {
 }
 
 void Terminal::collect_keys(KeyBuffer& out) {
-  service();
+  take_input_and_signals();
   while (!keys_.empty()) out.push(keys_.pop());
 }
 
@@ -537,20 +539,20 @@ void Terminal::sleep_until(std::int64_t t_ns) {
   // Keys and resizes are looked after while waiting; the last stretch is an
   // absolute sleep, so the wait never ends early and never spins.
   while (open_) {
-    service();
+    take_input_and_signals();
     if (now_ns() >= t_ns || !display_available()) return;
     // A poll that ran out early (a held Esc, a blink phase): see to it, go on.
     if (!poll_until(t_ns)) break;
   }
   sleep_until_monotonic(t_ns);
-  service();
+  take_input_and_signals();
 }
 
 void Terminal::wait_input(std::int64_t t_ns) {
-  service();
+  take_input_and_signals();
   if (!keys_.empty() || !open_) return;
   poll_until(t_ns);
-  service();
+  take_input_and_signals();
 }
 
 bool Terminal::display_available() {

@@ -56,7 +56,7 @@ class Terminal final : public PosixProcess {
 
   // Reads and decodes every byte waiting (never waits), decides an Esc whose
   // escape delay has run out, and acts on a pending resize.
-  void service();
+  void take_input_and_signals();
   // Acts on the signals that came since the last look: a stop asked for, a
   // continue, a resize; and looks at the size where no signal tells of it.
   void service_signals();

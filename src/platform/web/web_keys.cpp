@@ -88,7 +88,12 @@ std::string page_key_table_json() {
   }
   for (int f = 1; f <= 10; ++f) {
     const Text key = extended_key(static_cast<std::uint8_t>(scan_code::kF1 + f - 1));
-    out += "," + json_string("F" + std::to_string(f)) + ":" + std::to_string(page_key_number(key));
+    std::string name = "F";
+    name.append(std::to_string(f));
+    out.append(",")
+        .append(json_string(name))
+        .append(":")
+        .append(std::to_string(page_key_number(key)));
   }
   return out + "}";
 }

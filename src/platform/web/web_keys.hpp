@@ -22,9 +22,9 @@ std::string page_key_table_json();
 // Enter 13, Esc 27, Backspace 8, Tab 9), 1 the scan code of a key without a
 // character, 2 a keypad operator's character. `mods`: 1 Shift, 2 Ctrl, 4 Alt.
 int page_pc_key(int kind, int value, int mods);
-// An offer of keys as the page receives it (JSON, strings in UTF-8):
-// [{"key": 65, "caption": "A  1-2", "label": "A, paard 1 en 2, betaalt 27",
-//   "any": false}, ...]
+// An offer of keys as the page receives it (JSON, strings in UTF-8, each
+// caption and label the game's own): [{"key": 65, "caption": "<caption>",
+// "label": "<label>", "any": false}, ...]
 std::string offer_json(const std::vector<OfferedKey>& keys);
 
 }  // namespace web

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/posix_signals.hpp"
 #include "platform/system_clock.hpp"
+#include "platform/window/renderer_choice.hpp"
 #include "platform/window/window_keys.hpp"
 
 namespace platform {
@@ -98,6 +100,32 @@ void catch_x_errors(const std::string& display) {
   dlclose(xlib);  // still loaded: SDL holds it
 }
 
+// SDL's accelerated renderer where a GPU draws, else its software renderer,
+// which draws into the window's own framebuffer (never through an OpenGL
+// texture: that would load the software rasteriser all the same).
+SDL_Renderer* create_renderer(SDL_Window* w) {
+  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool by_name = named != nullptr && *named != '\0';
+  if (window::first_renderer(by_name, window::gpu_device_present()) ==
+      window::RendererKind::kAccelerated) {
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, 0);
+    if (r == nullptr || by_name) return r;
+    SDL_RendererInfo info{};
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const bool gl = SDL_GetRendererInfo(r, &info) == 0 && info.name != nullptr &&
+                    std::string_view(info.name).rfind("opengl", 0) == 0;
+    const unsigned char* name = gl && get_string != nullptr ? get_string(kGlRenderer) : nullptr;
+    if (name == nullptr || !window::renders_in_software(reinterpret_cast<const char*>(name))) {
+      return r;
+    }
+    SDL_DestroyRenderer(r);
+  }
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+}
+
 }  // namespace
 
 Window::Window() = default;
@@ -163,7 +191,7 @@ bool Window::open(std::string& error) {
   SDL_SetWindowMinimumSize(window_, render::kPixelWidth / 4, render::kPixelHeight / 4);
   // No vsync: a frame is shown when the game has drawn one, and the game's
   // thread never waits for the display.
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  renderer_ = create_renderer(window_);
   if (renderer_ == nullptr || !make_textures()) {
     error = "no window can be drawn " + where + ": " + one_line(SDL_GetError());
     shutdown();
@@ -309,7 +337,7 @@ void Window::handle(const SDL_Event& event) {
   }
 }
 
-void Window::service() {
+void Window::pump_events() {
   if (!open_) return;
   // A wait that just ended has asked the display already; looking again
   // within a couple of milliseconds finds nothing new and costs a round of
@@ -319,10 +347,10 @@ void Window::service() {
     SDL_PumpEvents();
     last_pump_ns_ = now;
   }
-  drain();
+  handle_pending_events();
 }
 
-void Window::drain() {
+void Window::handle_pending_events() {
   // Only what the last pump brought in: SDL_PeepEvents does not ask the
   // display again, so each wait costs one look at the connection.
   SDL_Event event;
@@ -341,6 +369,14 @@ std::int64_t Window::next_wake(std::int64_t t_ns) const {
 }
 
 void Window::wait_event_until(std::int64_t t_ns, bool exact) {
+  if (t_ns == kNoDeadline) {
+    // Nothing due, nothing blinking: only an event ends the wait.
+    SDL_Event event;
+    const int got = SDL_WaitEvent(&event);  // pumps before it returns
+    last_pump_ns_ = now_ns();
+    if (got != 0) handle(event);
+    return;
+  }
   std::int64_t remaining = t_ns - now_ns();
   if (remaining <= 0) return;
   // A wait for keys may end a fraction of a millisecond late: one wake-up
@@ -367,21 +403,22 @@ void Window::sleep_until(std::int64_t t_ns) {
   while (open_) {
     if (now_ns() >= t_ns) return;
     wait_event_until(next_wake(t_ns), true);
-    drain();
+    handle_pending_events();
   }
 }
 
 void Window::wait_input(std::int64_t t_ns) {
   // The console has just collected the keys (and pumped the events).
+  const bool was_available = display_available();
   while (open_ && keys_.empty()) {
-    if (now_ns() >= t_ns) return;
+    if (now_ns() >= t_ns || display_available() != was_available) return;
     wait_event_until(next_wake(t_ns), false);
-    drain();
+    handle_pending_events();
   }
 }
 
 void Window::collect_keys(KeyBuffer& out) {
-  service();
+  pump_events();
   while (!keys_.empty()) out.push(keys_.pop());
 }
 

@@ -41,9 +41,9 @@ class Window final : public PosixProcess {
 
  private:
   // Asks the display for events and handles them (never waits).
-  void service();
+  void pump_events();
   // Handles the events SDL already holds, then draws what changed.
-  void drain();
+  void handle_pending_events();
   void handle(const SDL_Event& event);
   // Waits for an event until `t_ns`, never later when `exact` (else up to a
   // millisecond later); handles it.

@@ -1,0 +1,553 @@
+#!/usr/bin/env python3
+"""What the program costs while nothing happens, and how soon a beep sounds.
+
+  wake-ups  wake-ups a second (context switches of all threads) and CPU
+            (schedstat of all threads) while the game waits: at the menu, in
+            the staking loop and behind the size notice, in a terminal
+            (pseudo-terminal) and in a window (Xvfb); a shell's blocking key
+            wait (bash's read) beside it as the peer
+  server    a PulseAudio server (null sink, private socket, started here):
+            its CPU and wake-ups with no client and with the game silent at
+            its menu
+  beep      key to beep, recorded from the null sink's monitor: refused keys
+            at the menu, spaced so that the device has rested before each
+            (after 0.3 s of silence) and spaced so that it has not
+  window    resident memory and threads of the window at its menu
+  exec      exec to the full title screen, against a shell's prompt (dash)
+
+Usage: rest_bench.py PROGRAM [--smoke] [--json FILE]
+A part whose tool is missing (Xvfb, pulseaudio, parec) says so and is
+skipped. Exits non-zero only when something is broken.
+"""
+
+import argparse
+import array
+import fcntl
+import json
+import os
+import select
+import shutil
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "tools"))
+import pty_terminal  # noqa: E402
+
+MENU = "Kies een mogelijkheid".encode()
+PROMPT = "Geef Uw inzet".encode()
+RATE = 48000
+
+
+class Broken(Exception):
+    pass
+
+
+def threads(pid):
+    try:
+        return os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return []
+
+
+def counters(pid):
+    """(CPU ns, wake-ups) summed over the threads of pid."""
+    cpu = wakes = 0
+    for tid in threads(pid):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                cpu += int(f.read().split()[0])
+            with open(f"/proc/{pid}/task/{tid}/status") as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        wakes += int(line.split()[1])
+        except OSError:
+            pass
+    return cpu, wakes
+
+
+def idle_cost(pid, seconds):
+    """CPU (% of a core) and wake-ups a second of pid over `seconds`."""
+    c0, w0 = counters(pid)
+    t0 = time.monotonic()
+    time.sleep(seconds)
+    c1, w1 = counters(pid)
+    span = time.monotonic() - t0
+    return {"cpu_percent": round((c1 - c0) / span / 1e7, 4), "wakeups_per_s": round((w1 - w0) / span, 2)}
+
+
+def status_field(pid, name):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith(name + ":"):
+                return int(line.split()[1])
+    return 0
+
+
+def show(label, cost):
+    print(f"  {label:<44} {cost['cpu_percent']:7.3f} % of a core  {cost['wakeups_per_s']:8.2f} wake-ups/s")
+
+
+# ---- the terminal ----------------------------------------------------------------
+
+
+def game_pid(game):
+    return game.pid
+
+
+def resize(fd, rows, cols):
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+
+
+def terminal_costs(program, seconds, results):
+    print("terminal (pseudo-terminal 80 x 25, no sound device)")
+    game = pty_terminal.Game(program, kitty=False)
+    try:
+        if not game.wait_for(MENU):
+            raise Broken("the menu never showed in the terminal")
+        game.quiet(0.5)
+        results["terminal_menu"] = idle_cost(game.pid, seconds)
+        show("menu", results["terminal_menu"])
+        mark = len(game.out)
+        game.write(b"1")
+        if not game.wait_for(PROMPT, start=mark):
+            raise Broken("the staking loop never showed")
+        game.quiet(0.5)
+        results["terminal_staking"] = idle_cost(game.pid, seconds)
+        show("staking loop", results["terminal_staking"])
+        mark = len(game.out)
+        resize(game.fd, 20, 70)
+        if not game.wait_for(b"80", start=mark):  # the notice names the size it needs
+            raise Broken("the size notice never showed")
+        game.quiet(0.5)
+        results["terminal_notice"] = idle_cost(game.pid, seconds)
+        show("behind the size notice", results["terminal_notice"])
+        resize(game.fd, 25, 80)
+        game.quiet(0.5)
+        game.write(b"\x1b")
+        game.wait_for(MENU, start=mark)
+        game.write(b"9")
+        if game.finish() != 0:
+            raise Broken("the game did not end with status 0")
+    finally:
+        if game.status is None:
+            os.kill(game.pid, signal.SIGKILL)
+    peer = pty_terminal.Game("/bin/bash", kitty=False, args=("--norc", "-c", "echo READY; read -rsn1"))
+    try:
+        if not peer.wait_for(b"READY"):
+            raise Broken("bash never started")
+        time.sleep(0.3)
+        results["peer_bash_read"] = idle_cost(peer.pid, seconds)
+        show("peer: bash's read -n1 in the same terminal", results["peer_bash_read"])
+        peer.write(b"x")
+        peer.finish()
+    finally:
+        if peer.status is None:
+            os.kill(peer.pid, signal.SIGKILL)
+
+
+# ---- exec to the title --------------------------------------------------------
+
+
+def exec_times(program, rounds, results):
+    print(f"exec to the full screen (median of {rounds})")
+
+    def one(cmd, ready, env=None):
+        t0 = time.monotonic()
+        game = pty_terminal.Game(cmd[0], kitty=False, args=cmd[1:], env=env)
+        try:
+            if not game.wait_for(ready):
+                raise Broken(f"{cmd[0]} never showed {ready!r}")
+            # The screen is whole once the output stops.
+            last = time.monotonic()
+            while game.pump(0.05):
+                last = time.monotonic()
+            return (last - t0) * 1000
+        finally:
+            os.kill(game.pid, signal.SIGKILL)
+            game._reap(2)
+            os.close(game.fd)
+
+    ours = [one([program, "--terminal", "--no-sound"], MENU) for _ in range(rounds)]
+    dash = [one(["/bin/sh", "-i"], b"READY", env={"PS1": "READY$ ", "ENV": ""}) for _ in range(rounds)]
+    results["exec_title_ms"] = round(statistics.median(ours), 2)
+    results["exec_peer_dash_prompt_ms"] = round(statistics.median(dash), 2)
+    print(f"  glimbortuvaks --terminal: title and menu     {results['exec_title_ms']:7.2f} ms")
+    print(f"  peer: sh -i, its prompt                      {results['exec_peer_dash_prompt_ms']:7.2f} ms")
+
+
+# ---- the window -----------------------------------------------------------------
+
+
+def start_x(work):
+    if not shutil.which("Xvfb") or not shutil.which("xdotool"):
+        return None, []
+    for n in (91, 92, 93, 94):
+        lock = f"/tmp/.X{n}-lock"
+        if os.path.exists(lock):
+            try:
+                os.kill(int(open(lock).read().strip()), 0)
+                continue
+            except (OSError, ValueError):
+                pass
+        x = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        env = dict(os.environ, DISPLAY=f":{n}")
+        for _ in range(50):
+            if x.poll() is not None:
+                break
+            if subprocess.run(["xdotool", "getdisplaygeometry"], env=env,
+                              capture_output=True).returncode == 0:
+                procs = [x]
+                if shutil.which("openbox"):
+                    procs.append(subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+                    time.sleep(0.5)
+                return env, procs
+            time.sleep(0.1)
+        x.kill()
+    return None, []
+
+
+def window_costs(program, seconds, results, work):
+    print("window (Xvfb, no GPU, no sound device)")
+    env, procs = start_x(work)
+    if env is None:
+        print("  skipped: Xvfb or xdotool missing, or no free display among :91 to :94")
+        return
+    game = None
+    try:
+        game = subprocess.Popen([program, "--window", "--no-sound"], env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        found = subprocess.run(["xdotool", "search", "--sync", "--name", "^Glimbortuvaks$"], env=env,
+                               capture_output=True, text=True, timeout=15)
+        win = found.stdout.split()[0] if found.stdout.split() else None
+        if win is None:
+            raise Broken("no window")
+        time.sleep(1.5)
+        results["window_menu"] = idle_cost(game.pid, seconds)
+        show("menu", results["window_menu"])
+        results["window_rss_kb"] = status_field(game.pid, "VmRSS")
+        results["window_hwm_kb"] = status_field(game.pid, "VmHWM")
+        results["window_threads"] = len(threads(game.pid))
+        subprocess.run(["xdotool", "key", "--window", win, "1"], env=env)
+        time.sleep(1.5)
+        results["window_staking"] = idle_cost(game.pid, seconds)
+        show("staking loop", results["window_staking"])
+        if len(procs) > 1:  # a window manager to minimise to
+            subprocess.run(["xdotool", "windowminimize", win], env=env)
+            time.sleep(1.5)
+            results["window_minimised"] = idle_cost(game.pid, seconds)
+            show("minimised (the game held)", results["window_minimised"])
+        print(f"  resident memory at the menu: {results['window_rss_kb'] / 1024:.1f} MB "
+              f"(peak {results['window_hwm_kb'] / 1024:.1f} MB), {results['window_threads']} threads")
+    finally:
+        if game is not None:
+            game.kill()
+            game.wait()
+        for p in procs:
+            p.kill()
+            p.wait()
+
+
+# ---- the sound server -------------------------------------------------------------
+
+
+class Pulse:
+    def __init__(self, work, verbose=False):
+        self.dir = os.path.join(work, "pulse")
+        os.makedirs(os.path.join(self.dir, "rt"), exist_ok=True)
+        self.sock = os.path.join(self.dir, "sock")
+        self.env = dict(os.environ, PULSE_SERVER="unix:" + self.sock, PULSE_RUNTIME_PATH=os.path.join(self.dir, "rt"),
+                        HOME=self.dir, SDL_AUDIODRIVER="pulseaudio")
+        cmd = ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+               "--disallow-module-loading=no", "-L", "module-null-sink",
+               "-L", f"module-native-protocol-unix socket={self.sock} auth-anonymous=1"]
+        if verbose:
+            cmd.append("-vvvv")
+        self.log = open(os.path.join(self.dir, "log"), "w")
+        self.proc = subprocess.Popen(cmd, env=self.env, stdout=self.log, stderr=self.log)
+        for _ in range(100):
+            if subprocess.run(["pactl", "info"], env=self.env, capture_output=True).returncode == 0:
+                return
+            time.sleep(0.05)
+        self.stop()
+        raise Broken("the private PulseAudio server did not start")
+
+    def stop(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def pulse_tools():
+    return all(shutil.which(t) for t in ("pulseaudio", "pactl", "parec"))
+
+
+def server_costs(program, seconds, results, work):
+    print("sound server (PulseAudio, null sink, private socket)")
+    if not pulse_tools():
+        print("  skipped: pulseaudio, pactl or parec missing (tools/install-deps.sh --bench)")
+        return
+    pulse = Pulse(work)
+    try:
+        time.sleep(1)
+        results["server_no_client"] = idle_cost(pulse.proc.pid, seconds)
+        show("no client", results["server_no_client"])
+        game = pty_terminal.Game(program, kitty=False, env=pulse.env, args=("--terminal",))
+        try:
+            if not game.wait_for(MENU):
+                raise Broken("the menu never showed (with sound)")
+            game.quiet(0.3)
+            game.write(b"x")  # a refused key: one beep, then silence
+            # The beep (0.11 s), the feed's 0.3 s of silence before it rests,
+            # and the stream's close: SDL's thread ends once the server asks
+            # again, which a null sink that has just woken from idle does
+            # only after a while.
+            results["server_beep_and_close"] = idle_cost(pulse.proc.pid, 3.0)
+            show("the 3 s from a beep (its rest and close)", results["server_beep_and_close"])
+            results["server_game_silent"] = idle_cost(pulse.proc.pid, seconds)
+            show("the game silent at its menu, after a beep", results["server_game_silent"])
+            results["game_silent_with_sound"] = idle_cost(game.pid, seconds)
+            show("the game itself meanwhile", results["game_silent_with_sound"])
+            game.write(b"9")
+            game.finish()
+        finally:
+            if game.status is None:
+                os.kill(game.pid, signal.SIGKILL)
+    finally:
+        pulse.stop()
+
+
+class Recorder:
+    """The null sink's monitor, each read stamped with CLOCK_MONOTONIC."""
+
+    def __init__(self, env):
+        self.proc = subprocess.Popen(["parec", "--raw", "--format=s16le", "--channels=1", f"--rate={RATE}",
+                                      "--latency-msec=1", "-d", "null.monitor"], env=env,
+                                     stdout=subprocess.PIPE, bufsize=0)
+        self.onsets = []  # monotonic ns of each sound after 5 ms of silence
+        self.quiet = RATE
+        self.samples = 0
+
+    def pump(self, seconds):
+        end = time.monotonic() + seconds
+        fd = self.proc.stdout.fileno()
+        while True:
+            left = end - time.monotonic()
+            r, _, _ = select.select([fd], [], [], max(left, 0))
+            if not r:
+                if left <= 0:
+                    return
+                continue
+            data = os.read(fd, 65536)
+            t = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
+            a = array.array("h")
+            a.frombytes(data[: len(data) // 2 * 2])
+            for i, v in enumerate(a):
+                if abs(v) > 300:
+                    if self.quiet >= RATE // 200:
+                        self.onsets.append(t - (len(a) - i) * 1_000_000_000 // RATE)
+                    self.quiet = 0
+                else:
+                    self.quiet += 1
+            self.samples += len(a)
+
+    def stop(self):
+        self.proc.kill()
+        self.proc.wait()
+
+
+def beep_latency(program, presses, results, work, args=("--terminal",), key_env=None):
+    print(f"beep latency: a refused key at the menu to its sound on the null sink's monitor ({presses} each)")
+    if not pulse_tools():
+        print("  skipped: pulseaudio, pactl or parec missing (tools/install-deps.sh --bench)")
+        return
+    pulse = Pulse(work)
+    rec = Recorder(pulse.env)
+    try:
+        rec.pump(1.0)
+        env = dict(pulse.env, **(key_env or {}))
+        game = pty_terminal.Game(program, kitty=False, env=env, args=args)
+        try:
+            if not game.wait_for(MENU):
+                raise Broken("the menu never showed (with sound)")
+            game.quiet(0.3)
+            for label, gap in (("after a rest (0.8 s apart)", 0.8), ("device running (0.25 s apart)", 0.25)):
+                lat = []
+                for i in range(presses + 1):
+                    rec.onsets.clear()
+                    t = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
+                    game.write(b"x")
+                    rec.pump(gap)
+                    game.pump(0)
+                    game.out.clear()
+                    game.scanned = 0
+                    heard = [o for o in rec.onsets if o > t]
+                    if i == 0:
+                        continue  # the first one only brings the device to the state wanted
+                    if not heard:
+                        raise Broken("a beep was never heard on the monitor")
+                    lat.append((heard[0] - t) / 1e6)
+                key = "beep_after_rest_ms" if gap > 0.5 else "beep_running_ms"
+                results[key] = {"median": round(statistics.median(lat), 2), "min": round(min(lat), 2),
+                                "max": round(max(lat), 2), "n": len(lat)}
+                r = results[key]
+                print(f"  {label:<34} median {r['median']:6.2f} ms  ({r['min']:.2f} to {r['max']:.2f})")
+            game.write(b"9")
+            game.finish()
+        finally:
+            if game.status is None:
+                os.kill(game.pid, signal.SIGKILL)
+    finally:
+        rec.stop()
+        pulse.stop()
+
+
+def soak(program, minutes, work, out_dir):
+    """Races and payouts for `minutes` on a PulseAudio null sink, recorded
+    from its monitor; counts the server's underruns (its log, -vvvv)."""
+    print(f"soak: {minutes} minutes of rounds on a PulseAudio null sink")
+    if not pulse_tools():
+        print("  skipped: pulseaudio, pactl or parec missing")
+        return 0
+    pulse = Pulse(work, verbose=True)
+    raw = os.path.join(out_dir, "soak-recording.raw")
+    rec = subprocess.Popen(["parec", "--raw", "--format=s16le", "--channels=1", f"--rate={RATE}",
+                            "--latency-msec=5", "-d", "null.monitor", raw], env=pulse.env)
+    game = pty_terminal.Game(program, kitty=False, env=pulse.env, args=("--terminal",))
+    rounds = games = 0
+    try:
+        if not game.wait_for(MENU):
+            raise Broken("no menu")
+        end = time.monotonic() + minutes * 60
+        while time.monotonic() < end:
+            mark = len(game.out)
+            game.write(b"1")
+            games += 1
+            while time.monotonic() < end:
+                if not game.wait_for(PROMPT, 20, start=mark):
+                    break  # the game is over (its prompt's words may come apart)
+                game.quiet(0.2)
+                mark = len(game.out)
+                game.write(b"a")
+                game.quiet(0.2)
+                mark = len(game.out)
+                game.write(b" ")  # the race, then its payout
+                rounds += 1
+                end_round = time.monotonic() + 60
+                while time.monotonic() < end_round:
+                    game.pump(0.1)
+                    if game.out.find(PROMPT, mark) >= 0 or game.out.find("Druk op een toets".encode(), mark) >= 0:
+                        break
+                if game.out.find("Druk op een toets".encode(), mark) >= 0:
+                    break
+                # Keep the buffer of output small: only what follows matters.
+                del game.out[:mark]
+                game.scanned = 0
+                mark = 0
+            game.quiet(0.3)
+            mark = len(game.out)
+            game.write(b"x")  # a key after the game's end, or a refused one
+            if not game.wait_for(MENU, 5, start=mark):
+                game.write(b"\x1b")  # Esc from a stake prompt
+                if not game.wait_for(MENU, 10, start=mark):
+                    raise Broken("no menu after a game")
+            game.out.clear()
+            game.scanned = 0
+            game.quiet(0.3)
+        game.write(b"9")
+        game.finish()
+    finally:
+        if game.status is None:
+            os.kill(game.pid, signal.SIGKILL)
+        rec.terminate()
+        rec.wait()
+        pulse.stop()
+    with open(os.path.join(pulse.dir, "log"), errors="replace") as f:
+        log = f.read()
+    underruns = sum(1 for line in log.splitlines() if "nderrun" in line and "glimbortuvaks" in line.lower()
+                    or "nderrun on" in line)
+    print(f"  {rounds} rounds in {games} games; server underruns of the game's stream: {underruns}")
+    print(f"  recording: {raw}")
+    shutil.copy(os.path.join(pulse.dir, "log"), os.path.join(out_dir, "soak-pulse.log"))
+    return underruns
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("program")
+    ap.add_argument("--smoke", action="store_true")
+    ap.add_argument("--json")
+    ap.add_argument("--only", help="comma-separated parts: terminal,window,server,beep,exec")
+    ap.add_argument("--soak", type=float, metavar="MINUTES",
+                    help="only a soak of rounds on PulseAudio for MINUTES (by hand, not in run.sh)")
+    ap.add_argument("--out", default=".", help="where the soak leaves its recording and log")
+    a = ap.parse_args()
+    program = os.path.abspath(a.program)
+    if a.soak:
+        work = tempfile.mkdtemp(prefix="glim-soak-")
+        try:
+            soak(program, a.soak, work, os.path.abspath(a.out))
+        except Broken as e:
+            print(f"soak: broken: {e}", file=sys.stderr)
+            return 1
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        return 0
+    seconds = 2 if a.smoke else 10
+    presses = 3 if a.smoke else 30
+    parts = set((a.only or "terminal,window,server,beep,exec").split(","))
+    results = {}
+    work = tempfile.mkdtemp(prefix="glim-rest-")
+    try:
+        if "terminal" in parts:
+            terminal_costs(program, seconds, results)
+        if "window" in parts:
+            window_costs(program, seconds, results, work)
+        if "server" in parts:
+            server_costs(program, seconds, results, work)
+        if "beep" in parts:
+            beep_latency(program, presses, results, work)
+        if "exec" in parts:
+            exec_times(program, 3 if a.smoke else 15, results)
+    except Broken as e:
+        print(f"rest bench: broken: {e}", file=sys.stderr)
+        return 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+    def goal(what, ok):
+        print(f"goal {what}: {'met' if ok else 'MISSED'}")
+
+    for key, what in (("terminal_menu", "terminal at the menu"), ("terminal_staking", "terminal in the staking loop"),
+                      ("terminal_notice", "terminal behind the size notice"), ("window_menu", "window at the menu")):
+        if key in results:
+            goal(f"{what}: at most 1 wake-up a second", results[key]["wakeups_per_s"] <= 1.0)
+    if "server_game_silent" in results:
+        base = results["server_no_client"]["wakeups_per_s"]
+        goal("sound server with the game silent: wake-ups as with no client (+1/s)",
+             results["server_game_silent"]["wakeups_per_s"] <= base + 1.0)
+    if "beep_running_ms" in results:
+        goal("beep heard within 10 ms (median, device running)", results["beep_running_ms"]["median"] < 10)
+    if "beep_after_rest_ms" in results:
+        goal("first beep after a rest within 25 ms (worst)", results["beep_after_rest_ms"]["max"] < 25)
+    if "window_rss_kb" in results:
+        goal("window without a GPU: under 40 MB resident", results["window_rss_kb"] < 40 * 1024)
+        goal("window without a GPU: fewer than 6 threads", results["window_threads"] < 6)
+    if a.json:
+        with open(a.json, "w") as f:
+            json.dump(results, f, indent=1)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
