@@ -1,10 +1,13 @@
 #include "platform/web/web_keys.hpp"
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/cp437.hpp"
+#include "console/keys.hpp"
 
 namespace web {
 
@@ -40,6 +43,26 @@ int page_key_number(const Text& key) {
   if (key.size() == 1) return static_cast<unsigned char>(key[0]);
   if (key.size() == 2 && key[0] == '\0') return 256 + static_cast<unsigned char>(key[1]);
   return -1;
+}
+
+int page_pc_key(int kind, int value, int mods) {
+  if (value < 0 || value > 255) return -1;
+  const KeyMods m{(mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0};
+  std::optional<Text> key;
+  switch (kind) {
+    case 0:
+      key = pc_character_key(static_cast<char>(value), m);
+      break;
+    case 1:
+      key = pc_function_key(static_cast<std::uint8_t>(value), m);
+      break;
+    case 2:
+      key = pc_keypad_operator_key(static_cast<char>(value), m);
+      break;
+    default:
+      break;
+  }
+  return key ? page_key_number(*key) : -1;
 }
 
 std::string page_key_table_json() {
