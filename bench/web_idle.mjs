@@ -6,37 +6,17 @@
 // Usage: node bench/web_idle.mjs <folder with the built page> [--smoke]
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { chromium } = await import(path.join(here, "../tests/web/node_modules/playwright-core/index.mjs"));
+const { chromiumOptions, ready, serve } = await import(path.join(here, "../tests/web/harness.mjs"));
 
 const webDir = path.resolve(process.argv[2] || "web");
 const smoke = process.argv.includes("--smoke");
 const spanMs = smoke ? 2000 : 5000;
-
-const TYPES = {
-  ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
-  ".css": "text/css", ".svg": "image/svg+xml",
-};
-function serve(root) {
-  const server = http.createServer((req, res) => {
-    const rel = decodeURIComponent(new URL(req.url, "http://x").pathname);
-    const file = path.join(root, rel === "/" ? "index.html" : rel);
-    fs.readFile(file, (err, data) => {
-      if (err || !file.startsWith(root)) {
-        res.writeHead(404).end();
-        return;
-      }
-      res.writeHead(200, { "content-type": TYPES[path.extname(file)] || "application/octet-stream" });
-      res.end(data);
-    });
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
 
 // CPU seconds of a process and all its descendants, from /proc.
 function cpuSeconds(rootPid) {
@@ -102,19 +82,13 @@ async function traceMainThread(context, page, url, ms) {
 }
 
 const server = await serve(webDir);
-const url = `http://127.0.0.1:${server.address().port}/`;
+const url = server.url;
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), "glim-web-bench-"));
-const executablePath = process.env.CHROMIUM || execFileSync("sh", ["-c", "command -v chromium"]).toString().trim();
-const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-              "--disable-component-update", "--disable-sync"];
-if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-const browser = await chromium.launchPersistentContext(profile, {
-  executablePath, headless: true, args, viewport: { width: 1440, height: 800 },
-});
+const browser = await chromium.launchPersistentContext(profile, chromiumOptions({ viewport: { width: 1440, height: 800 } }));
 try {
   const page = browser.pages()[0] || (await browser.newPage());
   await page.goto(url);
-  await page.waitForFunction(() => window.glim && glim.state === "ready", null, { timeout: 20000 });
+  await ready(page);
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => glim.screenText().includes("Kies een mogelijkheid"), null, { timeout: 20000 });
   // The start's sound has ended and the audio rests.
@@ -132,7 +106,7 @@ try {
   const phone = await browser.newPage();
   await phone.setViewportSize({ width: 390, height: 844 });
   await phone.goto(url);
-  await phone.waitForFunction(() => window.glim && glim.state === "ready", null, { timeout: 20000 });
+  await ready(phone);
   await phone.evaluate(() => {
     const cells = [];
     const prompt = "Druk op een toets";

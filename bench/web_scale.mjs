@@ -6,49 +6,26 @@
 // alternate between two screens that differ in every cell). Figures, not
 // checks: printed, and summed up in docs/performance.md.
 // Usage: node bench/web_scale.mjs <folder with the built page> [--smoke]
-import fs from "node:fs";
-import http from "node:http";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { chromium } = await import(path.join(here, "../tests/web/node_modules/playwright-core/index.mjs"));
+const { chromiumOptions, ready, serve } = await import(path.join(here, "../tests/web/harness.mjs"));
 
 const webDir = path.resolve(process.argv[2] || "web");
 const smoke = process.argv.includes("--smoke");
 const draws = smoke ? 10 : 200;
 
-const TYPES = {
-  ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
-  ".css": "text/css", ".svg": "image/svg+xml",
-};
-function serve(root) {
-  const server = http.createServer((req, res) => {
-    const rel = decodeURIComponent(new URL(req.url, "http://x").pathname);
-    const file = path.join(root, rel === "/" ? "index.html" : rel);
-    fs.readFile(file, (err, data) => {
-      if (err || !file.startsWith(root)) {
-        res.writeHead(404).end();
-        return;
-      }
-      res.writeHead(200, { "content-type": TYPES[path.extname(file)] || "application/octet-stream" });
-      res.end(data);
-    });
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
-
 const server = await serve(webDir);
-const url = `http://127.0.0.1:${server.address().port}/`;
-const args = ["--disable-gpu", "--no-first-run"];
-if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", headless: true, args });
+const url = server.url;
+const browser = await chromium.launch(chromiumOptions());
 try {
   for (const [w, h, dpr] of [[683, 700, 1], [390, 844, 1], [320, 480, 2], [1440, 800, 1], [1920, 1080, 1]]) {
     const context = await browser.newContext({ viewport: { width: w, height: h }, deviceScaleFactor: dpr });
     const page = await context.newPage();
     await page.goto(url);
-    await page.waitForFunction(() => window.glim && glim.state === "ready", null, { timeout: 20000 });
+    await ready(page);
     const r = await page.evaluate((n) => {
       document.getElementById("notice").hidden = true;
       const a = [], b = [];

@@ -3,7 +3,8 @@
 # builds it (tools/build-deb.sh: dpkg-buildpackage), and again in another
 # folder to compare the bytes; checks the build log for warnings, the
 # program's hardening, its man page, desktop entries, metainfo, icons and
-# lintian's verdict (--pedantic, no error and no warning); runs the package's
+# lintian's verdict (--pedantic, no error and no warning, on the binary
+# packages and on the source package made beside them); runs the package's
 # autopkgtest (which installs it and plays a round from /usr/games in tmux),
 # installs it with apt, runs the installed program (--version, --help, the
 # desktop entry's window), purges it and checks that nothing of it is left.
@@ -49,7 +50,7 @@ else
   pass "the package build printed no warning"
 fi
 grep -q -E '^100% tests passed, 0 tests failed out of [1-9]' build-deb/build.log &&
-  pass "dh_auto_test: $(grep -m1 -o -E 'out of [0-9]+' build-deb/build.log) tests, all passed" ||
+  pass "dh_auto_test: $(grep -m1 -o -E 'out of [0-9]+' build-deb/build.log | grep -o -E '[0-9]+') tests, all passed" ||
   fail "dh_auto_test ran no test or a test failed"
 
 echo "== hardening"
@@ -95,6 +96,29 @@ changes=$(ls build-deb/glimbortuvaks_*.changes)
 lintian --pedantic --tag-display-limit 0 "$changes" 2>&1 | grep -v "^running with root privileges" | tee "$work/lintian" || true
 if grep -q -E "^[EW]:" "$work/lintian"; then fail "lintian --pedantic reports errors or warnings"; else
   pass "lintian --pedantic $changes: no error, no warning"
+fi
+
+echo "== the source package (dpkg-source) and lintian on it"
+# The upstream tarball is the committed tree without debian/, as a release
+# would be; debian/ goes beside it as the package's own part.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  srcpkg="$work/source"
+  mkdir -p "$srcpkg/glimbortuvaks-$version"
+  git archive --format=tar --prefix="glimbortuvaks-$version/" HEAD -- . ':(exclude)debian' |
+    gzip -9n >"$srcpkg/glimbortuvaks_$version.orig.tar.gz"
+  tar -C "$srcpkg" -xzf "$srcpkg/glimbortuvaks_$version.orig.tar.gz"
+  git archive --format=tar HEAD debian | tar -C "$srcpkg/glimbortuvaks-$version" -xf -
+  if (cd "$srcpkg/glimbortuvaks-$version" && dpkg-buildpackage -S -us -uc -d) >"$work/source.log" 2>&1; then
+    pass "dpkg-buildpackage -S: $(cd "$srcpkg" && ls ./*.dsc | sed 's|^\./||')"
+    lintian --pedantic --tag-display-limit 0 "$srcpkg"/*.dsc 2>&1 | grep -v "^running with root privileges" |
+      tee "$work/lintian-source" || true
+    if grep -q -E "^[EW]:" "$work/lintian-source"; then fail "lintian --pedantic on the source: errors or warnings"; else
+      pass "lintian --pedantic on the source package: no error, no warning"
+    fi
+  else
+    cat "$work/source.log"
+    fail "dpkg-buildpackage -S"
+  fi
 fi
 
 echo "== autopkgtest (installs the package here)"

@@ -86,6 +86,12 @@ struct OfferedKey {
 // an offer made and changed again between two waits never reaches it.
 void console_offer_keys(std::vector<OfferedKey> keys);
 const std::vector<OfferedKey>& console_offered_keys();
+// A sentence that tells a player who cannot see the screen what just changed
+// on it (a stake and the capital, a race's winner and payout), in code page
+// 437. The platform hears it with the next present, after the screen it
+// describes; one that reads the screen out says it in place of the rows
+// that changed.
+void console_announce(Text sentence);
 
 void console_text_mode();
 void console_set_colour(int fg, int bg);

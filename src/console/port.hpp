@@ -49,6 +49,11 @@ class Platform {
   // them; the others have nothing to do.
   virtual void offer_keys(const std::vector<OfferedKey>& keys) { (void)keys; }
 
+  // What the game says of a change on the screen shown (console_announce),
+  // after the present of that screen. A backend with a screen reader to
+  // serve says it; the others have nothing to do.
+  virtual void announce(const Text& sentence) { (void)sentence; }
+
   // Keyboard: push every key collected so far, oldest first, into the
   // console's key buffer, each already as its key text. Never waits; the
   // buffer drops what arrives while it is full. A backend that collects keys

@@ -28,6 +28,8 @@ struct ConsoleState {
   // platform heard of.
   std::vector<OfferedKey> offered;
   std::vector<OfferedKey> sent;
+  // Sentences for the platform's next present.
+  std::vector<Text> announced;
 };
 
 ConsoleState& con() {
@@ -125,6 +127,8 @@ void console_present() {
     c.sent = c.offered;
     c.platform->offer_keys(c.sent);
   }
+  for (const Text& sentence : c.announced) c.platform->announce(sentence);
+  c.announced.clear();
 }
 
 void console_offer_keys(std::vector<OfferedKey> keys) {
@@ -133,6 +137,10 @@ void console_offer_keys(std::vector<OfferedKey> keys) {
 
 const std::vector<OfferedKey>& console_offered_keys() {
   return con().offered;
+}
+
+void console_announce(Text sentence) {
+  con().announced.push_back(std::move(sentence));
 }
 
 void console_fault(const std::string& what) {

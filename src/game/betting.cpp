@@ -33,6 +33,21 @@ void show_stakes(std::int32_t round_start_capital) {
   }
 }
 
+// What a player who cannot see the table hears when a round takes stakes,
+// and after each stake: the pair, its stake and the capital left.
+Text round_start_news() {
+  return "Nieuwe uitbetalingen. Geef Uw inzet (A-J). Kapitaal " + std::to_string(game.capital) +
+         ".";
+}
+Text stake_news(const Pair& pair) {
+  Text sentence = Text(1, pair.key) + ", paard " + std::to_string(pair.i) + " en " +
+                  std::to_string(pair.j) + ": inzet " +
+                  std::to_string(game.pair_stake[pair.number]) + ". Kapitaal " +
+                  std::to_string(game.capital) + ".";
+  if (game.capital == 0) sentence += " U moet starten (SPATIE).";
+  return sentence;
+}
+
 bool is_pair_key(const Text& key) {
   return key >= "A" && key <= "J";
 }
@@ -115,8 +130,12 @@ void betting_round() {
   sound_tone(250, 5);
   game.quit_flag = 0;
 
+  // What the screen just drawn has new, said once it shows.
+  Text news = round_start_news();
   for (;;) {
     show_stakes(round_start_capital);
+    if (!news.empty()) console_announce(news);
+    news.clear();
     const Text key = text_upper(wait_for_accepted_key(is_stake_key, stake_offer()));
     if (key == kKeyEsc) {
       game.quit_flag = 1;
@@ -126,6 +145,7 @@ void betting_round() {
     if (key == kKeySpace || key == kKeyEnter) {
       if (game.capital < round_start_capital) {
         show_message_box("", "", "");
+        console_announce("De race begint.");
         return;
       }
       key_beep();
@@ -136,6 +156,7 @@ void betting_round() {
       sound_tone(500, 0.2);
       ++game.pair_stake[k];
       --game.capital;
+      news = stake_news(PairTable[static_cast<std::size_t>(k - 1)]);
     } else {
       key_beep();
     }

@@ -60,11 +60,13 @@ void game_over() {
   console_offer_keys({});
   music_play("MB ML O1 gfedc");
   show_message_box("", "  Uw geld is op", "");
+  console_announce("Uw geld is op.");
   drop_waiting_keys();
   delay_seconds(2);
   console_set_colour(31, 0);
   const Text prompt = "Druk op een toets";
   print_at(25, 1, prompt);
+  console_announce(prompt + ".");
   wait_for_accepted_key([](const Text&) { return true; }, any_key_offer(prompt));
   game.quit_flag = 2;
 }
@@ -102,7 +104,15 @@ void settle_race() {
   print_blinking(row, row_text);
   delay_seconds(0.3);
 
-  pay_out(game.pair_payout[game.winning_pair_mask] * game.pair_stake[winning_pair]);
+  const int winnings = game.pair_payout[game.winning_pair_mask] * game.pair_stake[winning_pair];
+  pay_out(winnings);
+  // The finishing pair and the payout, for a player who cannot see the row
+  // flash or the capital count up.
+  const Pair& pair = PairTable[winning_pair - 1];
+  console_announce("Paard " + std::to_string(pair.i) + " en " + std::to_string(pair.j) +
+                   " winnen (" + Text(1, pair.key) + "), betaalt " +
+                   std::to_string(game.pair_payout[game.winning_pair_mask]) + ". Uw winst " +
+                   std::to_string(winnings) + ". Kapitaal " + std::to_string(game.capital) + ".");
   delay_seconds(3);
   print_normal(row, row_text);
 

@@ -36,7 +36,8 @@ std::vector<OfferedKey> page_offer(int page) {
   for (const FooterKey& k : keys) {
     if (!accepted(k.key, page)) continue;
     // The footer's "[Name] What it does", up to the next bracket or the end.
-    const std::string tag = "[" + std::string(k.name) + "] ";
+    std::string tag = "[";
+    tag.append(k.name).append("] ");
     const std::size_t at = kFooter.find(tag);
     if (at == std::string_view::npos) continue;
     std::string_view what = kFooter.substr(at + tag.size());

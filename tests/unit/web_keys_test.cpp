@@ -47,6 +47,46 @@ TEST(WebKeys, TheNamedKeysCarryTheirScanCodes) {
   EXPECT_EQ(table.find("F11"), std::string::npos);
 }
 
+// The page asks the one PC key table what a key gives with its modifiers:
+// Ctrl with a key the PC has no code for is a refused key (0 and its scan
+// code), not nothing.
+TEST(WebKeys, ModifiedKeysComeFromThePcKeyTable) {
+  constexpr int kShift = 1, kCtrl = 2, kAlt = 4;
+  struct Case {
+    int kind, value, mods, number;
+  };
+  const Case cases[] = {
+      {0, '[', kCtrl, 27},
+      {0, '\r', kCtrl, 10},
+      {0, '\r', 0, 13},
+      {0, '2', kCtrl, 256 + 3},
+      {0, '@', kCtrl | kShift, 256 + 3},
+      {0, '6', kCtrl, 30},
+      {0, '-', kCtrl, 31},
+      {0, '9', kCtrl, 256 + 10},
+      {0, '1', kCtrl, 256 + 2},
+      {0, 'c', kCtrl, 3},
+      {0, 'x', kAlt, 256 + 45},
+      {0, '\b', kCtrl, 127},
+      {0, ' ', kCtrl, 32},
+      {0, '\x82', kCtrl, -1},
+      {1, 59, kShift, 256 + 84},
+      {1, 59, kCtrl, 256 + 94},
+      {1, 73, kCtrl, 256 + 132},
+      {1, 72, kShift, 256 + 72},
+      {1, 200, 0, -1},
+      {2, '/', kCtrl, 256 + 149},
+      {2, '+', 0, '+'},
+      {2, 'x', kCtrl, -1},
+      {3, 'a', 0, -1},
+      {0, 300, 0, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(web::page_pc_key(c.kind, c.value, c.mods), c.number)
+        << c.kind << " " << c.value << " " << c.mods;
+  }
+}
+
 TEST(WebKeys, AnOfferIsJsonWithTextsInUtf8) {
   EXPECT_EQ(web::offer_json({}), "[]");
   const std::vector<OfferedKey> offer = {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -49,7 +50,7 @@ class GpuDevice : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
   }
-  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+  void TearDown() override { std::filesystem::remove_all(dir); }
   void node(const std::string& name) { std::ofstream(dir + "/" + name) << ""; }
   bool present() { return window::gpu_device_present(dir.c_str(), (dir + "/nvidiactl").c_str()); }
   std::string dir;

@@ -5,44 +5,13 @@
 // Usage: node firefox_test.mjs <folder with the built page>
 import puppeteer from "puppeteer-core";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
+import { check, finish, isReady, serve } from "./harness.mjs";
 import { decodePng, PALETTE } from "./page_pixels.mjs";
 
 const webDir = path.resolve(process.argv[2] || "web");
 const executablePath = process.env.GLIM_FIREFOX || "/usr/bin/firefox-esr";
-
-let failures = 0;
-function check(ok, what, detail = "") {
-  console.log(`${ok ? "ok  " : "FAIL"} ${what}${detail ? ` (${detail})` : ""}`);
-  if (!ok) failures += 1;
-  return ok;
-}
-
-const TYPES = {
-  ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css",
-  ".svg": "image/svg+xml", ".png": "image/png", ".webmanifest": "application/manifest+json",
-};
-function serve() {
-  const s = http.createServer((req, res) => {
-    const rel = decodeURIComponent(new URL(req.url, "http://x").pathname).slice(1) || "index.html";
-    const file = path.join(webDir, rel);
-    if (!file.startsWith(webDir)) {
-      res.writeHead(403).end();
-      return;
-    }
-    fs.readFile(file, (err, data) => {
-      if (err) {
-        res.writeHead(404).end();
-        return;
-      }
-      res.writeHead(200, { "content-type": TYPES[path.extname(rel)] || "application/octet-stream" });
-      res.end(data);
-    });
-  });
-  return new Promise((resolve) => s.listen(Number(process.env.GLIM_PAGE_PORT || 0), "127.0.0.1", () => resolve(s)));
-}
 
 const hex = (rgb) => `#${rgb.map((v) => v.toString(16).padStart(2, "0")).join("")}`;
 
@@ -79,8 +48,8 @@ async function checkCells(page, what) {
         `${cells.length} cells; ${bad.slice(0, 4).join("; ")}`);
 }
 
-const httpServer = await serve();
-const url = `http://127.0.0.1:${httpServer.address().port}/`;
+const httpServer = await serve(webDir);
+const url = httpServer.url;
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), "glim-firefox-"));
 const browser = await puppeteer.launch({
   browser: "firefox", protocol: "webDriverBiDi", executablePath, headless: true, userDataDir: profile,
@@ -92,7 +61,7 @@ try {
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e.message || e)));
   await page.goto(url);
-  await page.waitForFunction(() => window.glim && glim.state === "ready", { timeout: 30000 });
+  await page.waitForFunction(isReady, { timeout: 30000 });
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => glim.screenText().includes("Kies een mogelijkheid") && glim.drawn(), { timeout: 15000 });
   const cell = await page.evaluate(() => glim.cellRect(1, 1));
@@ -121,5 +90,4 @@ try {
   httpServer.close();
   fs.rmSync(profile, { recursive: true, force: true });
 }
-console.log(failures === 0 ? "all Firefox checks passed" : `${failures} Firefox check(s) failed`);
-process.exit(failures === 0 ? 0 : 1);
+finish("Firefox");

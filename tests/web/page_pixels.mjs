@@ -1,4 +1,4 @@
-// Pixels of a screenshot for the page test: a PNG decoder, and a cell's ink
+// Pixels of a screenshot for the web tests: a PNG decoder, and a cell's ink
 // (how far each device pixel is from the cell's background towards its
 // foreground) taken back to the font's 9 x 16 grid.
 import zlib from "node:zlib";
@@ -20,6 +20,7 @@ export function decodePng(buf) {
     if (type === "IHDR") {
       width = data.readUInt32BE(0);
       height = data.readUInt32BE(4);
+      if (data[8] !== 8 || data[12] !== 0) throw new Error("unsupported PNG");
       channels = { 2: 3, 6: 4 }[data[9]];
     } else if (type === "IDAT") {
       idat.push(data);
@@ -48,7 +49,18 @@ export function decodePng(buf) {
       px[y * stride + x] = v & 255;
     }
   }
-  return { width, height, rgb: (x, y) => { const i = y * stride + x * channels; return [px[i], px[i + 1], px[i + 2]]; } };
+  // A pixel's colour as [r, g, b], as 0xRRGGBB and as "#rrggbb" (at takes
+  // fractional coordinates).
+  const rgb = (x, y) => {
+    const i = y * stride + x * channels;
+    return [px[i], px[i + 1], px[i + 2]];
+  };
+  const packed = (x, y) => {
+    const [r, g, b] = rgb(x, y);
+    return (r << 16) | (g << 8) | b;
+  };
+  const hexAt = (x, y) => `#${rgb(Math.floor(x), Math.floor(y)).map((v) => v.toString(16).padStart(2, "0")).join("")}`;
+  return { width, height, rgb, packed, at: hexAt };
 }
 
 // Each pixel of a box as 0 (the background) .. 1 (the foreground).

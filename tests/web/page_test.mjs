@@ -8,59 +8,14 @@
 // Usage: node page_test.mjs <folder with the built page>
 import { chromium } from "playwright-core";
 import fs from "node:fs";
-import http from "node:http";
 import path from "node:path";
+import { check, chromiumOptions, finish, openPage, ready, serve } from "./harness.mjs";
 import { decodePng, inkOf, projectToFont, scaleFromFont, PALETTE } from "./page_pixels.mjs";
 
 const webDir = path.resolve(process.argv[2] || "web");
-const executablePath = process.env.GLIM_CHROMIUM || "/usr/bin/chromium";
-const args = ["--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update"];
-if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
 
-let failures = 0;
-function check(ok, what, detail = "") {
-  console.log(`${ok ? "ok  " : "FAIL"} ${what}${detail ? ` (${detail})` : ""}`);
-  if (!ok) failures += 1;
-  return ok;
-}
-
-// ---- A static server whose files a check may take away or hold back -----
-
-const TYPES = {
-  ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css",
-  ".svg": "image/svg+xml", ".png": "image/png", ".webmanifest": "application/manifest+json",
-};
-const server = {
-  missing: new Set(),  // answered 404
-  held: new Set(),     // never answered
-  replaced: new Map(), // name -> content
-};
-function serve() {
-  const s = http.createServer((req, res) => {
-    const rel = decodeURIComponent(new URL(req.url, "http://x").pathname).slice(1) || "index.html";
-    if (server.held.has(rel)) return;  // the connection stays open, unanswered
-    const file = path.join(webDir, rel);
-    if (server.missing.has(rel) || !file.startsWith(webDir)) {
-      res.writeHead(404).end();
-      return;
-    }
-    const send = (data) => {
-      res.writeHead(200, { "content-type": TYPES[path.extname(rel)] || "application/octet-stream", "cache-control": "no-cache" });
-      res.end(data);
-    };
-    if (server.replaced.has(rel)) {
-      send(server.replaced.get(rel));
-      return;
-    }
-    fs.readFile(file, (err, data) => (err ? res.writeHead(404).end() : send(data)));
-  });
-  // GLIM_PAGE_PORT picks the port; by default any free one.
-  return new Promise((resolve) => s.listen(Number(process.env.GLIM_PAGE_PORT || 0), "127.0.0.1", () => resolve(s)));
-}
-
-async function ready(page) {
-  await page.waitForFunction(() => window.glim && glim.state === "ready", null, { timeout: 20000 });
-}
+// Files the server takes away or holds back for a check (harness.serve).
+const server = { missing: new Set(), held: new Set(), replaced: new Map(), url: "" };
 async function waitText(page, text, timeout = 15000) {
   return page.waitForFunction((t) => glim.screenText().includes(t), text, { timeout, polling: 20 })
     .then(() => true, () => false);
@@ -106,10 +61,7 @@ async function tableCells(page, dpr) {
 }
 
 async function bettingScreen(browser, size, dpr) {
-  const context = await browser.newContext({ viewport: size, deviceScaleFactor: dpr });
-  const page = await context.newPage();
-  await page.goto(server.url);
-  await ready(page);
+  const { context, page } = await openPage(browser, server.url, { viewport: size, deviceScaleFactor: dpr });
   await page.keyboard.press("Enter");
   await waitText(page, "Kies een mogelijkheid");
   await page.keyboard.press("1");
@@ -205,10 +157,7 @@ async function mouseRound(browser) {
 }
 
 async function keyboardOnButtons(browser) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
-  const page = await context.newPage();
-  await page.goto(server.url);
-  await ready(page);
+  const { context, page } = await openPage(browser, server.url, { viewport: { width: 1280, height: 720 } });
   await page.keyboard.press("Enter");
   await waitText(page, "Kies een mogelijkheid");
   await page.waitForFunction(() => glim.touchKeys().length === 3, null, { timeout: 5000 }).catch(() => {});
@@ -239,10 +188,7 @@ async function keyboardOnButtons(browser) {
 
 async function landscapeLabels(browser) {
   for (const size of [{ width: 568, height: 320 }, { width: 640, height: 360 }, { width: 667, height: 375 }]) {
-    const context = await browser.newContext({ viewport: size, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
-    const page = await context.newPage();
-    await page.goto(server.url);
-    await ready(page);
+    const { context, page } = await openPage(browser, server.url, { viewport: size, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
     await page.touchscreen.tap(size.width / 2, size.height / 2);
     const cut = [];
     const look = async (what) => {
@@ -267,10 +213,7 @@ async function landscapeLabels(browser) {
 // ---- The page's controls -------------------------------------------------------------
 
 async function controls(browser) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
-  const page = await context.newPage();
-  await page.goto(server.url);
-  await ready(page);
+  const { context, page } = await openPage(browser, server.url, { viewport: { width: 1280, height: 720 } });
   await page.keyboard.press("Enter");
   await waitText(page, "Kies een mogelijkheid");
   const sound = () => page.evaluate(() => ({ on: glim.soundOn(), pressed: document.getElementById("sound").getAttribute("aria-pressed") }));
@@ -299,10 +242,7 @@ async function controls(browser) {
 
   // An upright phone is told once in a visit to turn it; sideways not.
   for (const [size, want] of [[{ width: 390, height: 844 }, true], [{ width: 844, height: 390 }, false]]) {
-    const phone = await browser.newContext({ viewport: size, isMobile: true, hasTouch: true, deviceScaleFactor: 3 });
-    const p = await phone.newPage();
-    await p.goto(server.url);
-    await ready(p);
+    const { context: phone, page: p } = await openPage(browser, server.url, { viewport: size, isMobile: true, hasTouch: true, deviceScaleFactor: 3 });
     const first = await p.textContent("#notice");
     await p.reload();
     await ready(p);
@@ -333,10 +273,7 @@ async function axText(page) {
 }
 
 async function screenReader(browser) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
-  const page = await context.newPage();
-  await page.goto(server.url);
-  await ready(page);
+  const { context, page } = await openPage(browser, server.url, { viewport: { width: 1280, height: 720 } });
   check((await page.getAttribute("html", "lang")) === "nl", "the page is in Dutch (lang=nl)");
   await page.keyboard.press("Enter");
   await waitText(page, "Kies een mogelijkheid");
@@ -361,28 +298,36 @@ async function screenReader(browser) {
   await page.waitForFunction((b) => document.getElementById("said").textContent !== b &&
                              document.getElementById("said").textContent.includes("99"), before, { timeout: 5000 }).catch(() => {});
   const said = await page.textContent("#said");
-  check(said !== before && /A 1 - 2 1 /.test(said) && /KAPITAAL\s*: 99/.test(said) && !said.includes("TOETS"),
-        "after a stake the live region says the pair's stake and the capital", said);
+  // Just that, in a sentence: no other row of the table, the side panel or
+  // the message box along with it.
+  check(said === "A, paard 1 en 2: inzet 1. Kapitaal 99.",
+        "after a stake the live region says the pair's stake and the capital, and nothing else", said);
 
-  // The race with a guilder on every pair: the winning pair's row blinks
-  // once its flash ends; after that the live region says that row (the
-  // finishing pair) and, when the payout has counted, the capital.
+  // The race with a guilder on every pair: once the winning pair's row has
+  // flashed and the payout has counted, the live region says the finishing
+  // pair, its payout and the capital the screen shows, in one sentence.
   for (const k of "bcdefghij") await page.keyboard.press(k);
   await page.waitForFunction(() => glim.screenText().includes("KAPITAAL.......:      90"), null, { timeout: 5000 }).catch(() => {});
+  await page.waitForFunction(() => glim.spoken().some((m) => m.endsWith("Kapitaal 90.")), null, { timeout: 5000 }).catch(() => {});
+  const spokenBeforeRace = (await page.evaluate(() => glim.spoken())).length;
   await page.keyboard.press(" ");
   const winner = await page.waitForFunction(() => {
     for (let r = 15; r <= 24; ++r) if (glim.cell(r, 3).attr & 0x80) return r;
     return 0;
   }, null, { timeout: 40000, polling: 20 }).then((h) => h.jsonValue(), () => 0);
-  const spokenBefore = (await page.evaluate(() => glim.spoken())).length;
   const row = winner ? (await rowOf(page, winner)).slice(0, 35).replace(/[|]/g, " ").replace(/\s+/g, " ").trim() : "?";
-  await page.waitForFunction(() => glim.touchKeys().length === 12 || glim.screenText().includes("Druk op een toets"), null,
+  const result = /^Paard \d en \d winnen/;
+  await page.waitForFunction(([n, re]) => glim.spoken().slice(n).some((m) => new RegExp(re).test(m)), [spokenBeforeRace, result.source],
                              { timeout: 30000 }).catch(() => {});
-  await page.waitForFunction(([n, row]) => glim.spoken().slice(n).some((m) => m.includes(row)), [spokenBefore, row],
-                             { timeout: 5000 }).catch(() => {});
-  const afterRace = (await page.evaluate(() => glim.spoken())).slice(spokenBefore);
-  check(winner > 0 && afterRace.some((m) => m.includes(row)) && afterRace.some((m) => /KAPITAAL\s*: \d+/.test(m) && !m.includes(": 90")),
-        "after the race the live region says the finishing pair's row and the capital", `${row}; ${afterRace.join(" / ")}`);
+  const capital = (await page.evaluate(() => glim.screenText().split("\n")[15])).slice(63, 71).trim();
+  const afterRace = (await page.evaluate(() => glim.spoken())).slice(spokenBeforeRace);
+  // The winner's row reads "E 2 - 3 1 14": its letter, horses, stake and payout.
+  const [letter, i, , j, , payout] = row.split(" ");
+  const want = `Paard ${i} en ${j} winnen (${letter}), betaalt ${payout}. Uw winst ${payout}. Kapitaal ${capital}.`;
+  check(winner > 0 && afterRace.includes(want) && Number(capital) === 90 + Number(payout),
+        "after the race the live region says the finishing pair, its payout and the capital", `${row}; ${afterRace.join(" / ")}`);
+  check(afterRace.length === 2 && afterRace[0] === "De race begint." && afterRace[1] === want,
+        "the race says its start and its result, not the horses' rows", afterRace.join(" / "));
   await context.close();
 }
 
@@ -392,10 +337,7 @@ async function screenReader(browser) {
 // every frame) from the race's start until the next round takes stakes, and
 // returns the most changes any row made within one second.
 async function payoutFlashes(browser, reducedMotion) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, reducedMotion });
-  const page = await context.newPage();
-  await page.goto(server.url);
-  await ready(page);
+  const { context, page } = await openPage(browser, server.url, { viewport: { width: 1280, height: 720 }, reducedMotion });
   await page.keyboard.press("Enter");
   await waitText(page, "Kies een mogelijkheid");
   await page.keyboard.press("1");
@@ -460,10 +402,7 @@ async function installable(browser) {
         m.orientation === "landscape" && /^#[0-9a-f]{6}$/i.test(m.theme_color) && /^#[0-9a-f]{6}$/i.test(m.background_color) && sized,
         "the manifest: name, short name, start URL, display, landscape, colours, icons of 192 and 512 pixels", JSON.stringify(m).slice(0, 160));
 
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
-  const page = await context.newPage();
-  await page.goto(server.url);
-  await ready(page);
+  const { context, page } = await openPage(browser, server.url, { viewport: { width: 1280, height: 720 } });
   const head = await page.evaluate(() => {
     const attr = (sel, a) => (document.querySelector(sel) ? document.querySelector(sel).getAttribute(a) : null);
     return {
@@ -540,9 +479,9 @@ async function loadFailures(browser) {
 
 // ---- Main ----------------------------------------------------------------------------
 
-const httpServer = await serve();
-server.url = `http://127.0.0.1:${httpServer.address().port}/`;
-const browser = await chromium.launch({ executablePath, headless: true, args });
+const httpServer = await serve(webDir, server);
+server.url = httpServer.url;
+const browser = await chromium.launch(chromiumOptions());
 try {
   // GLIM_PAGE_ONLY=name,name runs only those parts.
   const only = (process.env.GLIM_PAGE_ONLY || "").split(",").filter((n) => n);
@@ -560,5 +499,4 @@ try {
   httpServer.closeAllConnections();
   httpServer.close();
 }
-console.log(failures === 0 ? "all page checks passed" : `${failures} page check(s) failed`);
-process.exit(failures === 0 ? 0 : 1);
+finish("page");

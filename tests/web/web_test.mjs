@@ -11,11 +11,12 @@
 // Usage: node web_test.mjs <folder with the built page> <tests/golden folder>
 //                          <glim_render_cells program>
 import { chromium } from "playwright-core";
+import * as harness from "./harness.mjs";
+import { check, chromiumOptions, failures, finish, ready, serve } from "./harness.mjs";
+import { decodePng } from "./page_pixels.mjs";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import path from "node:path";
-import zlib from "node:zlib";
 
 const webDir = path.resolve(process.argv[2] || "web");
 const goldenDir = path.resolve(process.argv[3] || "tests/golden");
@@ -23,41 +24,6 @@ const renderCellsTool = path.resolve(process.argv[4] || "build/glim_render_cells
 
 const TICK_MS = (65536 / 1193182) * 1000;  // 54.925 ms
 const UNIT_MS = (2048 / 1193182) * 1000;   // 1.716 ms
-
-let failures = 0;
-function check(ok, what, detail = "") {
-  console.log(`${ok ? "ok  " : "FAIL"} ${what}${detail ? ` (${detail})` : ""}`);
-  if (!ok) failures += 1;
-  return ok;
-}
-
-// ---- A static server for the page --------------------------------------
-
-const TYPES = {
-  ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
-  ".css": "text/css", ".svg": "image/svg+xml",
-};
-function serve(root) {
-  const server = http.createServer((req, res) => {
-    const rel = decodeURIComponent(new URL(req.url, "http://x").pathname);
-    const file = path.join(root, rel === "/" ? "index.html" : rel);
-    if (!file.startsWith(root)) {
-      res.writeHead(403).end();
-      return;
-    }
-    fs.readFile(file, (err, data) => {
-      if (err) {
-        res.writeHead(404).end();
-        return;
-      }
-      res.writeHead(200, { "content-type": TYPES[path.extname(file)] || "application/octet-stream" });
-      res.end(data);
-    });
-  });
-  // GLIM_WEB_PORT picks the port; by default any free one.
-  const port = Number(process.env.GLIM_WEB_PORT || 0);
-  return new Promise((resolve) => server.listen(port, "127.0.0.1", () => resolve(server)));
-}
 
 // ---- Screens -------------------------------------------------------------
 
@@ -110,58 +76,6 @@ async function row(page, r) {
 }
 
 // ---- Screenshots ---------------------------------------------------------
-
-// Decodes an 8-bit RGB or RGBA, non-interlaced PNG (what the browser writes).
-function decodePng(buf) {
-  let at = 8;
-  let width = 0, height = 0, channels = 0;
-  const idat = [];
-  while (at < buf.length) {
-    const len = buf.readUInt32BE(at);
-    const type = buf.toString("ascii", at + 4, at + 8);
-    const data = buf.subarray(at + 8, at + 8 + len);
-    if (type === "IHDR") {
-      width = data.readUInt32BE(0);
-      height = data.readUInt32BE(4);
-      if (data[8] !== 8 || data[12] !== 0) throw new Error("unsupported PNG");
-      channels = { 2: 3, 6: 4 }[data[9]];
-    } else if (type === "IDAT") {
-      idat.push(data);
-    }
-    at += 12 + len;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = width * channels;
-  const px = Buffer.alloc(height * stride);
-  for (let y = 0; y < height; ++y) {
-    const f = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let x = 0; x < stride; ++x) {
-      const a = x >= channels ? px[y * stride + x - channels] : 0;
-      const b = y > 0 ? px[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? px[(y - 1) * stride + x - channels] : 0;
-      let v = line[x];
-      if (f === 1) v += a;
-      else if (f === 2) v += b;
-      else if (f === 3) v += (a + b) >> 1;
-      else if (f === 4) {
-        const p = a + b - c;
-        const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      px[y * stride + x] = v & 255;
-    }
-  }
-  const at_ = (x, y) => {
-    const i = Math.floor(y) * stride + Math.floor(x) * channels;
-    return `#${[px[i], px[i + 1], px[i + 2]].map((v) => v.toString(16).padStart(2, "0")).join("")}`;
-  };
-  const rgb = (x, y) => {
-    const i = y * stride + x * channels;
-    return (px[i] << 16) | (px[i + 1] << 8) | px[i + 2];
-  };
-  return { width, height, at: at_, rgb };
-}
 
 // The colours seen in a cell of the screenshot, with their pixel counts.
 function cellColours(img, rect, scale) {
@@ -268,7 +182,7 @@ async function checkPixelsAgainstRenderer(page, what, rows = null) {
       for (let y = 0; y < h; ++y) {
         const py = (r - 1) * 16 + Math.floor((y * 16) / h);
         for (let x = 0; x < w; ++x) {
-          if (img.rgb(x0 + x, y0 + y) !== want((c - 1) * 9 + Math.floor((x * 9) / w), py)) differ += 1;
+          if (img.packed(x0 + x, y0 + y) !== want((c - 1) * 9 + Math.floor((x * 9) / w), py)) differ += 1;
         }
       }
       cells += 1;
@@ -311,6 +225,17 @@ const KEY_CASES = [
   [{ key: "ë" }, 137], [{ key: "€" }, null], [{ key: "Shift" }, null], [{ key: "Dead" }, null],
   [{ key: "F5" }, null], [{ key: "F11" }, null], [{ key: "x", altKey: true }, null],
   [{ key: "r", metaKey: true }, null], [{ key: "r", ctrlKey: true }, null], [{ key: "s", ctrlKey: true }, 19],
+  // Ctrl with the other keys as on the PC (the window's and the terminal's
+  // table): Ctrl+[ is Esc, Ctrl+Enter a line feed, Ctrl+2 the NUL key, Ctrl+6
+  // and Ctrl+- their control codes; a key the PC has no Ctrl code for comes
+  // as 0 and its scan code, a key the game refuses with a beep.
+  [{ key: "[", code: "BracketLeft", ctrlKey: true }, 27], [{ key: "Enter", ctrlKey: true }, 10],
+  [{ key: "2", code: "Digit2", ctrlKey: true }, 256 + 3], [{ key: "@", code: "Digit2", ctrlKey: true, shiftKey: true }, 256 + 3],
+  [{ key: "6", code: "Digit6", ctrlKey: true }, 30], [{ key: "-", code: "Minus", ctrlKey: true }, 31],
+  [{ key: "9", code: "Digit9", ctrlKey: true }, 256 + 10], [{ key: "é", code: "Digit2", ctrlKey: true }, 256 + 3],
+  [{ key: "F1", shiftKey: true }, 256 + 84], [{ key: "F1", ctrlKey: true }, 256 + 94],
+  [{ key: "PageUp", ctrlKey: true }, 256 + 132], [{ key: "/", code: "NumpadDivide", ctrlKey: true }, 256 + 149],
+  [{ key: "Backspace", ctrlKey: true }, 127],
 ];
 
 // Keys whose default action belongs to the browser: the page must neither
@@ -563,16 +488,16 @@ const PAIR_KEYS = ["A  1-2", "B  1-3", "C  1-4", "D  1-5", "E  2-3", "F  2-4", "
 
 // A whole game by touch on a phone: the menu, stakes, a race, the payout
 // (and the game-over prompt when the stake is lost), the pager and 9.
-async function touchGame(url, executablePath, args, size, stakeAll) {
+async function touchGame(url, size, stakeAll) {
   const what = `touch ${size.width}x${size.height}`;
-  const browser = await chromium.launch({ executablePath, headless: true, args });
+  const browser = await chromium.launch(chromiumOptions());
   try {
     const context = await browser.newContext({ viewport: size, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
     const page = await context.newPage();
     const errors = [];
     page.on("pageerror", (e) => errors.push(e.message));
     await page.goto(url);
-    await page.waitForFunction(() => window.glim && glim.state === "ready", null, { timeout: 20000 });
+    await ready(page);
     await page.touchscreen.tap(size.width / 2, size.height / 2);
     await waitKeys(page, MENU_KEYS, `${what}: the menu's keys 1, 2 and 9 with their texts`);
     await checkTouchLayout(page, size, `${what} menu`);
@@ -678,7 +603,7 @@ async function hiddenRace(context, url) {
   try {
     await page.addInitScript(hideTab);
     await page.goto(url);
-    await page.waitForFunction(() => window.glim && glim.state === "ready", null, { timeout: 20000 });
+    await ready(page);
     await page.keyboard.press("Enter");
     await waitText(page, "Kies een mogelijkheid");
     check((await page.evaluate(() => glim.audio)) === null, "hidden tab: the page has no sound");
@@ -708,7 +633,7 @@ async function checkFirstTouch(context, url) {
     const page = await context.newPage();
     try {
       await page.goto(url);
-      await page.waitForFunction(() => window.glim && glim.state === "ready", null, { timeout: 20000 });
+      await ready(page);
       if (first === "touch") {
         await page.evaluate(() => window.dispatchEvent(new PointerEvent("pointerdown", { pointerType: "touch" })));
         await page.mouse.click(20, 20);
@@ -735,8 +660,8 @@ async function checkFirstTouch(context, url) {
 // gesture, so the sound waits; the click after it starts it. Nothing is
 // evaluated in the page before the Esc (the test's own calls would count as
 // a gesture), so the page is given time to load instead.
-async function checkEscThenClick(url, executablePath, args) {
-  const browser = await chromium.launch({ executablePath, headless: true, args });
+async function checkEscThenClick(url) {
+  const browser = await chromium.launch(chromiumOptions());
   try {
     const page = await (await browser.newContext()).newPage();
     // Headless chromium lets every page start sound; a visited page's
@@ -827,13 +752,7 @@ async function checkNotices(context, url) {
 // A page of its own on the shared browser: loaded and ready for the first
 // click or key. `errors` collects the page's uncaught errors.
 async function openPage(env, options = {}) {
-  const context = await env.browser.newContext({ viewport: { width: 1440, height: 800 }, ...options });
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (e) => errors.push(e.message));
-  await page.goto(env.url);
-  await page.waitForFunction(() => window.glim && glim.state === "ready", null, { timeout: 20000 });
-  return { context, page, errors };
+  return harness.openPage(env.browser, env.url, { viewport: { width: 1440, height: 800 }, ...options });
 }
 
 // The game started with a key, at the menu.
@@ -1056,6 +975,39 @@ checkGroup("the browser's keys and the game's", async (env) => {
   }
 });
 
+// Ctrl with a key reaches the game as the PC's keyboard gives it: Ctrl+9,
+// which the PC has no code for, is a refused key at the menu (a beep, and
+// the menu stays); Ctrl+[ is Esc and leaves the stakes.
+checkGroup("Ctrl with a key as on the PC", async (env) => {
+  const { context, page } = await openPage(env);
+  try {
+    await startGame(page);
+    const rate = await page.evaluate(() => (glim.audio ? glim.audio.rate : 0));
+    if (check(rate > 0, "the page has sound")) {
+      await page.evaluate(() => glim.audio.record());
+      await page.evaluate(() => { glim.keyLog = []; });
+      await page.keyboard.press("Control+9");
+      let beeped = false;
+      for (const end = Date.now() + 5000; !beeped && Date.now() < end; await page.waitForTimeout(50)) {
+        beeped = (await page.evaluate(() => glim.audio.recorded())).lastSound > 0;
+      }
+      const sent = await page.evaluate(() => { const l = glim.keyLog; glim.keyLog = null; return l; });
+      check(sent.length === 1 && sent[0] === 256 + 10 && beeped, "Ctrl+9 reaches the game as a refused key and it beeps",
+            `sent ${sent.join(",")}, beeped ${beeped}`);
+      await page.keyboard.press("2");
+      check(await waitText(page, "Pagina 1"), "after Ctrl+9 the menu still takes its keys (the program did not end)");
+      await page.keyboard.press("Escape");
+      await waitText(page, "Kies een mogelijkheid");
+    }
+    await page.keyboard.press("1");
+    await waitText(page, "Geef Uw inzet");
+    await page.keyboard.press("Control+BracketLeft");
+    check(await waitText(page, "Kies een mogelijkheid"), "Ctrl+[ acts as Esc: it leaves the stakes for the menu");
+  } finally {
+    await context.close();
+  }
+});
+
 // Too narrow a window: the size notice, the game stands still and drops
 // what is typed; wide again, the menu is back as it was.
 checkGroup("the size notice holds the game", async (env) => {
@@ -1121,44 +1073,38 @@ checkGroup("a hidden tab's race", async (env) => {
   }
 });
 
-checkGroup("Esc first, then a click for the sound", (env) => checkEscThenClick(env.url, env.executablePath, env.args));
+checkGroup("Esc first, then a click for the sound", (env) => checkEscThenClick(env.url));
 checkGroup("a whole game by touch, upright",
-           (env) => touchGame(env.url, env.executablePath, env.args, { width: 390, height: 844 }, true));
+           (env) => touchGame(env.url, { width: 390, height: 844 }, true));
 checkGroup("a whole game by touch, sideways",
-           (env) => touchGame(env.url, env.executablePath, env.args, { width: 844, height: 390 }, false));
+           (env) => touchGame(env.url, { width: 844, height: 390 }, false));
 
 // ---- The run -------------------------------------------------------------------
 
 async function main() {
   const server = await serve(webDir);
-  const url = `http://127.0.0.1:${server.address().port}/`;
-  const executablePath = process.env.CHROMIUM || execFileSync("sh", ["-c", "command -v chromium"]).toString().trim();
-  const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync"];
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  const url = server.url;
   const only = process.env.GLIM_WEB_CHECKS ? new RegExp(process.env.GLIM_WEB_CHECKS) : null;
   const broken = [];
-  const browser = await chromium.launch({ executablePath, headless: true, args });
-  const env = { browser, url, executablePath, args };
+  const browser = await chromium.launch(chromiumOptions());
+  const env = { browser, url };
   try {
     for (const { name, run } of CHECKS) {
       if (only && !only.test(name)) continue;
       console.log(`== ${name}`);
-      const before = failures;
+      const before = failures();
       try {
         await run(env);
       } catch (err) {
         check(false, `${name}: ran to its end`, String(err && err.stack ? err.stack.split("\n").slice(0, 3).join(" ") : err));
       }
-      if (failures > before) broken.push(name);
+      if (failures() > before) broken.push(name);
     }
   } finally {
     await browser.close();
     server.close();
   }
-  console.log(failures === 0 ? "all web checks passed"
-                             : `${failures} web check(s) failed, in: ${broken.join("; ")}`);
-  process.exit(failures === 0 ? 0 : 1);
+  finish("web", `, in: ${broken.join("; ")}`);
 }
 
 main().catch((err) => {

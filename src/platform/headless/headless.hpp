@@ -49,6 +49,9 @@ class Headless final : public Platform {
   // call after every new offer, for tests of which screen offers which keys.
   const std::vector<OfferedKey>& offered() const { return offered_; }
   std::function<void(const std::vector<OfferedKey>&, std::int64_t now_ns)> on_offer;
+  // A call for every sentence the console announces, with the screen it
+  // describes as screen().
+  std::function<void(const Text&, std::int64_t now_ns)> on_announce;
 
   // Virtual time. Passing `limit_ns` throws Fault: a script that never ends
   // the program fails instead of hanging.
@@ -83,6 +86,9 @@ class Headless final : public Platform {
 
   void present(const ScreenBuffer& screen, const CursorState& cursor) override;
   void offer_keys(const std::vector<OfferedKey>& keys) override;
+  void announce(const Text& sentence) override {
+    if (on_announce) on_announce(sentence, now_);
+  }
   void collect_keys(KeyBuffer& out) override;
   std::int64_t now_ns() override { return now_; }
   void sleep_until(std::int64_t t_ns) override;

@@ -1,10 +1,13 @@
 #include "platform/web/web_keys.hpp"
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/cp437.hpp"
+#include "console/keys.hpp"
 
 namespace web {
 
@@ -42,6 +45,26 @@ int page_key_number(const Text& key) {
   return -1;
 }
 
+int page_pc_key(int kind, int value, int mods) {
+  if (value < 0 || value > 255) return -1;
+  const KeyMods m{(mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0};
+  std::optional<Text> key;
+  switch (kind) {
+    case 0:
+      key = pc_character_key(static_cast<char>(value), m);
+      break;
+    case 1:
+      key = pc_function_key(static_cast<std::uint8_t>(value), m);
+      break;
+    case 2:
+      key = pc_keypad_operator_key(static_cast<char>(value), m);
+      break;
+    default:
+      break;
+  }
+  return key ? page_key_number(*key) : -1;
+}
+
 std::string page_key_table_json() {
   const NamedKey keys[] = {
       {"Enter", kKeyEnter},
@@ -65,7 +88,12 @@ std::string page_key_table_json() {
   }
   for (int f = 1; f <= 10; ++f) {
     const Text key = extended_key(static_cast<std::uint8_t>(scan_code::kF1 + f - 1));
-    out += "," + json_string("F" + std::to_string(f)) + ":" + std::to_string(page_key_number(key));
+    std::string name = "F";
+    name.append(std::to_string(f));
+    out.append(",")
+        .append(json_string(name))
+        .append(":")
+        .append(std::to_string(page_key_number(key)));
   }
   return out + "}";
 }

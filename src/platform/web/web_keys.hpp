@@ -16,6 +16,12 @@ int page_key_number(const Text& key);
 // The named keys the page turns key events into (DOM key names, "Enter",
 // "ArrowUp", "F1"...), as JSON: {"Enter": 13, "ArrowUp": 328, ...}.
 std::string page_key_table_json();
+// What a key gives with Shift, Ctrl and Alt held, by the one PC key table
+// (console/keys.hpp), as a page key number, -1 for nothing. `kind` says
+// what `value` is: 0 the character the key types on a US keyboard (or
+// Enter 13, Esc 27, Backspace 8, Tab 9), 1 the scan code of a key without a
+// character, 2 a keypad operator's character. `mods`: 1 Shift, 2 Ctrl, 4 Alt.
+int page_pc_key(int kind, int value, int mods);
 // An offer of keys as the page receives it (JSON, strings in UTF-8, each
 // caption and label the game's own): [{"key": 65, "caption": "<caption>",
 // "label": "<label>", "any": false}, ...]

@@ -77,6 +77,12 @@ EMSCRIPTEN_KEEPALIVE const char* glim_key_table() {
   return table.c_str();
 }
 
+// What a key gives with Shift (1), Ctrl (2) and Alt (4) held, by the PC's
+// key table: a page key number, -1 for nothing (web::page_pc_key).
+EMSCRIPTEN_KEEPALIVE int glim_pc_key(int kind, int value, int mods) {
+  return web::page_pc_key(kind, value, mods);
+}
+
 // The Unicode code point of the glyph of a code page 437 code.
 EMSCRIPTEN_KEEPALIVE std::uint32_t glim_cp437_glyph(int code) {
   return static_cast<std::uint32_t>(kCp437ToUnicode[static_cast<std::uint8_t>(code)]);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "console/cp437.hpp"
 #include "platform/web/web_audio.hpp"
 #include "platform/web/web_exports.hpp"
 #include "platform/web/web_keys.hpp"
@@ -37,6 +38,9 @@ EM_JS(void, glim_js_presented, (), { Module.page.presented(); });
 // The keys the screen takes changed: their offer as JSON (web::offer_json).
 EM_JS(void, glim_js_offer_keys, (const char* json),
       { Module.page.offerKeys(JSON.parse(UTF8ToString(json))); });
+
+// The game's sentence about the screen just presented, in UTF-8.
+EM_JS(void, glim_js_announce, (const char* utf8), { Module.page.announce(UTF8ToString(utf8)); });
 
 // Milliseconds since local midnight, by the page's clock.
 EM_JS(double, glim_js_time_of_day_ms, (), {
@@ -150,6 +154,10 @@ void Web::present(const ScreenBuffer& screen, const CursorState& cursor) {
 
 void Web::offer_keys(const std::vector<OfferedKey>& keys) {
   glim_js_offer_keys(web::offer_json(keys).c_str());
+}
+
+void Web::announce(const Text& sentence) {
+  glim_js_announce(cp437_to_utf8(sentence).c_str());
 }
 
 void Web::collect_keys(KeyBuffer& out) {

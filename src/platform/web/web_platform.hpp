@@ -20,6 +20,7 @@ class Web final : public Platform {
  public:
   void present(const ScreenBuffer& screen, const CursorState& cursor) override;
   void offer_keys(const std::vector<OfferedKey>& keys) override;
+  void announce(const Text& sentence) override;
   void collect_keys(KeyBuffer& out) override;
   std::int64_t now_ns() override;
   void sleep_until(std::int64_t t_ns) override;

@@ -116,6 +116,10 @@ const page = {
     offered = list;
     buttons.setOffer(list);
   },
+  // What the game says of a change on the screen (for the live region).
+  announce(sentence) {
+    reader.announce(sentence);
+  },
   audioSamples(int16) {
     sound.samples(int16);
   },
@@ -143,6 +147,11 @@ async function start() {
   mod.callMain([]);
 }
 
+// The key number of a key press (keys.js), by the module's tables.
+function keyCodeOf(e) {
+  return keyCode(e, table, (cp) => mod._glim_cp437_from_unicode(cp), (kind, value, mods) => mod._glim_pc_key(kind, value, mods));
+}
+
 // Whether a key press belongs to a focused button of the page: its Enter
 // and Space press the button, not a key of the game.
 function forButton(e) {
@@ -159,7 +168,7 @@ window.addEventListener("keydown", (e) => {
     location.reload();
     return;
   }
-  const code = mod ? keyCode(e, table, (cp) => mod._glim_cp437_from_unicode(cp)) : null;
+  const code = mod ? keyCodeOf(e) : null;
   if (code === null) return;  // the browser's, or no key of the game's
   e.preventDefault();
   if (isGestureKey(e)) sound.retry();
@@ -276,8 +285,7 @@ glim.cursor = () => {
 };
 // The key number the page makes of a key event's fields.
 glim.keyCodeOf = (fields) =>
-  keyCode({ metaKey: false, isComposing: false, altKey: false, ctrlKey: false, ...fields }, table,
-          (cp) => mod._glim_cp437_from_unicode(cp));
+  keyCodeOf({ metaKey: false, isComposing: false, altKey: false, ctrlKey: false, shiftKey: false, code: "", ...fields });
 glim.keyBufferSize = () => (keys ? keys.size : 0);
 glim.keysWaiting = () => (keys ? keys.length : 0);
 glim.presents = () => (mod ? mod._glim_presents() : 0);

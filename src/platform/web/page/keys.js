@@ -14,23 +14,54 @@ export function keyTable(mod) {
   return JSON.parse(mod.UTF8ToString(mod._glim_key_table()));
 }
 
+// What the keys of the main block type on a US keyboard, by their place
+// (KeyboardEvent.code), for Ctrl with a key whose character the layout
+// changes or hides.
+const US_KEYS = {
+  Minus: "-", Equal: "=", BracketLeft: "[", BracketRight: "]", Backslash: "\\", Semicolon: ";",
+  Quote: "'", Backquote: "`", Comma: ",", Period: ".", Slash: "/", Space: " ",
+};
+function usCharacter(code) {
+  if (/^Key[A-Z]$/.test(code)) return code.slice(3).toLowerCase();
+  if (/^Digit[0-9]$/.test(code)) return code.slice(5);
+  return US_KEYS[code];
+}
+const KEYPAD_OPERATORS = { NumpadDivide: "/", NumpadMultiply: "*", NumpadSubtract: "-", NumpadAdd: "+" };
+
 // The key number of a key press, or null for a key the game has no text for
 // or that belongs to the browser (Alt with anything, Tab, F5, F11, F12,
-// Ctrl+R...). `fromUnicode` gives a character's code page 437 code or -1.
-export function keyCode(e, table, fromUnicode) {
+// Ctrl+R...). `fromUnicode` gives a character's code page 437 code or -1;
+// `pcKey(kind, value, mods)` is the module's PC key table (glim_pc_key):
+// what Shift and Ctrl make of a key is the same as in the window and the
+// terminal, so Ctrl with a key the PC gives nothing for reaches the game
+// as a refused key (it beeps).
+export function keyCode(e, table, fromUnicode, pcKey) {
   if (e.metaKey || e.isComposing) return null;
   const altGraph = e.getModifierState ? e.getModifierState("AltGraph") : false;
   if (e.altKey && !altGraph) return null;
   const k = e.key;
   if (BROWSER_KEYS.has(k)) return null;
-  if (Object.prototype.hasOwnProperty.call(table, k)) return table[k];
+  const ctrl = e.ctrlKey && !altGraph;
+  const mods = (e.shiftKey ? 1 : 0) | (ctrl ? 2 : 0);
+  const fromTable = (kind, value) => {
+    const n = pcKey(kind, value, mods);
+    return n >= 0 ? n : null;
+  };
+  if (ctrl && Object.prototype.hasOwnProperty.call(KEYPAD_OPERATORS, e.code)) {
+    return fromTable(2, KEYPAD_OPERATORS[e.code].charCodeAt(0));
+  }
+  if (Object.prototype.hasOwnProperty.call(table, k)) {
+    const n = table[k];
+    return n < 256 ? fromTable(0, n) : fromTable(1, n - 256);
+  }
   if (k.length === 0 || [...k].length !== 1) return null;  // "Shift", "Dead", "Tab", "F11"...
   const cp = k.codePointAt(0);
-  if (e.ctrlKey && !altGraph) {
-    const lower = k.toLowerCase();
-    if (BROWSER_CTRL.has(lower)) return null;
-    if (lower >= "a" && lower <= "z") return lower.charCodeAt(0) - 96;  // Ctrl+A = 1
-    return null;
+  if (ctrl) {
+    if (BROWSER_CTRL.has(k.toLowerCase())) return null;
+    // The key's character where it is one of the US keyboard's, else the
+    // character of the US key in its place.
+    const c = cp > 32 && cp < 127 ? k : usCharacter(e.code || "");
+    return c === undefined ? null : fromTable(0, c.charCodeAt(0));
   }
   if (cp < 32 || cp === 127) return null;
   const code = fromUnicode(cp);

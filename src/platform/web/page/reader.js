@@ -1,10 +1,13 @@
 // The screen for a screen reader: the text of the 80 x 25 cells as text
 // (row by row, as they read), kept current, and a polite live region that
-// says what changed: a whole new screen once it is drawn, else each row
-// that changed (a message box's lines, a stake and the capital) once it
-// stands still, and a row that flashed (the finishing pair) when its flash
-// ends. Rows that keep moving (the horses, a count running up) are said
-// only when they stop, and only if their text then says something new.
+// says what changed: a whole new screen once it is drawn; what the game
+// announces of a change on it (a stake and the capital, the finishing pair
+// and the payout), in its own words; and on a screen the game has said
+// nothing of yet, each row that changed once it stands still, and a row
+// that flashed when its flash ends. Rows that keep moving are said only
+// when they stop, and only if their text then says something new. Once the
+// game has announced something on a screen, its announcements speak for
+// that screen until the next: the rows' changes are no longer read out.
 
 // Drawing characters, shades and the table's bars say nothing; dots on
 // their own or in a run (the track, a "KAPITAAL.......:" leader) neither.
@@ -33,7 +36,15 @@ export class ScreenReaderCopy {
     this.said = [];    // what was said of it last
     this.moves = [];   // { last, looks: Set, flashed } of its last stretch of changes
     this.pending = false;
+    this.announced = [];  // the game's sentences not said yet
+    this.quiet = false;   // the game speaks for this screen
     this.log = [];
+  }
+
+  // A sentence of the game's about the screen it just presented.
+  announce(sentence) {
+    this.announced.push(sentence);
+    this.flushLater(GATHER_MS);
   }
 
   // The screen's rows now (plain Unicode text) and their looks (the text
@@ -74,16 +85,25 @@ export class ScreenReaderCopy {
     const moving = (r) => this.moves[r] && now - this.moves[r].last < STILL_MS;
     const anyMoving = this.rows.some((_, r) => moving(r));
     const fresh = this.rows.filter((row, r) => spokenRow(row || "") !== this.said[r]).length;
+    const markSaid = () => this.rows.forEach((row, r) => {
+      this.said[r] = spokenRow(row || "");
+      if (this.moves[r]) this.moves[r].flashed = false;
+    });
     let message = "";
     if (fresh >= NEW_SCREEN_ROWS) {
-      // A new screen: all of it, once all of it is drawn.
+      // A new screen: all of it, once all of it is drawn; it says itself
+      // what the game announced with it.
       if (!anyMoving) {
         message = this.rows.map(spokenRow).filter((t) => t.length > 0).join(". ");
-        this.rows.forEach((row, r) => {
-          this.said[r] = spokenRow(row || "");
-          if (this.moves[r]) this.moves[r].flashed = false;
-        });
+        markSaid();
+        this.announced = [];
+        this.quiet = false;
       }
+    } else if (this.announced.length > 0 || this.quiet) {
+      message = this.announced.join(" ");
+      this.announced = [];
+      this.quiet = true;
+      markSaid();
     } else {
       const due = [];
       for (let r = 0; r < this.rows.length; ++r) {
