@@ -34,6 +34,7 @@ import subprocess
 import sys
 import tempfile
 import termios
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "tools"))
@@ -412,18 +413,46 @@ def beep_latency(program, presses, results, work, args=("--terminal",), key_env=
         pulse.stop()
 
 
-def soak(program, minutes, work, out_dir):
+def short_gaps(raw):
+    """Runs of 40 to 480 zero samples (0.8 to 10 ms) between sound in a
+    recording: dropouts, since the game's tones meet or lie further apart."""
+    a = array.array("h")
+    with open(raw, "rb") as f:
+        a.frombytes(f.read())
+    gaps = []
+    quiet = 0
+    sound = False
+    for v in a:
+        if v == 0:
+            quiet += 1
+        else:
+            if sound and 40 < quiet < 480:
+                gaps.append(quiet)
+            quiet = 0
+            sound = True
+    return len(a), gaps
+
+
+def soak(program, minutes, work, out_dir, buffer=None, label="soak"):
     """Races and payouts for `minutes` on a PulseAudio null sink, recorded
-    from its monitor; counts the server's underruns (its log, -vvvv)."""
-    print(f"soak: {minutes} minutes of rounds on a PulseAudio null sink")
+    from its monitor; counts the server's underruns (its log, -vvvv), the
+    feed's late buffers (GLIM_SOUND_STATS) and the recording's dropouts."""
+    print(f"{label}: {minutes} minutes of rounds on a PulseAudio null sink" +
+          (f", {buffer}-sample buffers" if buffer else ""))
     if not pulse_tools():
         print("  skipped: pulseaudio, pactl or parec missing")
-        return 0
+        return {}
     pulse = Pulse(work, verbose=True)
-    raw = os.path.join(out_dir, "soak-recording.raw")
+    raw = os.path.join(out_dir, f"{label}-recording.raw")
+    stats = os.path.join(out_dir, f"{label}-feed.txt")
+    if os.path.exists(stats):
+        os.unlink(stats)
     rec = subprocess.Popen(["parec", "--raw", "--format=s16le", "--channels=1", f"--rate={RATE}",
                             "--latency-msec=5", "-d", "null.monitor", raw], env=pulse.env)
-    game = pty_terminal.Game(program, kitty=False, env=pulse.env, args=("--terminal",))
+    env = dict(pulse.env, GLIM_SOUND_STATS=stats)
+    if buffer:
+        env["GLIM_SOUND_BUFFER"] = str(buffer)
+    game = pty_terminal.Game(program, kitty=False, env=env, args=("--terminal",))
     rounds = games = 0
     try:
         if not game.wait_for(MENU):
@@ -474,12 +503,26 @@ def soak(program, minutes, work, out_dir):
         pulse.stop()
     with open(os.path.join(pulse.dir, "log"), errors="replace") as f:
         log = f.read()
-    underruns = sum(1 for line in log.splitlines() if "nderrun" in line and "glimbortuvaks" in line.lower()
-                    or "nderrun on" in line)
-    print(f"  {rounds} rounds in {games} games; server underruns of the game's stream: {underruns}")
-    print(f"  recording: {raw}")
-    shutil.copy(os.path.join(pulse.dir, "log"), os.path.join(out_dir, "soak-pulse.log"))
-    return underruns
+    lines = log.splitlines()
+    underruns = sum(1 for line in lines if "nderrun on" in line)
+    implicit = sum(1 for line in lines if "Implicit underrun" in line)
+    streams = sum(1 for line in lines if "Created input" in line)
+    samples, gaps = short_gaps(raw)
+    feed = {}
+    if os.path.exists(stats):
+        with open(stats) as f:
+            for item in f.read().split():
+                k, _, v = item.partition("=")
+                feed[k] = float(v)
+    r = {"rounds": rounds, "games": games, "underruns": underruns, "implicit_underruns": implicit,
+         "streams_opened": streams, "recorded_minutes": round(samples / RATE / 60, 2), "dropouts": len(gaps),
+         "dropout_samples": sorted(gaps) if len(gaps) <= 10 else sorted(gaps)[:5] + ["..."] + sorted(gaps)[-5:],
+         "feed": feed}
+    print(f"  {label}: {rounds} rounds in {games} games; server: {underruns} underruns, {implicit} implicit "
+          f"underruns, {streams} streams opened; recording {r['recorded_minutes']} min, {len(gaps)} dropouts "
+          f"{r['dropout_samples']}; feed: {feed}")
+    shutil.copy(os.path.join(pulse.dir, "log"), os.path.join(out_dir, f"{label}-pulse.log"))
+    return r
 
 
 def main():
@@ -490,19 +533,36 @@ def main():
     ap.add_argument("--only", help="comma-separated parts: terminal,window,server,beep,exec")
     ap.add_argument("--soak", type=float, metavar="MINUTES",
                     help="only a soak of rounds on PulseAudio for MINUTES (by hand, not in run.sh)")
+    ap.add_argument("--buffers", help="with --soak: buffer sizes to soak side by side, e.g. 128,256")
+    ap.add_argument("--label", help="with --soak: added to the names of its files")
     ap.add_argument("--out", default=".", help="where the soak leaves its recording and log")
     a = ap.parse_args()
     program = os.path.abspath(a.program)
     if a.soak:
-        work = tempfile.mkdtemp(prefix="glim-soak-")
-        try:
-            soak(program, a.soak, work, os.path.abspath(a.out))
-        except Broken as e:
-            print(f"soak: broken: {e}", file=sys.stderr)
-            return 1
-        finally:
-            shutil.rmtree(work, ignore_errors=True)
-        return 0
+        # Each buffer size on a server of its own, side by side in one run.
+        buffers = [int(b) for b in a.buffers.split(",")] if a.buffers else [None]
+        results, failed = {}, []
+
+        def one(buffer):
+            label = (f"soak-{buffer}" if buffer else "soak") + (f"-{a.label}" if a.label else "")
+            work = tempfile.mkdtemp(prefix="glim-soak-")
+            try:
+                results[label] = soak(program, a.soak, work, os.path.abspath(a.out), buffer, label)
+            except Broken as e:
+                print(f"{label}: broken: {e}", file=sys.stderr)
+                failed.append(label)
+            finally:
+                shutil.rmtree(work, ignore_errors=True)
+
+        runs = [threading.Thread(target=one, args=(b,)) for b in buffers]
+        for t in runs:
+            t.start()
+        for t in runs:
+            t.join()
+        if a.json:
+            with open(a.json, "w") as f:
+                json.dump(results, f, indent=1)
+        return 1 if failed else 0
     seconds = 2 if a.smoke else 10
     presses = 3 if a.smoke else 30
     parts = set((a.only or "terminal,window,server,beep,exec").split(","))

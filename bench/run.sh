@@ -67,7 +67,7 @@ echo "== sound, as the program's sound device recorded it"
 echo "== Esc latency through a pseudo-terminal, with and without the kitty keyboard protocol"
 rounds=20
 [[ $smoke == 1 ]] && rounds=3
-python3 tests/tools/pty_terminal.py latency "$build/glimbortuvaks" "$rounds" | tee "$out/esc-latency.txt"
+python3 bench/esc_latency.py "$build/glimbortuvaks" "$rounds" | tee "$out/esc-latency.txt"
 
 echo "== the program in a window (Xvfb, openbox)"
 if command -v Xvfb >/dev/null && command -v openbox >/dev/null && command -v xdotool >/dev/null; then

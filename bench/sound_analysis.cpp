@@ -134,9 +134,18 @@ void tones_of_stretch(const std::vector<std::int16_t>& s, std::size_t a, std::si
       m.after_silence = true;
       m.start = l.a;  // phase 0
     } else {
+      // The hand-over lies between the previous tone's last crossing and
+      // this one's first. Lines of (nearly) one pitch, as on either side of
+      // a dropout that shifted the phase, meet far away or nowhere: the
+      // hand-over is then put at the middle of that bracket.
       const Line& p = lines[k - 1];
+      const double lo = xs[tones[k - 1].last].t;
+      const double hi = xs[tones[k].first].t;
       const double c = (l.a - p.a) / (p.h - l.h);
-      m.start = p.a + c * p.h;
+      const double at = p.a + c * p.h;
+      m.start =
+          std::isfinite(at) && at >= lo - 2 * p.h && at <= hi + 2 * l.h ? at : 0.5 * (lo + hi);
+      m.start = std::max(m.start, out.back().start);
       out.back().end = m.start;
     }
     out.push_back(m);
@@ -149,7 +158,11 @@ void tones_of_stretch(const std::vector<std::int16_t>& s, std::size_t a, std::si
   for (std::size_t k = n0; k < out.size(); ++k) {
     MeasuredTone& m = out[k];
     std::int64_t peak = 0;
-    const auto b = static_cast<std::int64_t>(m.start), e = static_cast<std::int64_t>(m.end);
+    // Inside the stretch, whatever the fits said.
+    const auto b = std::clamp(static_cast<std::int64_t>(m.start), static_cast<std::int64_t>(a),
+                              static_cast<std::int64_t>(z) + 1);
+    const auto e =
+        std::clamp(static_cast<std::int64_t>(m.end), b, static_cast<std::int64_t>(z) + 1);
     for (std::int64_t i = b; i < e; ++i) {
       peak =
           std::max<std::int64_t>(peak, std::abs(static_cast<int>(s[static_cast<std::size_t>(i)])));
@@ -203,6 +216,8 @@ std::int64_t unit_at_sample(std::int64_t s, std::int64_t rate) {
 }
 
 Spur strongest_spur(const std::vector<std::int16_t>& samples, double rate, double f0) {
+  Spur r;
+  if (samples.size() < 64 || !(f0 > 0) || f0 >= rate / 2) return r;
   std::size_t n = 1;
   while (n * 2 <= samples.size()) n *= 2;
   const std::size_t off = (samples.size() - n) / 2;
@@ -234,7 +249,8 @@ Spur strongest_spur(const std::vector<std::int16_t>& samples, double rate, doubl
   const int c0 = static_cast<int>(std::lround(f0 / df));
   double fund = 0;
   std::size_t fund_bin = 0;
-  for (int k = c0 - kLobe; k <= c0 + kLobe; ++k) {
+  for (int k = std::max(c0 - kLobe, 0); k <= std::min(c0 + kLobe, static_cast<int>(n / 2) - 1);
+       ++k) {
     if (mag[static_cast<std::size_t>(k)] > fund) {
       fund = mag[static_cast<std::size_t>(k)];
       fund_bin = static_cast<std::size_t>(k);
@@ -248,7 +264,6 @@ Spur strongest_spur(const std::vector<std::int16_t>& samples, double rate, doubl
       spur_bin = k;
     }
   }
-  Spur r;
   r.fundamental_hz = static_cast<double>(fund_bin) * df;
   r.freq_hz = static_cast<double>(spur_bin) * df;
   r.below_fundamental_db = spur > 0 ? 20.0 * std::log10(fund / spur) : 999.0;

@@ -15,6 +15,11 @@ the staking loop, races and payouts, and measures:
   latency   key A written to the terminal until the new stake arrives
   memory    peak resident size (VmHWM) during a game
 
+A second, short session measures the CPU of the waiting menu once more
+with the program in a session of its own without a controlling terminal
+(as under setsid), where no resize signal comes and it looks for a new size
+itself. The pseudo-terminal is tests/tools/pty_terminal.py's.
+
 Usage: terminal_bench.py PROGRAM [--smoke] [--audio-file FILE] [--json FILE]
 Exits non-zero only when the session breaks (the program does not show
 what it should, crashes, or leaves the terminal unrestored).
@@ -22,18 +27,17 @@ what it should, crashes, or leaves the terminal unrestored).
 
 import argparse
 import codecs
-import fcntl
 import json
 import os
 import random
-import select
 import signal
 import statistics
-import struct
-import subprocess
 import sys
-import termios
+import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "tools"))
+from pty_terminal import PtyProgram  # noqa: E402
 
 ROWS, COLS = 25, 80
 TICK_NS = 65536 * 1_000_000_000 / 1193182  # 54.925 ms
@@ -285,47 +289,31 @@ class Terminal:
         for c in range(c0, c1):
             line[c] = self._blank()
 
+    # SGR codes that switch one attribute: code -> (its place in a style, value).
+    SGR_FLAGS = {1: (2, True), 22: (2, False), 5: (3, True), 25: (3, False),
+                 7: (4, True), 27: (4, False), 39: (0, None), 49: (1, None)}
+
     def _sgr(self, nums):
-        fg, bg, bold, blink, rev = self.style
+        style = list(self.style)  # fg, bg, bold, blink, reverse
         i = 0
         while i < len(nums):
             n = nums[i]
             if n == 0:
-                fg, bg, bold, blink, rev = DEFAULT
-            elif n == 1:
-                bold = True
-            elif n == 22:
-                bold = False
-            elif n == 5:
-                blink = True
-            elif n == 25:
-                blink = False
-            elif n == 7:
-                rev = True
-            elif n == 27:
-                rev = False
-            elif 30 <= n <= 37:
-                fg = n - 30
-            elif 40 <= n <= 47:
-                bg = n - 40
-            elif 90 <= n <= 97:
-                fg = n - 90 + 8
-            elif 100 <= n <= 107:
-                bg = n - 100 + 8
-            elif n == 39:
-                fg = None
-            elif n == 49:
-                bg = None
+                style = list(DEFAULT)
+            elif n in self.SGR_FLAGS:
+                place, value = self.SGR_FLAGS[n]
+                style[place] = value
+            elif 30 <= n <= 37 or 90 <= n <= 97:
+                style[0] = n - 30 if n < 90 else n - 90 + 8
+            elif 40 <= n <= 47 or 100 <= n <= 107:
+                style[1] = n - 40 if n < 100 else n - 100 + 8
             elif n in (38, 48) and i + 2 < len(nums) and nums[i + 1] == 5:
-                if n == 38:
-                    fg = nums[i + 2]
-                else:
-                    bg = nums[i + 2]
+                style[0 if n == 38 else 1] = nums[i + 2]
                 i += 2
             elif n in (38, 48) and i + 4 < len(nums) and nums[i + 1] == 2:
                 i += 4
             i += 1
-        self.style = (fg, bg, bold, blink, rev)
+        self.style = tuple(style)
 
     # -- reading the screen
     def text(self, row, col, length):
@@ -432,30 +420,16 @@ class Frame:
         self.minimum = 0
 
 
-class Session:
-    def __init__(self, prog, env_extra, log_path):
+class Session(PtyProgram):
+    def __init__(self, prog, env_extra, log_path, controlling=True):
         self.term = Terminal()
-        master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
-        env = dict(os.environ)
-        env.update({"TERM": "xterm-256color", "LC_ALL": "C.UTF-8"})
-        env.update(env_extra)
-
-        def child_setup():
-            os.setsid()
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
-        self.log = open(log_path, "wb")
-        self.proc = subprocess.Popen([prog], stdin=slave, stdout=slave, stderr=self.log,
-                                     env=env, preexec_fn=child_setup, close_fds=True)
-        os.close(slave)
-        self.fd = master
+        self.log = open(log_path, "ab")
+        super().__init__([prog], env_extra, (ROWS, COLS), self.log.fileno(), controlling)
         self.frames = []
         self.frame = None
         self.snapshot = self.term.snapshot()
         self.style = DEFAULT
         self.total_bytes = 0
-        self.eof = False
         self.watch = None  # (condition, callback) checked after every chunk
 
     def close_frame(self):
@@ -473,19 +447,12 @@ class Session:
     def pump(self, timeout_s):
         """Reads what arrives within timeout_s; returns the arrival time of the
         last chunk, or None."""
-        r, _, _ = select.select([self.fd], [], [], timeout_s)
-        now = time.monotonic_ns()
+        now, data = self.read_chunk(timeout_s)
         if self.frame is not None and now - self.frame.t_last > FRAME_GAP_NS:
             self.close_frame()
-        if not r:
-            return None
-        try:
-            data = os.read(self.fd, 65536)
-        except OSError:
-            data = b""
         if not data:
-            self.eof = True
-            self.close_frame()
+            if self.eof:
+                self.close_frame()
             return None
         if self.frame is None:
             self.frame = Frame(now)
@@ -521,11 +488,9 @@ class Session:
         return self.wait_for(lambda: self.shows(row, col, text), repr(text), timeout_s)
 
     def key(self, data):
-        t = time.monotonic_ns()
-        os.write(self.fd, data)
-        return t
+        return self.write(data)
 
-    def settle(self):
+    def quiet_output(self):
         """Reads until the output has been quiet for a while, so that the next
         frame starts afresh."""
         while self.pump(0.03) is not None:
@@ -534,13 +499,13 @@ class Session:
 
     # -- /proc
     def cpu_ticks(self):
-        with open("/proc/%d/stat" % self.proc.pid) as f:
+        with open("/proc/%d/stat" % self.pid) as f:
             fields = f.read().rsplit(")", 1)[1].split()
         return int(fields[11]) + int(fields[12])  # utime, stime
 
     def cpu_ns(self):
         total = 0
-        task_dir = "/proc/%d/task" % self.proc.pid
+        task_dir = "/proc/%d/task" % self.pid
         for tid in os.listdir(task_dir):
             try:
                 with open("%s/%s/schedstat" % (task_dir, tid)) as f:
@@ -552,30 +517,29 @@ class Session:
     def game_thread(self):
         """CPU nanoseconds and times scheduled of the game's own thread."""
         try:
-            with open("/proc/%d/task/%d/schedstat" % (self.proc.pid, self.proc.pid)) as f:
+            with open("/proc/%d/task/%d/schedstat" % (self.pid, self.pid)) as f:
                 run, _, slices = (int(x) for x in f.read().split()[:3])
         except (OSError, ValueError):  # a kernel without scheduler statistics
             return 0, 0
         return run, slices
 
-    def status(self, field):
-        with open("/proc/%d/status" % self.proc.pid) as f:
+    def proc_status(self, field):
+        with open("/proc/%d/status" % self.pid) as f:
             for line in f:
                 if line.startswith(field + ":"):
                     return int(line.split()[1])
         return 0
 
     def threads(self):
-        return len(os.listdir("/proc/%d/task" % self.proc.pid))
+        return len(os.listdir("/proc/%d/task" % self.pid))
 
     def kill(self):
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        if self.poll() is None:
+            os.kill(self.pid, signal.SIGTERM)
+            self._reap(5)
+        if self.poll() is None:
+            os.kill(self.pid, signal.SIGKILL)
+            self._reap(5)
 
 
 # ---- The measurements --------------------------------------------------------
@@ -609,7 +573,7 @@ def pct(values, q):
 
 def race(s, results):
     """Space starts the race; collects its frames until the payout begins."""
-    s.settle()
+    s.quiet_output()
     first = len(s.frames)
     t_space = s.key(b" ")
     # The race is over when a frame changes the pair table (the flashing row).
@@ -689,7 +653,7 @@ def main():
     try:
         # The title screen and the menu: the first full screen.
         s.wait_text(20, 30, "Kies een mogelijkheid")
-        s.settle()
+        s.quiet_output()
         first = s.frames[0]
         blank = Terminal().snapshot()
         minimum, cells = minimum_bytes(blank, s.snapshot, DEFAULT)
@@ -728,7 +692,7 @@ def main():
             t1 = s.wait_text(15, 22, "%3d" % n, 5)
             lat.append((t1 - t0) / 1e6)
         res["latency_ms"] = lat
-        res["vm_hwm_kb_staking"] = s.status("VmHWM")
+        res["vm_hwm_kb_staking"] = s.proc_status("VmHWM")
 
         for k in range(races):
             if k > 0:
@@ -737,23 +701,23 @@ def main():
                 s.key(b"b")
                 s.wait_text(16, 22, "  1", 5)
             race(s, res)
-            res["vm_hwm_kb"] = s.status("VmHWM")
-            res["vm_rss_kb"] = s.status("VmRSS")
+            res["vm_hwm_kb"] = s.proc_status("VmHWM")
+            res["vm_rss_kb"] = s.proc_status("VmRSS")
 
         # After the payout: the next round, or the end of the game.
         s.wait_for(lambda: s.shows(22, 41, "  Geef Uw inzet") or
                    s.shows(25, 1, "Druk op een toets"), "the next round", 60)
-        res["vm_hwm_kb"] = s.status("VmHWM")
+        res["vm_hwm_kb"] = s.proc_status("VmHWM")
         s.run_for(0.3)
         s.key(b"x" if s.shows(25, 1, "Druk op een toets") else b"\x1b")
         s.wait_text(20, 30, "Kies een mogelijkheid")
         s.run_for(0.3)
         s.key(b"9")
         end = time.monotonic() + 10
-        while s.proc.poll() is None and time.monotonic() < end:
+        while s.poll() is None and time.monotonic() < end:
             s.pump(0.05)
-        s.settle()
-        rc = s.proc.poll()
+        s.quiet_output()
+        rc = s.poll()
         if rc != 0:
             raise Broken("the program ended with status %r after 9" % rc)
         if not s.term.restored:
@@ -764,6 +728,30 @@ def main():
         return 1
     finally:
         s.kill()
+
+    # The waiting menu again, without a controlling terminal (its sound, if
+    # recorded, to a file of its own: the recording above is the figures').
+    scratch = tempfile.TemporaryDirectory()
+    if "SDL_DISKAUDIOFILE" in env:
+        env = dict(env, SDL_DISKAUDIOFILE=os.path.join(scratch.name, "sound.raw"))
+    s = Session(a.program, env, a.log, controlling=False)
+    try:
+        s.wait_text(20, 30, "Kies een mogelijkheid")
+        s.quiet_output()
+        res["cpu_menu_no_controlling_terminal"] = measure_cpu(s, cpu_s)
+        s.key(b"9")
+        end = time.monotonic() + 10
+        while s.poll() is None and time.monotonic() < end:
+            s.pump(0.05)
+        if s.poll() != 0:
+            raise Broken("without a controlling terminal the program ended with status %r after 9"
+                         % s.poll())
+    except Broken as e:
+        print("BROKEN: %s" % e, file=sys.stderr)
+        return 1
+    finally:
+        s.kill()
+        scratch.cleanup()
 
     # ---- Figures
     fr = res["frames"]
@@ -799,7 +787,7 @@ def main():
     load = os.getloadavg()
     line("RESULT machine: %d cores, load average %.2f %.2f %.2f at the end" %
          ((os.cpu_count() or 0,) + load))
-    for k in ("cpu_menu", "cpu_instructions", "cpu_staking"):
+    for k in ("cpu_menu", "cpu_instructions", "cpu_staking", "cpu_menu_no_controlling_terminal"):
         c = res[k]
         line("RESULT %s: %.3f %% of one core by /proc/pid/stat, %.3f %% by schedstat, over %.1f s, "
              "%d threads; the game thread alone %.3f %% (%.0f wakeups/s)" %

@@ -8,6 +8,10 @@
 set -euo pipefail
 build=$(readlink -f "$1")
 smoke=${2:-}
+# The X server, openbox and the clean-up on the way out are the window
+# test's (tests/e2e/terminal_lib.bash).
+TEST_NAME=window_bench
+source "$(dirname "$0")/../tests/e2e/terminal_lib.bash" "$build/glimbortuvaks"
 seconds=10
 presses=40
 if [[ $smoke == --smoke ]]; then
@@ -17,41 +21,8 @@ fi
 for tool in Xvfb xdotool openbox; do
   command -v "$tool" >/dev/null || { echo "window bench: $tool is missing" >&2; exit 1; }
 done
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-display=""
-for n in 91 92 93 94; do
-  # A lock file whose server is gone is stale; Xvfb replaces it.
-  lock=/tmp/.X$n-lock
-  [[ -e $lock ]] && kill -0 "$(tr -d ' ' <"$lock")" 2>/dev/null && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb=$!
-  for _ in $(seq 50); do
-    kill -0 "$xvfb" 2>/dev/null || break
-    if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-      display=":$n"
-      break
-    fi
-    sleep 0.1
-  done
-  if [[ -n $display ]]; then
-    pids+=("$xvfb")
-    break
-  fi
-  kill "$xvfb" 2>/dev/null || true
-done
-[[ -n $display ]] || { echo "window bench: no free X display among :91 to :94" >&2; exit 1; }
-export DISPLAY=$display
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 0.5
+work=$WORK
+start_x_server 1280x1024 || { echo "window bench: no free X display among :91 to :94" >&2; exit 1; }
 
 # CPU time in ns of a process's threads (all, or only the main one).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{s += $1} END {print s}'; }
@@ -71,7 +42,7 @@ percent() {
 start_game() {
   "$build/glimbortuvaks" --window "$@" </dev/null >"$work/out" 2>"$work/err" &
   game=$!
-  pids+=("$game")
+  KILL_AT_EXIT+=("$game")
   win=$(timeout 10 xdotool search --sync --name '^Glimbortuvaks$' | head -1)
   [[ -n $win ]] || { echo "window bench: no window; stderr: $(cat "$work/err")" >&2; exit 1; }
   sleep 2

@@ -24,9 +24,11 @@ for option in "$@"; do
       # The package's Build-Depends (debian/control), its tools and checkers.
       packages+=(dpkg-dev debhelper libgtest-dev libgmock-dev lintian autopkgtest man-db mandoc groff-base
                  appstream desktop-file-utils librsvg2-bin python3 tmux xvfb xdotool) ;;
+    --bench)
+      packages+=(pulseaudio pulseaudio-utils) ;;
     --chroot)
       packages+=(mmdebstrap git ca-certificates iproute2) ;;
-    *) echo "usage: $0 [--tests] [--web] [--packaging] [--chroot]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--tests] [--web] [--packaging] [--bench] [--chroot]" >&2; exit 2 ;;
   esac
 done
 

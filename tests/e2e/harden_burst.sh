@@ -35,7 +35,7 @@ printf '%s\n' "$text" | sed -n 16p | grep -q 'KAPITAAL\.*: *0 ' && pass "burst: 
 alive && pass "burst: alive in the race" || fail "burst: the program died in the race"
 
 # The race ends with two horses at the end of the track; their pair wins.
-wait_until 15 race_over
+wait_until 30 race_over
 read -r -a col <<<"$(horse_columns)"
 winners=()
 for h in 1 2 3 4 5; do [ "${col[$((h - 1))]}" = 78 ] && winners+=("$h"); done

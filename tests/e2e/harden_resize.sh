@@ -77,12 +77,8 @@ if [ "$most" -le "$allowed" ]; then
 else
   fail "mid-race: the horses ran on behind the notice ($before -> $after; $allowed ticks in view)"
 fi
-if cmp -s "$WORK/before" "$WORK/after"; then
-  pass "mid-race, 80x25 again: the whole screen is back"
-else
-  fail "mid-race, 80x25 again: the screen differs from before the notice"
-  diff "$WORK/before" "$WORK/after" | head -20 >&2
-fi
+expect_same "$WORK/before" "$WORK/after" "mid-race, 80x25 again: the whole screen is back" \
+  "mid-race, 80x25 again: the screen differs from before the notice"
 # One step per clock tick; a racing horse advances on 86 to 91 of 101
 # draws, so the leader makes well over half the ticks, and never more: from
 # here until it has run 10 columns on (or reached the end of the track).
@@ -122,9 +118,9 @@ done
 capital_is() { [ "$(capital)" = "$1" ]; }
 wait_until 2 capital_is 0 || fail "payout: the stakes did not take the whole capital ($(capital) left)"
 keys Space
-wait_until 20 race_over || fail "payout: the race did not end"
+wait_until 30 race_over || fail "payout: the race did not end"
 counting() { c=$(capital) && [ -n "$c" ] && [ "$c" -gt 3 ] 2>/dev/null; }
-if wait_until 4 counting; then
+if wait_until 10 counting; then
   static_rows "$WORK/before"
   read_at=$(now)
   c0=$(capital)

@@ -15,19 +15,8 @@ export LC_ALL=C.UTF-8
 raw="$WORK/out.raw"
 start_pane 80 25 xterm-256color "env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='$raw' '$PROG'"
 
-# send_hex BYTE...: the bytes in one write, then true once the program has
-# read them and waits again.
-send_hex() {
-  local before
-  before=$(program_read_bytes)
-  [ -n "$before" ] || return 1
-  "${TM[@]}" send-keys -t g -H "$@"
-  wait_idle 10 "$before"
-}
 hex_of() { printf '%s' "$1" | od -An -tx1 | tr -s ' \n' ' '; }
 
-# The stake column of the pair table, pairs A..J.
-stakes() { pane_text | sed -n 15,24p | awk -F'|' '{gsub(/ /, "", $4); printf "%s ", $4}'; }
 # The pair table, the capital and the message box.
 round_state() { pane_text | sed -n 14,24p; }
 
@@ -69,11 +58,7 @@ wait_sound "$raw" beeps 16 || fail "the burst's beeps did not play"
 "${TM[@]}" send-keys -t g 2
 wait_text "Pagina 1" 5 && pass "after the burst's beeps, 2 opens the instructions" ||
   fail "2 did not open the instructions after the burst"
-"${TM[@]}" send-keys -t g Escape
-wait_text "Kies een mogelijkheid" 5 || fail "Esc did not leave the instructions"
-"${TM[@]}" send-keys -t g 9
-wait_exit || fail "9 did not end the program"
-[ "$(exit_status)" = 0 ] || fail "exit status $(exit_status)"
+leave_by_menu "the instructions"
 
 # The beeps in the recording: 100 Hz stretches, 64 tone units each.
 if beeps=$(PYTHONPATH="$PYTOOLS" python3 - "$raw" <<'PY'

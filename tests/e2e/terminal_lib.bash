@@ -4,7 +4,8 @@
 # glim-<pid>-<test>-<n>) and a scratch directory WORK, both removed on every
 # way out, and from here: panes and keys; waits for what the program shows or
 # does (never a fixed sleep before a check); the checks of a terminal given
-# back; what the sound device recorded; the game's own milestones.
+# back; what the sound device recorded; the game's own milestones; a private
+# X server for the window's tests (and its benchmark).
 
 set -u
 # No display for the terminal tests: without a terminal the program would
@@ -26,12 +27,23 @@ SOCKDIR="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)"
 
 # Ends the current server and removes its socket.
 stop_server() {
-  "${TM[@]}" kill-server >/dev/null 2>&1
+  "${TM[@]}" kill-server >/dev/null 2>&1 || true
   rm -f "$SOCKDIR/$SOCK"
 }
 
+# Processes to end on the way out: KILL for the programs under test (one that
+# hangs on its way out must not hang the test too), TERM for servers (so
+# that an X server removes its lock file).
+KILL_AT_EXIT=()
+TERM_AT_EXIT=()
+
+# (Each step may fail without ending the clean-up, under set -e too.)
 cleanup() {
+  local pid
+  for pid in "${KILL_AT_EXIT[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
   stop_server
+  for pid in "${TERM_AT_EXIT[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -54,16 +66,19 @@ finish() {
 
 # ---- Waiting
 
+# now_us: the time of day in microseconds.
+now_us() { echo "${EPOCHREALTIME//[.,]/}"; }
+
 # wait_until SECONDS COMMAND...: true as soon as COMMAND succeeds (tried every
-# 50 ms), false once SECONDS have passed without that.
+# 50 ms), false once SECONDS (whole) have passed without that.
 wait_until() {
-  local limit=$1 i
+  local end=$(($(now_us) + $1 * 1000000))
   shift
-  for ((i = 0; i < limit * 20; i++)); do
+  while :; do
     "$@" && return 0
+    [ "$(now_us)" -lt "$end" ] || return 1
     sleep 0.05
   done
-  "$@"
 }
 
 # hold SECONDS: lets time pass with nothing typed, as the scene a test plays
@@ -148,9 +163,33 @@ capture() { "${TM[@]}" capture-pane -p -e -N -t g >"$1"; }
 # `CHECK FILE` succeeds; false if it still fails after SECONDS (10), with
 # FILE the last capture.
 wait_capture() {
-  local file=$1 check=$2
-  captured_passes() { capture "$file" && "$check" "$file"; }
-  wait_until "${3:-10}" captured_passes
+  captured_passes() { capture "$1" && "$2" "$1"; }
+  wait_until "${3:-10}" captured_passes "$1" "$2"
+}
+
+# expect_screen FILE CHECK PASS FAIL [SECONDS]: passes PASS once
+# wait_capture FILE CHECK does (10 s); fails FAIL otherwise, with what the
+# last CHECK printed.
+expect_screen() {
+  local screen_check=$2
+  check_noted() { "$screen_check" "$1" >"$WORK/check.out" 2>&1; }
+  if wait_capture "$1" check_noted "${5:-10}"; then
+    pass "$3"
+  else
+    fail "$4"
+    cat "$WORK/check.out" >&2
+  fi
+}
+
+# expect_same BEFORE AFTER PASS FAIL: passes PASS when the two files are the
+# same; fails FAIL otherwise, with their first differences.
+expect_same() {
+  if cmp -s "$1" "$2"; then
+    pass "$3"
+  else
+    fail "$4"
+    diff "$1" "$2" | head -20 >&2
+  fi
 }
 
 # ---- The program's end
@@ -232,6 +271,10 @@ wait_idle() {
   python3 "$PYTOOLS/pty_terminal.py" idle "$pid" "$(pane_format '#{pane_tty}')" "${1:-10}" "${2:--1}"
 }
 
+# wait_program_idle PID [SECONDS]: the same for a program without a terminal
+# (the window, whose events it reads from the X server's socket).
+wait_program_idle() { python3 "$PYTOOLS/pty_terminal.py" idle "$1" - "${2:-10}"; }
+
 # send_keys KEY...: tmux send-keys to the pane, then true once the program has
 # read them and waits again (see wait_idle).
 send_keys() {
@@ -242,6 +285,16 @@ send_keys() {
   wait_idle 10 "$before"
 }
 
+# send_hex BYTE...: the bytes in one write, then true once the program has
+# read them and waits again.
+send_hex() {
+  local before
+  before=$(program_read_bytes)
+  [ -n "$before" ] || return 1
+  "${TM[@]}" send-keys -t g -H "$@"
+  wait_idle 10 "$before"
+}
+
 # ---- What the sound device recorded (SDL's disk driver)
 
 # wait_sound FILE WHAT COUNT [SECONDS]: true once the recording FILE holds
@@ -249,6 +302,53 @@ send_keys() {
 # three opening tones) or "beeps" (the refusal beep); see recorded_sound.py.
 wait_sound() {
   python3 "$PYTOOLS/recorded_sound.py" wait "$1" "$2" "$3" "${4:-10}"
+}
+
+# sound_rests PID: the program's sound device thread (SDL's) rests: two looks
+# 0.2 s apart find it switched to no other thread in between (a running
+# device's thread wakes for every buffer, a few milliseconds apart).
+sound_rests() {
+  device_switches() {
+    local t
+    for t in /proc/"$1"/task/*; do
+      [[ $(cat "$t/comm" 2>/dev/null) == SDLAudio* ]] && awk '/^voluntary_ctxt_switches/ {print $2}' "$t/status"
+    done
+  }
+  local a b
+  a=$(device_switches "$1")
+  sleep 0.2
+  b=$(device_switches "$1")
+  [ -n "$a" ] && [ "$a" = "$b" ]
+}
+
+# ---- A private X server, for the window
+
+# start_x_server [WIDTHxHEIGHT]: Xvfb (1920x1200 by default) on the first free
+# display of :91 to :94 (a lock file whose server is gone is stale; Xvfb
+# replaces it) with openbox as its window manager, so that full screen and
+# minimising work as on a desktop; exports DISPLAY once openbox manages the
+# screen. False when no display is free. Both servers end with the test.
+start_x_server() {
+  local n lock xvfb
+  x_answers() { DISPLAY=":$1" xdotool getdisplaygeometry >/dev/null 2>&1; }
+  x_lost() { ! kill -0 "$1" 2>/dev/null; }
+  for n in 91 92 93 94; do
+    lock="/tmp/.X$n-lock"
+    [ -e "$lock" ] && kill -0 "$(tr -d ' ' <"$lock")" 2>/dev/null && continue
+    Xvfb ":$n" -screen 0 "${1:-1920x1200}x24" -nolisten tcp >"$WORK/xvfb$n.log" 2>&1 &
+    xvfb=$!
+    if wait_until 5 x_answers "$n"; then
+      TERM_AT_EXIT+=("$xvfb")
+      export DISPLAY=":$n"
+      openbox --sm-disable >"$WORK/openbox$n.log" 2>&1 &
+      TERM_AT_EXIT+=($!)
+      # The number of desktops is openbox's to tell.
+      wait_until 5 xdotool get_num_desktops >/dev/null 2>&1
+      return
+    fi
+    kill "$xvfb" 2>/dev/null
+  done
+  return 1
 }
 
 # ---- The game's screens, for tests that play it
@@ -266,6 +366,9 @@ for h in range(1, 6):
 print(" ".join(cols))'
 }
 
+# The stake column of the pair table, pairs A..J.
+stakes() { pane_text | sed -n 15,24p | awk -F'|' '{gsub(/ /, "", $4); printf "%s ", $4}'; }
+
 # The furthest horse's column.
 leader_column() { horse_columns | tr ' ' '\n' | sort -n | tail -1; }
 
@@ -277,8 +380,9 @@ race_running() { [ "$(leader_column)" -gt 2 ]; }
 # The race is over: two horses have reached the end of the track.
 race_over() { [ "$(finished_horses)" -ge 2 ]; }
 
-# Up to the main menu, then into a race with one guilder on pair A.
-reach_menu() { wait_text "Kies een mogelijkheid" 10; }
+# Up to the main menu (shown, and the game waiting at it: it drops keys
+# typed before), then into a race with one guilder on pair A.
+reach_menu() { wait_text "Kies een mogelijkheid" 10 && wait_idle; }
 reach_race() {
   reach_menu || return 1
   keys 1
@@ -286,10 +390,19 @@ reach_race() {
   keys a
   wait_text "Inzetten (A-J)" 5 || return 1
   keys Space
-  wait_until 3 race_running
+  wait_until 5 race_running
+}
+# leave_by_menu WHERE: Esc from WHERE to the menu, 9 there, and the program
+# ends with status 0.
+leave_by_menu() {
+  keys Escape
+  wait_text "Kies een mogelijkheid" 5 || fail "$1: Esc did not lead back to the menu"
+  keys 9
+  wait_exit || fail "$1: 9 did not end the program"
+  [ "$(exit_status)" = 0 ] || fail "$1: exit status $(exit_status), want 0"
 }
 # Until two horses have reached the end of the track: the payout runs.
 reach_payout() {
   reach_race || return 1
-  wait_until 15 race_over
+  wait_until 30 race_over
 }

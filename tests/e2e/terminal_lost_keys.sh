@@ -15,18 +15,6 @@ export LC_ALL=C.UTF-8
 
 start_pane 80 25 xterm-256color "env ESCDELAY=200 SDL_AUDIODRIVER=dummy '$PROG'"
 
-# send_hex BYTE...: the bytes in one write, then true once the program has
-# read them and waits again.
-send_hex() {
-  local before
-  before=$(program_read_bytes)
-  [ -n "$before" ] || return 1
-  "${TM[@]}" send-keys -t g -H "$@"
-  wait_idle 10 "$before"
-}
-
-# The stake column of the pair table, pairs A..J.
-stakes() { pane_text | sed -n 15,24p | awk -F'|' '{gsub(/ /, "", $4); printf "%s ", $4}'; }
 round_on() { pane_text | grep -qE "Inzetten \(A-J\)|Geef Uw inzet"; }
 # wait_stakes WANT [SECONDS]: true once the stake column reads WANT.
 wait_stakes() {
@@ -102,9 +90,5 @@ at_menu "8-bit OSC, DCS and SOS strings with digits in them"
 send_keys 2 || fail "the program did not read 2"
 wait_text "Pagina 1" 5 && pass "after the strings 2 still opens the instructions" ||
   fail "2 did not open the instructions after the strings"
-"${TM[@]}" send-keys -t g Escape
-wait_text "Kies een mogelijkheid" 5 || fail "Esc did not leave the instructions"
-"${TM[@]}" send-keys -t g 9
-wait_exit || fail "9 did not end the program"
-[ "$(exit_status)" = 0 ] || fail "exit status $(exit_status)"
+leave_by_menu "the instructions"
 finish

@@ -27,13 +27,9 @@ for entry in xterm-256color:256 screen-256color:256 xterm:ansi; do
   fi
   opts=()
   [ "$palette" = ansi ] && opts+=(--ansi)
-  probe_matches() { "$PROBE" --compare "$1" "${opts[@]}" >"$WORK/diff.txt"; }
-  if wait_capture "$WORK/probe.txt" probe_matches 5; then
-    pass "$term: glyphs, colours, blink and the last cell show as meant"
-  else
-    fail "$term: probe screen differs"
-    cat "$WORK/diff.txt" >&2
-  fi
+  probe_matches() { "$PROBE" --compare "$1" "${opts[@]}"; }
+  expect_screen "$WORK/probe.txt" probe_matches \
+    "$term: glyphs, colours, blink and the last cell show as meant" "$term: probe screen differs" 5
 
   # In two groups: the keyboard buffer holds 15 keys, and the probe reads
   # the keys of one burst together.

@@ -12,13 +12,8 @@ check_menu() {
   local what=$1
   shift
   local opts=("$@")
-  menu_matches() { "$EXPECTED" --compare "$1" "${opts[@]}" >"$WORK/diff.txt"; }
-  if wait_capture "$WORK/menu.txt" menu_matches 5; then
-    pass "$what: the whole menu screen is back"
-  else
-    fail "$what: menu screen differs"
-    cat "$WORK/diff.txt" >&2
-  fi
+  menu_matches() { "$EXPECTED" --compare "$1" "${opts[@]}"; }
+  expect_screen "$WORK/menu.txt" menu_matches "$what: the whole menu screen is back" "$what: menu screen differs" 5
 }
 
 check_notice() {

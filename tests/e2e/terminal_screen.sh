@@ -35,12 +35,8 @@ run_case() {
     return
   fi
   capture "$WORK/after.txt"
-  if cmp -s "$WORK/menu.txt" "$WORK/after.txt"; then
-    pass "$name: refused keys change nothing"
-  else
-    fail "$name: the screen changed after refused keys"
-    diff "$WORK/menu.txt" "$WORK/after.txt" | head -5 >&2
-  fi
+  expect_same "$WORK/menu.txt" "$WORK/after.txt" "$name: refused keys change nothing" \
+    "$name: the screen changed after refused keys"
   if [ -f "$WORK/rc" ]; then
     fail "$name: the program ended on a refused key"
     return

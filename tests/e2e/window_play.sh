@@ -14,34 +14,16 @@
 # - closing the window ends the program with status 0;
 # - full screen on a 1366x768 display fills its height; a window another
 #   program destroys, and a display no server answers on, give one Error line.
-set -u
-PROG=$(readlink -f "$1")
-TOOLS=$(dirname "$PROG")
+TEST_NAME=window_play
+source "$(dirname "$0")/terminal_lib.bash"
 GOLDEN=$(cd "$(dirname "$0")/../golden" && pwd)
-WORK=$(mktemp -d)
-FAILURES=0
-PIDS=()   # the programs under test
-SERVERS=()  # Xvfb and openbox
+# The library's pass, fail and clean-up (KILL_AT_EXIT for the programs, its
+# X servers), and its start_x_server; capture and wait_text below are this
+# script's own, of the window.
 
-cleanup() {
-  # KILL for the program: one that hangs on its way out must not hang the
-  # test too; TERM for the X server, so that it removes its lock file.
-  for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-  for pid in "${SERVERS[@]}"; do kill -TERM "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  FAILURES=$((FAILURES + 1))
-}
-pass() { echo "ok: $*"; }
 give_up() {
   fail "$*"
-  echo "$FAILURES check(s) failed" >&2
-  exit 1
+  finish
 }
 
 for tool in Xvfb xdotool import openbox; do
@@ -49,50 +31,12 @@ for tool in Xvfb xdotool import openbox; do
 done
 [ -x "$TOOLS/glim_x11_close" ] || give_up "glim_x11_close was not built (libx11-dev)"
 
-# start_x SIZE: an X server of that screen size on the first free display of
-# :91 to :94 (a lock file whose server is gone is stale; Xvfb replaces it),
-# with openbox as its window manager; sets display, or leaves it empty.
-start_x() {
-  display=""
-  local n lock xvfb up
-  for n in 91 92 93 94; do
-    lock="/tmp/.X$n-lock"
-    [ -e "$lock" ] && kill -0 "$(tr -d ' ' <"$lock")" 2>/dev/null && continue
-    Xvfb ":$n" -screen 0 "${1}x24" -nolisten tcp >"$WORK/xvfb$n.log" 2>&1 &
-    xvfb=$!
-    up=""
-    for _ in $(seq 50); do
-      kill -0 "$xvfb" 2>/dev/null || break
-      if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-        up=1
-        break
-      fi
-      sleep 0.1
-    done
-    if [ -n "$up" ]; then
-      SERVERS+=("$xvfb")
-      display=":$n"
-      DISPLAY=$display openbox --sm-disable >"$WORK/openbox$n.log" 2>&1 &
-      SERVERS+=($!)
-      # Up once it keeps the desktops (a window mapped before would not be
-      # managed).
-      for _ in $(seq 100); do
-        DISPLAY=$display xdotool get_desktop >/dev/null 2>&1 && return 0
-        sleep 0.05
-      done
-      return 1
-    fi
-    kill "$xvfb" 2>/dev/null
-  done
-  return 1
-}
-start_x 1920x1200 || give_up "no free X display among :91 to :94"
-export DISPLAY=$display
+start_x_server 1920x1200 || give_up "no free X display among :91 to :94"
 
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/sound.raw" "$PROG" --window \
   </dev/null >"$WORK/out" 2>"$WORK/err" &
 game=$!
-PIDS+=("$game")
+KILL_AT_EXIT+=("$game")
 win=$(timeout 10 xdotool search --sync --name '^Glimbortuvaks$' | head -1)
 [ -n "$win" ] || give_up "no window appeared; stderr: $(cat "$WORK/err")"
 
@@ -292,17 +236,19 @@ else
   fail "no next round after the race"
 fi
 
+# end_status PID: sets status to PID's exit status once it ends (5 s), or
+# leaves it empty.
+end_status() {
+  status=""
+  gone() { ! kill -0 "$1" 2>/dev/null; }
+  wait_until 5 gone "$1" || return
+  wait "$1"
+  status=$?
+}
+
 # Closing the window (as a window manager's close button) ends the program.
 "$TOOLS/glim_x11_close" "$win"
-status=""
-for _ in $(seq 50); do
-  kill -0 "$game" 2>/dev/null || {
-    wait "$game"
-    status=$?
-    break
-  }
-  sleep 0.1
-done
+end_status "$game"
 [ "$status" = 0 ] && pass "closing the window: status 0" || fail "closing the window: status '${status:-still running}'"
 [ -s "$WORK/err" ] && fail "stderr: $(head -3 "$WORK/err")"
 
@@ -336,26 +282,13 @@ PY
 # With a sound device that has gone quiet (its thread rests in the device's
 # callback), closing the window and a signal still end the program at once:
 # 0 for the close, 128 + 15 for SIGTERM.
-# end_status PID: sets status to PID's exit status once it ends (5 s), or
-# leaves it empty.
-end_status() {
-  status=""
-  for _ in $(seq 50); do
-    kill -0 "$1" 2>/dev/null || {
-      wait "$1"
-      status=$?
-      return
-    }
-    sleep 0.1
-  done
-}
 for how in close TERM; do
   SDL_AUDIODRIVER=dummy "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err" &
   quiet=$!
-  PIDS+=("$quiet")
+  KILL_AT_EXIT+=("$quiet")
   qwin=$(timeout 10 xdotool search --sync --pid "$quiet" --name '^Glimbortuvaks$' | head -1)
   [ -n "$qwin" ] || { fail "quiet device: no window"; continue; }
-  sleep 1.5
+  wait_until 5 sound_rests "$quiet" || fail "quiet device, $how: the sound device never rested"
   if [ "$how" = close ]; then
     "$TOOLS/glim_x11_close" "$qwin"
     want=0
@@ -376,11 +309,10 @@ done
 # another program destroys the
 # window: one Error line, status 1.
 main_display=$DISPLAY
-if start_x 1366x768 && [ "$(DISPLAY=$display xdotool getdisplaygeometry)" = "1366 768" ]; then
-  export DISPLAY=$display
+if start_x_server 1366x768 && [ "$(xdotool getdisplaygeometry)" = "1366 768" ]; then
   SDL_AUDIODRIVER=dummy "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err" &
   small=$!
-  PIDS+=("$small")
+  KILL_AT_EXIT+=("$small")
   swin=$(timeout 10 xdotool search --sync --pid "$small" --name '^Glimbortuvaks$' | head -1)
   if [ -n "$swin" ]; then
     xdotool key --window "$swin" F11
@@ -408,10 +340,10 @@ if start_x 1366x768 && [ "$(DISPLAY=$display xdotool getdisplaygeometry)" = "136
   else
     fail "no window on the 1366x768 display"
   fi
-  export DISPLAY=$main_display
 else
-  fail "no free X display of 1366x768 (got '$display')"
+  fail "no free X display of 1366x768 (got '$DISPLAY')"
 fi
+export DISPLAY=$main_display
 
 # A display no server answers on: one Error line that names it.
 if [ ! -e /tmp/.X11-unix/X119 ]; then
@@ -426,8 +358,4 @@ if [ ! -e /tmp/.X11-unix/X119 ]; then
   fi
 fi
 
-if [ "$FAILURES" -ne 0 ]; then
-  echo "$FAILURES check(s) failed" >&2
-  exit 1
-fi
-echo "all checks passed"
+finish

@@ -1,27 +1,26 @@
 #!/usr/bin/env python3
-"""The game in a pseudo-terminal that plays the terminal itself.
+"""A program in a pseudo-terminal that plays the terminal itself: the one
+place the tests and the benchmarks start, type at and read a program on a
+terminal of their own (PtyProgram), and tell when it waits with all it was
+sent read (wait_idle; the tmux tests' send_keys uses it too).
 
-It answers the game's keyboard protocol query as a terminal with the kitty
+Game answers the game's keyboard protocol query as a terminal with the kitty
 keyboard protocol does (or, with kitty=False, as one without it: only the
 device attributes), types bytes and reads what the game writes.
 
   pty_terminal.py check PROGRAM     the protocol's push and pop and its keys
                                     (exit status 0 when every check passes)
-  pty_terminal.py latency PROGRAM [N]
-                                    Esc latency with and without the
-                                    protocol, N rounds each (default 20)
   pty_terminal.py idle PID TTY [SECONDS] [READ_BEFORE]
                                     waits until the program PID, at the
-                                    terminal TTY, has read all it was sent
-                                    and sleeps (exit status 0), at most
-                                    SECONDS (10); see wait_idle
+                                    terminal TTY (- for none), has read all
+                                    it was sent and sleeps (exit status 0),
+                                    at most SECONDS (10); see wait_idle
 """
 import fcntl
 import os
 import re
 import select
 import signal
-import statistics
 import struct
 import sys
 import tempfile
@@ -29,6 +28,7 @@ import termios
 import time
 import tty
 
+import recorded_sound
 from recorded_sound import UNIT, samples, stretches
 
 QUERY = b"\x1b[?u"
@@ -46,7 +46,220 @@ STAKED = "Inzetten (A-J)".encode()
 NOTICE = "Maak het venster".encode()
 
 
-class Game:
+class ProgramLooks:
+    """Looks at a running program from outside: the bytes it has read, its
+    main thread's state, and the bytes that wait for it in its terminal."""
+
+    def __init__(self, pid, tty):
+        """tty: the program's terminal, or None for a program without one."""
+        self.pid = pid
+        self.fd = None if tty is None else os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+
+    def close(self):
+        if self.fd is not None:
+            os.close(self.fd)
+
+    def read_bytes(self):
+        """Its rchar; raises OSError once it has ended."""
+        with open(f"/proc/{self.pid}/io") as f:
+            for line in f:
+                if line.startswith("rchar:"):
+                    return int(line.split()[1])
+        raise OSError("no rchar")
+
+    def state(self):
+        with open(f"/proc/{self.pid}/task/{self.pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+
+    def unread(self):
+        if self.fd is None:
+            return 0
+        return struct.unpack("i", fcntl.ioctl(self.fd, termios.FIONREAD, b"\0" * 4))[0]
+
+    def asleep_with_all_read(self, before, stopped_too=False):
+        """(asleep, or stopped with stopped_too, with more than `before` read
+        and nothing waiting; rchar); raises OSError once it has ended."""
+        r, state = self.read_bytes(), self.state()
+        if state in "ZX":
+            raise OSError("ended")
+        waits = state == "S" or (stopped_too and state == "T")
+        return r > before and waits and self.unread() == 0, r
+
+
+def wait_idle(pid, tty, seconds=10.0, before=-1, between=None, stopped_too=False):
+    """True once the program `pid` waits with all it was sent read: it has
+    read more than `before` bytes (its rchar), no byte waits for it in its
+    terminal `tty` (None: it has none), and two looks 0.1 s apart find its main thread asleep
+    with nothing read in between (so a key it was decoding, an Esc waiting to
+    see whether more follows, has been handled and drawn). False when the
+    program ends or `seconds` pass first. between(seconds), when given,
+    spends the time between two looks (reading the program's output);
+    otherwise it is slept. With stopped_too a stopped program waits too."""
+    try:
+        looks = ProgramLooks(pid, tty)
+    except OSError:
+        return False  # the terminal has gone
+    try:
+        end = time.monotonic() + seconds
+        last = None
+        while time.monotonic() < end:
+            try:
+                quiet, r = looks.asleep_with_all_read(before, stopped_too)
+            except OSError:
+                return False  # the program has ended
+            if quiet and last == r:
+                return True
+            last = r if quiet else None
+            (between or time.sleep)(0.1)
+        return False
+    finally:
+        looks.close()
+
+
+class PtyProgram:
+    """A program on a pseudo-terminal of its own (size rows x columns), its
+    controlling terminal unless controlling=False (a session of its own and
+    no terminal that could send it a signal). env is added to the
+    environment after TERM=xterm-256color and LC_ALL=C.UTF-8 (None removes a
+    variable); stderr is a file descriptor for the program's standard error
+    (the terminal by default); in_child runs in the child just before the
+    exec. A subclass reads the output with read_chunk in its pump."""
+
+    def __init__(self, argv, env=None, size=(25, 80), stderr=None, controlling=True,
+                 in_child=None):
+        e = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
+        for k, v in (env or {}).items():
+            if v is None:
+                e.pop(k, None)
+            else:
+                e[k] = v
+        master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", size[0], size[1], 0, 0))
+        self.tty = os.ttyname(slave)
+        self.pid = os.fork()
+        if self.pid == 0:
+            try:
+                os.close(master)
+                os.setsid()
+                if controlling:
+                    fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+                for fd in (0, 1, 2):
+                    os.dup2(slave, fd)
+                if stderr is not None:
+                    os.dup2(stderr, 2)
+                os.close(slave)
+                if in_child:
+                    in_child()
+                os.execve(argv[0], argv, e)
+            finally:
+                os._exit(127)
+        os.close(slave)
+        self.fd = master
+        self.status = None
+        self.eof = False
+
+    def read_chunk(self, seconds):
+        """Waits up to `seconds` for output: (its arrival in monotonic ns, the
+        bytes), b"" when none came; at the end of the output eof is set."""
+        r, _, _ = select.select([self.fd], [], [], max(seconds, 0))
+        now = time.monotonic_ns()
+        if not r:
+            return now, b""
+        try:
+            data = os.read(self.fd, 65536)
+        except OSError:
+            data = b""
+        if not data:
+            self.eof = True
+        return now, data
+
+    def pump(self, seconds):
+        """Reads for up to `seconds`; True when something came."""
+        return bool(self.read_chunk(seconds)[1])
+
+    def write(self, data):
+        """Types `data`; returns when, in monotonic ns."""
+        t = time.monotonic_ns()
+        os.write(self.fd, data)
+        return t
+
+    def program_pid(self):
+        """The program's process: the one started, or its only child where
+        in_child forked and waits for it."""
+        pid = self.pid
+        try:
+            with open(f"/proc/{pid}/task/{pid}/children") as f:
+                children = f.read().split()
+        except OSError:
+            return pid
+        return int(children[0]) if len(children) == 1 else pid
+
+    def read_bytes(self):
+        """The bytes the program has read so far (its rchar); -1 once ended."""
+        try:
+            looks = ProgramLooks(self.program_pid(), self.tty)
+        except OSError:
+            return -1
+        try:
+            return looks.read_bytes()
+        except OSError:
+            return -1
+        finally:
+            looks.close()
+
+    def _read_for(self, seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end and not self.eof:
+            self.pump(max(0.0, end - time.monotonic()))
+
+    def settle(self, seconds=10, before=-1, stopped_too=False):
+        """Reads the output until the program waits with all it was sent
+        read (more than `before` bytes; see wait_idle); False if it ends or
+        `seconds` pass first."""
+        return wait_idle(self.program_pid(), self.tty, seconds, before, self._read_for, stopped_too)
+
+    def type(self, data, seconds=10):
+        """Types `data`, then settles: true once the program has read it and
+        waits again."""
+        before = self.read_bytes()
+        self.write(data)
+        return self.settle(seconds, before)
+
+    def _reap(self, seconds):
+        """Notes the exit status once the program has ended, looking for up
+        to `seconds` (at least once)."""
+        end = time.monotonic() + seconds
+        while self.status is None:
+            pid, st = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.status = os.waitstatus_to_exitcode(st)
+                return
+            if time.monotonic() >= end:
+                return
+            time.sleep(0.01)
+
+    def poll(self):
+        """The exit status once the program has ended, else None."""
+        self._reap(0)
+        return self.status
+
+    def finish(self, seconds=5):
+        """Reads until the program ends (SIGKILL after `seconds`) and all its
+        output is in; its exit status."""
+        end = time.monotonic() + seconds
+        while self.status is None and time.monotonic() < end:
+            self.pump(0.05)
+            self._reap(0)
+        while self.pump(0.05):
+            pass
+        if self.status is None:
+            os.kill(self.pid, signal.SIGKILL)
+            self._reap(2)
+        os.close(self.fd)
+        return self.status
+
+
+class Game(PtyProgram):
     def __init__(self, program, kitty, env=None, answer_delay=0.0, count_left=False,
                  size=(25, 80), resizes=False, eight_bit=False, sound_file=None, silent=False,
                  args=None):
@@ -66,36 +279,28 @@ class Game:
         self.resize_scanned = 0
         self.sizes = [size]  # the window's sizes, first to last
         self.due = []  # (time, bytes) answers not yet sent
-        master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", size[0], size[1], 0, 0))
-        self.pid = os.fork()
-        if self.pid == 0:
-            os.close(master)
-            os.login_tty(slave)
-            e = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
-            e.pop("ESCDELAY", None)
-            e.update(env or {})
-            if count_left:
-                game = os.fork()
-                if game:
-                    _, st = os.waitpid(game, 0)
-                    os.write(1, b"ENDED\n")
-                    tty.setraw(0, termios.TCSANOW)  # keeping what waits unread
-                    typed = b""
-                    while MARK not in typed:
-                        typed += os.read(0, 256)
-                    os.write(1, f"LEFT {typed.index(MARK)}\r\n".encode())
-                    os._exit(os.waitstatus_to_exitcode(st) & 0xFF)
-            if args is not None:  # another program, or other arguments
-                os.execve(program, [program, *args], e)
-            if sound_file:
-                e.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=sound_file)
-                os.execve(program, [program, "--terminal"], e)
-            os.execve(program, [program, "--terminal", "--no-sound"], e)
-        os.close(slave)
-        self.fd = master
-        self.modes_before = termios.tcgetattr(master)  # the pair shares its modes
-        self.status = None
+
+        def count_left_child():
+            game = os.fork()
+            if game:
+                _, st = os.waitpid(game, 0)
+                os.write(1, b"ENDED\n")
+                tty.setraw(0, termios.TCSANOW)  # keeping what waits unread
+                typed = b""
+                while MARK not in typed:
+                    typed += os.read(0, 256)
+                os.write(1, f"LEFT {typed.index(MARK)}\r\n".encode())
+                os._exit(os.waitstatus_to_exitcode(st) & 0xFF)
+
+        e = dict({"ESCDELAY": None}, **(env or {}))
+        argv = [program, "--terminal", "--no-sound"]
+        if args is not None:  # another program, or other arguments
+            argv = [program, *args]
+        elif sound_file:
+            e.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=sound_file)
+            argv = [program, "--terminal"]
+        super().__init__(argv, e, size, in_child=count_left_child if count_left else None)
+        self.modes_before = termios.tcgetattr(self.fd)  # the pair shares its modes
 
     def _answer(self):
         # Answers every query once, in the order asked, as a terminal does:
@@ -177,17 +382,13 @@ class Game:
         self._send_due()
         if self.due:
             seconds = min(seconds, max(self.due[0][0] - time.monotonic(), 0))
-        r, _, _ = select.select([self.fd], [], [], max(seconds, 0))
+        _, data = self.read_chunk(seconds)
         sent = self._send_due()
-        if not r:
-            return sent
-        try:
-            data = os.read(self.fd, 65536)
-        except OSError:
-            data = b""
-        if not data:
+        if self.eof:
             self._reap(1)
             return False
+        if not data:
+            return sent
         self.out += data
         self._answer()
         self._resize()
@@ -218,34 +419,9 @@ class Game:
             time.sleep(0.01)
         return False
 
-    def write(self, data):
-        os.write(self.fd, data)
-
-    def _reap(self, seconds):
-        end = time.monotonic() + seconds
-        while self.status is None and time.monotonic() < end:
-            pid, st = os.waitpid(self.pid, os.WNOHANG)
-            if pid:
-                self.status = os.waitstatus_to_exitcode(st)
-                return
-            time.sleep(0.01)
-
-    def finish(self, seconds=5):
-        end = time.monotonic() + seconds
-        while self.status is None and time.monotonic() < end:
-            self.pump(0.05)
-            self._reap(0)
-        while self.pump(0.05):
-            pass
-        if self.status is None:
-            os.kill(self.pid, signal.SIGKILL)
-            self._reap(2)
-        os.close(self.fd)
-        return self.status
-
     def esc_latency(self, esc):
         """From the betting prompt: Esc, and the time until the game answers."""
-        self.quiet(0.3)
+        self.settle()
         mark = len(self.out)
         t0 = time.monotonic()
         self.write(esc)
@@ -253,50 +429,6 @@ class Game:
             if not self.pump(2):
                 return None
         return time.monotonic() - t0
-
-
-def wait_idle(pid, tty, seconds=10.0, before=-1):
-    """True once the program `pid` waits with all it was sent read: it has
-    read more than `before` bytes (its rchar), no byte waits for it in its
-    terminal `tty`, and two looks 0.1 s apart find its main thread asleep
-    with nothing read in between (so a key it was decoding, an Esc waiting to
-    see whether more follows, has been handled and drawn). False when the
-    program ends or `seconds` pass first."""
-
-    def read_bytes():
-        with open(f"/proc/{pid}/io") as f:
-            for line in f:
-                if line.startswith("rchar:"):
-                    return int(line.split()[1])
-        return -1
-
-    def main_thread_state():
-        with open(f"/proc/{pid}/task/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0]
-
-    try:
-        fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-    except OSError:
-        return False  # the terminal has gone
-    try:
-        def unread():
-            return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
-
-        end = time.monotonic() + seconds
-        last = None
-        while time.monotonic() < end:
-            try:
-                r, state = read_bytes(), main_thread_state()
-            except OSError:
-                return False  # the program has ended
-            quiet = r > before and state == "S" and unread() == 0
-            if quiet and last == r:
-                return True
-            last = r if quiet else None
-            time.sleep(0.1)
-        return False
-    finally:
-        os.close(fd)
 
 
 failures = 0
@@ -309,32 +441,39 @@ def check(ok, what):
         failures += 1
 
 
+def esc_then_9(g, esc, what, esc_name):
+    """In a round: Esc (the bytes `esc`) answers and ends the game, then 9
+    at the menu ends the program with status 0."""
+    mark = len(g.out)
+    check(g.esc_latency(esc) is not None, f"{what}: {esc_name} answers")
+    check(g.wait_for(MENU, 5, mark), f"{what}: ... and ends the game: the menu is back")
+    g.settle()
+    g.write(b"9")
+    status = g.finish()
+    check(status == 0, f"{what}: 9 ends the game with status 0 (got {status})")
+
+
 def run_check(program):
     # A terminal with the protocol: asked, pushed, its keys, popped at the end.
     g = Game(program, kitty=True)
     check(g.wait_for(MENU), "protocol: the menu shows")
     check(g.wait_for(QUERY, 2), "protocol: the game asks for the keyboard protocol")
     check(g.wait_for(PUSH, 2), "protocol: flag 1 pushed once the terminal answered")
+    # The menu drops keys typed before it waits: 1 once it does.
+    g.settle()
     mark = len(g.out)
     g.write(b"1")
     check(g.wait_for(PROMPT, 10, mark), "protocol: 1 starts a game")
-    g.quiet(0.3)
+    g.settle()
     # Alt+A and Ctrl+Alt+A in the protocol's form: refused or dropped, the
     # round goes on; then A in its form with Shift, plain text, stakes.
-    g.write(b"\x1b[97;3u\x1b[97;7u")
-    g.quiet(0.3)
+    check(g.type(b"\x1b[97;3u\x1b[97;7u"), "protocol: the game reads Alt+A and Ctrl+Alt+A")
     check(g.out.find(STAKED, mark) < 0, "protocol: Alt+A stakes nothing and ends nothing")
-    g.write(b"\x1b[99;5u")  # Ctrl+C in the protocol's form: an ordinary refused key
-    g.quiet(0.3)
+    # Ctrl+C in the protocol's form: an ordinary refused key
+    check(g.type(b"\x1b[99;5u"), "protocol: the game reads Ctrl+C")
     g.write(b"a")
     check(g.wait_for(STAKED, 5, mark), "protocol: a stakes on pair A")
-    mark = len(g.out)
-    check(g.esc_latency(b"\x1b[27u") is not None, "protocol: Esc in the protocol's form answers")
-    check(g.wait_for(MENU, 5, mark), "protocol: ... and ends the game: the menu is back")
-    g.quiet(0.3)
-    g.write(b"9")
-    status = g.finish()
-    check(status == 0, f"protocol: 9 ends the game with status 0 (got {status})")
+    esc_then_9(g, b"\x1b[27u", "protocol", "Esc in the protocol's form")
     push = g.out.find(PUSH)
     pop = g.out.rfind(POP)
     leave = g.out.rfind(LEAVE_ALT)
@@ -345,15 +484,15 @@ def run_check(program):
     # continue: popped for the shell, pushed again for the game.
     g = Game(program, kitty=True)
     check(g.wait_for(PUSH, 10), "protocol, signal: flag 1 pushed")
-    g.quiet(0.3)
+    g.settle()
     mark = len(g.out)
     os.kill(g.pid, signal.SIGTSTP)
     check(g.wait_for(POP, 5, mark), "protocol, stop: the flags are popped for the shell")
-    g.quiet(0.3)
+    g.settle(stopped_too=True)
     mark = len(g.out)
     os.kill(g.pid, signal.SIGCONT)
     check(g.wait_for(PUSH, 5, mark), "protocol, continue: flag 1 pushed again")
-    g.quiet(0.3)
+    g.settle()
     mark = len(g.out)
     os.kill(g.pid, signal.SIGTERM)
     status = g.finish()
@@ -369,7 +508,7 @@ def run_check(program):
         name = signal.Signals(sig).name
         g = Game(program, kitty=True)
         check(g.wait_for(PUSH, 10), f"protocol, {name}: flag 1 pushed")
-        g.quiet(0.3)
+        g.settle()
         for _ in range(3):
             mark = len(g.out)
             os.kill(g.pid, sig)
@@ -379,7 +518,7 @@ def run_check(program):
                 g.wait_for(POP, 5, mark)
             os.kill(g.pid, signal.SIGCONT)
             g.wait_for(PUSH, 5, mark)
-            g.quiet(0.3)
+            g.settle()
         g.write(b"9")
         status = g.finish()
         pushes, pops = g.out.count(PUSH), g.out.count(POP)
@@ -424,7 +563,7 @@ def run_check(program):
     for before in (15, 40):
         g = Game(program, kitty=False, size=(20, 60))
         check(g.wait_for(NOTICE), f"notice, Ctrl+C after {before} keys: the notice shows")
-        g.quiet(0.3)
+        g.settle()
         g.write(b"a" * before + b"\x03")
         status = g.finish()
         check(status == 128 + signal.SIGINT,
@@ -437,7 +576,7 @@ def run_check(program):
     check(g.wait_for(MENU), "small window: the menu shows")
     check(RESIZE.findall(g.out) == [(b"25", b"100")] and g.out.find(NOTICE) < 0,
           f"small window: asked once for 25 x 100, no notice (asked {RESIZE.findall(g.out)})")
-    g.quiet(0.3)
+    g.settle()
     mark = len(g.out)
     g.write(b"9")
     status = g.finish()
@@ -458,15 +597,15 @@ def run_check(program):
     # a new screen is a whole repaint, so no bold glyph leaves a trail.
     g = Game(program, kitty=False, env={"TERM": "xterm"})
     check(g.wait_for(MENU), "eight colours: the menu shows")
-    g.quiet(0.3)
+    g.settle()
     mark = len(g.out)
     g.write(b"1")
     check(g.wait_for(PROMPT, 10, mark), "eight colours: 1 starts a game")
     check(g.out.find(CLEAR, mark) >= 0, "eight colours: the betting screen is a whole repaint")
-    g.quiet(0.3)
+    g.settle()
     g.write(b"\x1b")
     g.wait_for(MENU, 5, mark)
-    g.quiet(0.3)
+    g.settle()
     g.write(b"9")
     check(g.finish() == 0 and not RESIZE.search(g.out), "80 x 25: no size asked for, 9 ends")
 
@@ -486,17 +625,20 @@ def run_check(program):
             utf8 = re.findall(rb"[\xc2-\xf4][\x80-\xbf]+", after)
             check(not utf8 and b"\x1b(0" in after,
                   f"8-bit: no UTF-8 after the probe ({len(utf8)} characters), line drawing used")
-            g.quiet(0.3)
+            g.settle()
             mark = len(g.out)
             g.write(b"1")
             check(g.wait_for(PROMPT, 10, mark), "8-bit: 1 starts a game")
-            g.quiet(0.3)
-            g.write(key)
-            g.quiet(0.5)
+            # The key once the opening tones have played, so that a beep
+            # stands alone; Esc once it has played out.
+            recorded_sound.wait(raw, "openings", 1, 10)
+            if key:
+                check(g.type(key), f"8-bit: the game reads {key!r}")
+                recorded_sound.wait(raw, "beeps", 1, 5)
             check(g.out.find(STAKED, mark) < 0, f"8-bit: {key!r} stakes nothing")
             g.write(b"\x1b")
             g.wait_for(MENU, 5, mark)
-            g.quiet(0.3)
+            g.settle()
             g.write(b"9")
             status = g.finish()
             check(status == 0, f"8-bit: 9 ends with status 0 (got {status})")
@@ -508,90 +650,43 @@ def run_check(program):
     # A terminal without it: nothing pushed, nothing popped, Esc by its delay.
     g = Game(program, kitty=False)
     check(g.wait_for(MENU), "no protocol: the menu shows")
-    g.quiet(0.3)
+    g.settle()
     check(g.out.find(PUSH) < 0, "no protocol: nothing pushed")
     g.write(b"1")
     check(g.wait_for(PROMPT, 10), "no protocol: 1 starts a game")
-    mark = len(g.out)
-    check(g.esc_latency(b"\x1b") is not None, "no protocol: a lone Esc answers")
-    check(g.wait_for(MENU, 5, mark), "no protocol: ... and ends the game: the menu is back")
-    g.quiet(0.3)
-    g.write(b"9")
-    status = g.finish()
-    check(status == 0, f"no protocol: 9 ends with status 0 (got {status})")
+    esc_then_9(g, b"\x1b", "no protocol", "a lone Esc")
     check(g.out.find(POP) < 0, "no protocol: nothing popped")
 
     # The user's ESCDELAY holds: with 1000 ms, Esc and a letter 0.3 s later
     # are Alt with the letter (refused, the round goes on).
     g = Game(program, kitty=False, env={"ESCDELAY": "1000"})
     check(g.wait_for(MENU), "ESCDELAY=1000: the menu shows")
-    g.quiet(0.3)
+    g.settle()
     g.write(b"1")
     check(g.wait_for(PROMPT, 10), "ESCDELAY=1000: 1 starts a game")
-    g.quiet(0.3)
+    g.settle()
     mark = len(g.out)
     g.write(b"\x1b")
-    time.sleep(0.3)
-    g.write(b"a")
-    g.quiet(1.5)
+    time.sleep(0.3)  # as a person types: the a 0.3 s after the Esc
+    check(g.type(b"a"), "ESCDELAY=1000: the game reads the a")
     check(g.out.find(MENU, mark) < 0 and g.out.find(STAKED, mark) < 0,
           "ESCDELAY=1000: Esc, then a 0.3 s later, is Alt+A: nothing staked, nothing ended")
     g.write(b"\x1b")
     check(g.wait_for(MENU, 5, mark), "ESCDELAY=1000: a lone Esc still ends the round")
-    g.quiet(0.3)
+    g.settle()
     g.write(b"9")
     check(g.finish() == 0, "ESCDELAY=1000: 9 ends with status 0")
     return failures
 
 
-def latencies(program, kitty, esc, rounds, env=None):
-    g = Game(program, kitty=kitty, env=env)
-    if not g.wait_for(MENU):
-        raise SystemExit("the menu never showed")
-    out = []
-    for _ in range(rounds):
-        g.quiet(0.2)
-        mark = len(g.out)
-        g.write(b"1")
-        if not g.wait_for(PROMPT, 10, mark):
-            raise SystemExit("the betting prompt never showed")
-        t = g.esc_latency(esc)
-        if t is None:
-            raise SystemExit("Esc gave no answer")
-        out.append(t * 1000)
-        g.wait_for(MENU, 10, mark)
-    g.quiet(0.2)
-    g.write(b"9")
-    g.finish()
-    return out
-
-
-def run_latency(program, rounds):
-    # (what, protocol answered, the Esc key's bytes, environment, goal in ms)
-    cases = [
-        ("kitty protocol, Esc as CSI 27 u", True, b"\x1b[27u", None, 5),
-        ("no protocol, lone Esc, escape delay 25 ms", False, b"\x1b", None, 25 + 5),
-        ("no protocol, lone Esc, ESCDELAY=100", False, b"\x1b", {"ESCDELAY": "100"}, 100 + 5),
-    ]
-    for name, kitty, esc, env, goal in cases:
-        ms = sorted(latencies(program, kitty, esc, rounds, env))
-        median = statistics.median(ms)
-        print(f"{name}: median {median:.1f} ms, min {ms[0]:.1f}, max {ms[-1]:.1f} "
-              f"({len(ms)} rounds)")
-        print(f"goal Esc latency, {name}: median under {goal} ms: "
-              + ("met" if median < goal else "MISSED"))
-    return 0
-
-
 if __name__ == "__main__":
-    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "latency", "idle"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "idle"):
         print(__doc__, file=sys.stderr)
         sys.exit(2)
     if sys.argv[1] == "idle":
         args = sys.argv[2:] + [None] * 4
-        ok = wait_idle(int(args[0]), args[1], float(args[2] or 10), int(args[3] or -1))
+        tty_path = None if args[1] == "-" else args[1]
+        ok = wait_idle(int(args[0]), tty_path, float(args[2] or 10), int(args[3] or -1))
         sys.exit(0 if ok else 1)
     program = os.path.abspath(sys.argv[2])
-    if sys.argv[1] == "check":
-        sys.exit(1 if run_check(program) else 0)
-    sys.exit(run_latency(program, int(sys.argv[3]) if len(sys.argv) > 3 else 20))
+    sys.exit(1 if run_check(program) else 0)

@@ -198,6 +198,51 @@ TEST(ToneRender, DeviceBuffersRenderTheSameSamplesAsOneWholeRun) {
                           [](std::int16_t v) { return v == 0; }));
 }
 
+TEST(ToneRender, DeviceFeedCountsBuffersAskedForLaterThanABufferPastTheirTime) {
+  // One buffer asked for late (by a fraction of a buffer's time), in the
+  // silence before a tone or inside it; every other buffer on time.
+  struct Case {
+    double late_buffers;
+    bool in_sound;
+    int late_fills;
+    int in_sound_fills;
+  };
+  constexpr std::size_t kBuf = 256;
+  const std::int64_t buffer_ns = static_cast<std::int64_t>(kBuf) * 1'000'000'000 / kRate;
+  for (const Case c : {Case{0.5, true, 0, 0}, Case{1.5, true, 1, 1}, Case{3, true, 1, 1},
+                       Case{1.5, false, 1, 0}, Case{0, true, 0, 0}}) {
+    platform::Headless p;
+    virtual_platform = &p;
+    platform::DeviceFeed feed(kRate, kBuf, &virtual_now, false);
+    console_attach(p, feed);
+    std::vector<std::int16_t> buffer(kBuf);
+    const auto fill = [&](double late) {
+      p.sleep_until(p.now_ns() + static_cast<std::int64_t>(late * static_cast<double>(buffer_ns)));
+      feed.fill(buffer.data(), buffer.size());
+      p.sleep_until(p.now_ns() + buffer_ns);
+      return std::any_of(buffer.begin(), buffer.end(), [](std::int16_t v) { return v != 0; });
+    };
+    for (int i = 0; i < 4; ++i) fill(0);
+    if (!c.in_sound) fill(c.late_buffers);
+    console_detail::tone_enqueue({1590, 160, 0});  // 275 ms
+    int sounding = 0;
+    while (sounding < 10) sounding += fill(0) ? 1 : 0;
+    if (c.in_sound) {
+      EXPECT_TRUE(fill(c.late_buffers)) << c.late_buffers;
+    }
+    // The rest of the tone, on time.
+    while (!sound::queue().locked([](sound::TonePlayer& pl) { return pl.idle(); })) fill(0);
+    for (int i = 0; i < 4; ++i) fill(0);
+    const platform::DeviceFeed::Stats st = feed.stats();
+    EXPECT_EQ(st.late_fills, c.late_fills) << c.late_buffers << (c.in_sound ? " in sound" : "");
+    EXPECT_EQ(st.late_fills_in_sound, c.in_sound_fills) << c.late_buffers;
+    if (c.late_fills > 0) {
+      EXPECT_NEAR(static_cast<double>(st.worst_late_ns), c.late_buffers * buffer_ns, 1e5);
+    }
+    console_attach(p);
+  }
+}
+
 // ---- The alias floor ----------------------------------------------------------
 
 // How far below the fundamental (dB) the strongest component lies that is

@@ -158,17 +158,22 @@ std::int64_t DeviceFeed::sample_at(std::int64_t sound_ns) const {
                                             : -((-num + kNsPerSecond - 1) / kNsPerSecond));
 }
 
-void DeviceFeed::tie_to_clock(std::int64_t sound_now, std::size_t n) {
+std::int64_t DeviceFeed::tie_to_clock(std::int64_t sound_now, std::size_t n) {
   const std::int64_t asked = sound_now - ns_of_samples(renderer_.sample_pos(), rate_);
   if (!have_offset_) {
     have_offset_ = true;
     offset_ns_ = asked;
-    return;
+    last_asked_ns_ = asked;
+    return 0;
   }
+  // Later than the buffer before it was, by this much: a device that
+  // shifted its schedule once is late once, not for every buffer after.
+  const std::int64_t slip = std::max<std::int64_t>(asked - last_asked_ns_, 0);
+  last_asked_ns_ = asked;
   offset_ns_ += static_cast<std::int64_t>(n) * kCreepPpm * 1000 / rate_;
   if (asked <= offset_ns_) {
     offset_ns_ = asked;
-    return;
+    return slip;
   }
   if (asked - offset_ns_ > latency_ns_) {
     // Later than the latency covers: the device stalled or ran dry. Tie
@@ -180,6 +185,7 @@ void DeviceFeed::tie_to_clock(std::int64_t sound_now, std::size_t n) {
   }
   // A callback a little late is only late: the device's own clock has not
   // moved, and a tie to it would move the next sounds.
+  return slip;
 }
 
 std::uint64_t DeviceFeed::units_needed(std::size_t n) const {
@@ -279,6 +285,7 @@ void DeviceFeed::fill(std::int16_t* out, std::size_t n) {
     // The device played silence on its own meanwhile: tie afresh.
     have_offset_ = false;
     quiet_samples_ = 0;
+    last_sounded_ = false;
   }
   sound::Source* const source = source_.load();
   if (source == nullptr) {
@@ -287,7 +294,7 @@ void DeviceFeed::fill(std::int16_t* out, std::size_t n) {
     return;
   }
   const std::int64_t now = source->sound_time(clock_());
-  tie_to_clock(now, n);
+  const std::int64_t late = tie_to_clock(now, n);
   // Never past the present: a tone queued now must still find the player
   // where the clock says.
   const sound::Source::State player =
@@ -310,7 +317,14 @@ void DeviceFeed::fill(std::int16_t* out, std::size_t n) {
   const bool silent = std::all_of(out, out + n, [](std::int16_t v) { return v == 0; });
   quiet_samples_ = player_quiet && silent && !renderer_.sound_pending() ? quiet_samples_ + n : 0;
   rendered_.store(renderer_.sample_pos());
+  const bool sounded = !silent || last_sounded_;
+  last_sounded_ = !silent;
   std::lock_guard<std::mutex> lock(mutex_);
+  if (late > ns_of_samples(buffer_, rate_)) {
+    ++stats_.late_fills;
+    if (sounded) ++stats_.late_fills_in_sound;
+    stats_.worst_late_ns = std::max(stats_.worst_late_ns, late);
+  }
   if (may_rest_ && ns_of_samples(quiet_samples_, rate_) >= kRestAfterNs) rest_next_ = true;
   cv_.notify_all();
 }

@@ -92,6 +92,15 @@ class DeviceFeed final : public sound::Driver {
     int late_starts = 0;            // sounds placed later than the latency says
     std::int64_t last_wake_ns = 0;  // from wake() to the device thread running
     std::int64_t worst_wake_ns = 0;
+    // Buffers asked for more than one buffer's time later than the buffer
+    // before them was, counted against its samples: a device whose own
+    // queue holds about one buffer, as a sound server's stream does, ran
+    // dry before each. Not counted for the first buffer after a start or a
+    // rest; "in sound" when this buffer or the one before it was not
+    // silent, where a listener hears it.
+    int late_fills = 0;
+    int late_fills_in_sound = 0;
+    std::int64_t worst_late_ns = 0;  // the latest of them past its due time
   };
   Stats stats() const;
 
@@ -99,7 +108,9 @@ class DeviceFeed final : public sound::Driver {
   std::int64_t sample_at(std::int64_t sound_ns) const;
   std::uint64_t units_needed(std::size_t n) const;
   void place(const sound::ToneSegment& s);
-  void tie_to_clock(std::int64_t sound_now, std::size_t n);
+  // How much later than the buffer before it this one was asked for,
+  // counted against its samples (0: on time, or the first after a start).
+  std::int64_t tie_to_clock(std::int64_t sound_now, std::size_t n);
 
   const std::int64_t rate_;
   const std::size_t buffer_;
@@ -110,13 +121,15 @@ class DeviceFeed final : public sound::Driver {
   // Device thread only.
   ToneRenderer renderer_;
   bool have_offset_ = false;
-  std::int64_t offset_ns_ = 0;  // sound time at which sample 0 would be asked for
+  std::int64_t offset_ns_ = 0;      // sound time at which sample 0 would be asked for
+  std::int64_t last_asked_ns_ = 0;  // the same, by the last buffer alone
   bool have_grid_ = false;
   std::int64_t grid_base_ = 0;  // sample of unit u: grid_base_ + unit_start_sample(u)
   bool in_sound_ = false;
   std::uint64_t quiet_samples_ = 0;
   bool rest_next_ = false;
   bool rested_last_ = false;
+  bool last_sounded_ = false;  // the last buffer rendered was not silent
   std::uint64_t wakes_seen_ = 0;
   std::vector<sound::ToneSegment> taken_;
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -43,6 +45,32 @@ bool self_paced_driver(const char* driver) {
 }
 
 void discard_log(void*, int, SDL_LogPriority, const char*) {}
+
+// For the sound benchmarks: GLIM_SOUND_BUFFER sets the buffer of a device
+// someone listens to (16 to 4096 samples), GLIM_SOUND_STATS names a file the
+// feed's counts are appended to when the device closes.
+std::size_t buffer_from_environment() {
+  const char* v = std::getenv("GLIM_SOUND_BUFFER");
+  if (v == nullptr) return 0;
+  char* end = nullptr;
+  const long n = std::strtol(v, &end, 10);
+  return end != v && *end == '\0' && n >= 16 && n <= 4096 ? static_cast<std::size_t>(n) : 0;
+}
+
+void write_stats(const DeviceFeed& feed, std::size_t buffer) {
+  const char* path = std::getenv("GLIM_SOUND_STATS");
+  if (path == nullptr || *path == '\0') return;
+  std::FILE* f = std::fopen(path, "a");
+  if (f == nullptr) return;
+  const DeviceFeed::Stats s = feed.stats();
+  std::fprintf(f,
+               "buffer=%zu samples=%llu rests=%d late_starts=%d late_fills=%d "
+               "late_fills_in_sound=%d worst_late_ms=%.3f worst_wake_ms=%.3f\n",
+               buffer, static_cast<unsigned long long>(s.samples), s.rests, s.late_starts,
+               s.late_fills, s.late_fills_in_sound, static_cast<double>(s.worst_late_ns) / 1e6,
+               static_cast<double>(s.worst_wake_ns) / 1e6);
+  std::fclose(f);
+}
 
 // Sends fd 2 to /dev/null for its lifetime.
 class QuietStderr {
@@ -167,6 +195,7 @@ bool SdlAudio::open(std::size_t buffer_samples) {
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   impl_->self_paced = self_paced_driver(SDL_GetCurrentAudioDriver());
+  if (buffer_samples == 0 && !impl_->self_paced) buffer_samples = buffer_from_environment();
   if (buffer_samples == 0) {
     const char* name = SDL_GetCurrentAudioDriver();
     buffer_samples = !impl_->self_paced               ? kBufferSamples
@@ -215,6 +244,7 @@ void SdlAudio::close() {
   // A callback resting for the next tone returns now; SDL waits for it.
   impl_->feed->stop();
   if (impl_->rester.joinable()) impl_->rester.join();
+  write_stats(*impl_->feed, impl_->feed_samples);
   QuietStderr quiet;
   if (impl_->device != 0) SDL_CloseAudioDevice(impl_->device);
   impl_->device = 0;

@@ -12,6 +12,30 @@
 
 namespace platform {
 
+namespace {
+
+// Reads what the terminal sends, each read handed to `take`, until `done`
+// says so, the terminal goes quiet past the monotonic time `until`, or its
+// input ends.
+template <class Done, class Take>
+void read_answers_until(std::int64_t until, Done done, Take take) {
+  while (!done() && monotonic_ns() < until) {
+    const std::int64_t left = until - monotonic_ns();
+    struct pollfd in = {STDIN_FILENO, POLLIN, 0};
+    const struct timespec ts = {static_cast<time_t>(left / timer::kNsPerSecond),
+                                static_cast<long>(left % timer::kNsPerSecond)};
+    const int got = ppoll(&in, 1, &ts, nullptr);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || !(in.revents & POLLIN)) break;
+    char buf[256];
+    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) break;
+    take(std::string_view(buf, static_cast<std::size_t>(n)));
+  }
+}
+
+}  // namespace
+
 std::optional<int> take_cursor_report(std::string& bytes) {
   for (std::size_t p = bytes.find("\033["); p != std::string::npos;
        p = bytes.find("\033[", p + 1)) {
@@ -61,18 +85,9 @@ std::optional<int> KeyboardProtocol::start_up_round(std::string& rest) {
   terminal_signals::write_all(round);
   constexpr std::int64_t kRoundWaitNs = 500'000'000;
   const std::int64_t until = monotonic_ns() + kRoundWaitNs;
-  while (!has_device_attributes(rest) && monotonic_ns() < until) {
-    const std::int64_t left = until - monotonic_ns();
-    struct pollfd in = {STDIN_FILENO, POLLIN, 0};
-    const struct timespec ts = {0, static_cast<long>(left)};
-    const int got = ppoll(&in, 1, &ts, nullptr);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0 || !(in.revents & POLLIN)) break;
-    char buf[256];
-    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-    if (n <= 0) break;
-    rest.append(buf, static_cast<std::size_t>(n));
-  }
+  read_answers_until(
+      until, [&] { return has_device_attributes(rest); },
+      [&](std::string_view bytes) { rest.append(bytes); });
   if (have_tty) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   attributes_seen_ = has_device_attributes(rest);
   const std::optional<int> column = take_cursor_report(rest);
@@ -115,19 +130,9 @@ void KeyboardProtocol::finish(const std::function<void(std::string_view)>& feed)
   // answers delays the exit by this once).
   constexpr std::int64_t kAnswerWaitNs = 1'000'000'000;
   const std::int64_t until = monotonic_ns() + kAnswerWaitNs;
-  while (asked_ && !attributes_seen_ && monotonic_ns() < until) {
-    const std::int64_t left = until - monotonic_ns();
-    struct pollfd in = {STDIN_FILENO, POLLIN, 0};
-    const struct timespec ts = {static_cast<time_t>(left / timer::kNsPerSecond),
-                                static_cast<long>(left % timer::kNsPerSecond)};
-    const int got = ppoll(&in, 1, &ts, nullptr);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0 || !(in.revents & POLLIN)) break;
-    char buf[256];
-    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-    if (n <= 0) break;
-    feed(std::string_view(buf, static_cast<std::size_t>(n)));
-  }
+  if (asked_)
+    read_answers_until(
+        until, [&] { return attributes_seen_; }, feed);
   pop();
 }
 
