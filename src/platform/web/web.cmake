@@ -2,6 +2,13 @@
 # the web platform (layers of cmake/glim_layers.cmake), linked with Asyncify
 # so the game's waits yield to the browser. Everything the page needs lands in ${CMAKE_BINARY_DIR}/web.
 include(${CMAKE_SOURCE_DIR}/cmake/glim_layers.cmake)
+# Every visitor fetches the module: a release is built for size (-Oz, from
+# the compiler through wasm-opt at the link), which takes about an eighth
+# off the gzipped wasm; the page's draws stay far inside a frame
+# (docs/performance.md).
+foreach(lang C CXX)
+  string(REGEX REPLACE "-O[0-9s]" "-Oz" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
+endforeach()
 glim_add_console()
 glim_add_game()
 glim_add_tone_render()
