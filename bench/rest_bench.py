@@ -107,8 +107,7 @@ def resize(fd, rows, cols):
 
 def terminal_costs(program, seconds, results):
     print("terminal (pseudo-terminal 80 x 25, no sound device)")
-    game = pty_terminal.Game(program, kitty=False)
-    try:
+    with pty_terminal.Game(program, kitty=False) as game:
         if not game.wait_for(MENU):
             raise Broken("the menu never showed in the terminal")
         game.quiet(0.5)
@@ -135,11 +134,7 @@ def terminal_costs(program, seconds, results):
         game.write(b"9")
         if game.finish() != 0:
             raise Broken("the game did not end with status 0")
-    finally:
-        if game.status is None:
-            os.kill(game.pid, signal.SIGKILL)
-    peer = pty_terminal.Game("/bin/bash", kitty=False, args=("--norc", "-c", "echo READY; read -rsn1"))
-    try:
+    with pty_terminal.Game("/bin/bash", kitty=False, args=("--norc", "-c", "echo READY; read -rsn1")) as peer:
         if not peer.wait_for(b"READY"):
             raise Broken("bash never started")
         time.sleep(0.3)
@@ -147,9 +142,6 @@ def terminal_costs(program, seconds, results):
         show("peer: bash's read -n1 in the same terminal", results["peer_bash_read"])
         peer.write(b"x")
         peer.finish()
-    finally:
-        if peer.status is None:
-            os.kill(peer.pid, signal.SIGKILL)
 
 
 # ---- exec to the title --------------------------------------------------------
@@ -303,8 +295,7 @@ def server_costs(program, seconds, results, work):
         time.sleep(1)
         results["server_no_client"] = idle_cost(pulse.proc.pid, seconds)
         show("no client", results["server_no_client"])
-        game = pty_terminal.Game(program, kitty=False, env=pulse.env, args=("--terminal",))
-        try:
+        with pty_terminal.Game(program, kitty=False, env=pulse.env, args=("--terminal",)) as game:
             if not game.wait_for(MENU):
                 raise Broken("the menu never showed (with sound)")
             game.quiet(0.3)
@@ -321,9 +312,6 @@ def server_costs(program, seconds, results, work):
             show("the game itself meanwhile", results["game_silent_with_sound"])
             game.write(b"9")
             game.finish()
-        finally:
-            if game.status is None:
-                os.kill(game.pid, signal.SIGKILL)
     finally:
         pulse.stop()
 
@@ -377,8 +365,7 @@ def beep_latency(program, presses, results, work, args=("--terminal",), key_env=
     try:
         rec.pump(1.0)
         env = dict(pulse.env, **(key_env or {}))
-        game = pty_terminal.Game(program, kitty=False, env=env, args=args)
-        try:
+        with pty_terminal.Game(program, kitty=False, env=env, args=args) as game:
             if not game.wait_for(MENU):
                 raise Broken("the menu never showed (with sound)")
             game.quiet(0.3)
@@ -405,9 +392,6 @@ def beep_latency(program, presses, results, work, args=("--terminal",), key_env=
                 print(f"  {label:<34} median {r['median']:6.2f} ms  ({r['min']:.2f} to {r['max']:.2f})")
             game.write(b"9")
             game.finish()
-        finally:
-            if game.status is None:
-                os.kill(game.pid, signal.SIGKILL)
     finally:
         rec.stop()
         pulse.stop()

@@ -17,14 +17,8 @@ start_pane 80 25 xterm-256color "env ESCDELAY=200 SDL_AUDIODRIVER=dummy '$PROG'"
 
 round_on() { pane_text | grep -qE "Inzetten \(A-J\)|Geef Uw inzet"; }
 # wait_stakes WANT [SECONDS]: true once the stake column reads WANT.
-wait_stakes() {
-  local want=$1 limit=${2:-5} i
-  for ((i = 0; i < limit * 20; i++)); do
-    [ "$(stakes)" = "$want" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
+wait_stakes() { wait_until "${2:-5}" stakes_read "$1"; }
+stakes_read() { [ "$(stakes)" = "$1" ]; }
 running() { [ ! -f "$WORK/rc" ] && [ -n "$(program_pid)" ]; }
 
 wait_text "Kies een mogelijkheid" || { fail "the menu never showed"; finish; }

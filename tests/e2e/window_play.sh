@@ -44,49 +44,30 @@ key() { xdotool key --window "$win" "$@"; }
 capture() { import -window "$win" "png:$WORK/$1.png"; }
 # text NAME ROW COL LEN: the characters the capture NAME shows there.
 text() { "$TOOLS/glim_window_check" "$WORK/$1.png" --text "$2" "$3" "$4"; }
+# shows ROW COL WANT: a fresh capture shows WANT there.
+shows() { capture now && [ "$(text now "$1" "$2" "${#3}")" = "$3" ]; }
 # wait_text ROW COL WANT: captures until the window shows WANT there (10 s).
-wait_text() {
-  for _ in $(seq 100); do
-    capture now
-    [ "$(text now "$1" "$2" "${#3}")" = "$3" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_text() { wait_until 10 shows "$@"; }
 
 # The title screen with the menu, square pixels (F12) so each cell reads back
 # exactly; the window opens in the PC's 4:3 shape.
 # wait_golden NAME [REPORTED]: captures NAME until every cell is the title
 # golden screen's (and the check's report holds REPORTED), 10 s at most.
-wait_golden() {
-  for _ in $(seq 50); do
-    capture "$1"
-    if "$TOOLS/glim_window_check" "$WORK/$1.png" --golden "$GOLDEN/title_menu.txt" >"$WORK/$1.txt" &&
-      { [ -z "${2:-}" ] || grep -q "$2" "$WORK/$1.txt"; }; then
-      return 0
-    fi
-    sleep 0.2
-  done
-  return 1
+wait_golden() { wait_until 10 is_golden "$@"; }
+is_golden() {
+  capture "$1" &&
+    "$TOOLS/glim_window_check" "$WORK/$1.png" --golden "$GOLDEN/title_menu.txt" >"$WORK/$1.txt" &&
+    { [ -z "${2:-}" ] || grep -q "$2" "$WORK/$1.txt"; }
 }
 # drawn: true once a capture of the window shows anything but black (10 s).
-drawn() {
-  for _ in $(seq 100); do
-    capture now 2>/dev/null && [ "$(convert "$WORK/now.png" -format '%[max]' info: 2>/dev/null)" != 0 ] &&
-      return 0
-    sleep 0.1
-  done
-  return 1
+drawn() { wait_until 10 not_black; }
+not_black() {
+  capture now 2>/dev/null && [ "$(convert "$WORK/now.png" -format '%[max]' info: 2>/dev/null)" != 0 ]
 }
 size() { xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}'; }
 # wait_size WANT: until the window is WANT (5 s).
-wait_size() {
-  for _ in $(seq 50); do
-    [ "$(size)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_size() { wait_until 5 size_is "$1"; }
+size_is() { [ "$(size)" = "$1" ]; }
 drawn || give_up "the window never showed the game"
 key F12
 wait_golden title && pass "title screen: all 2000 cells as the golden screen" ||

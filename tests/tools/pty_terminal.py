@@ -238,6 +238,14 @@ class PtyProgram:
                 return
             time.sleep(0.01)
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        """The end of a with block: a program still running is killed."""
+        if self.status is None:
+            os.kill(self.pid, signal.SIGKILL)
+
     def poll(self):
         """The exit status once the program has ended, else None."""
         self._reap(0)

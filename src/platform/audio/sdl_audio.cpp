@@ -101,7 +101,7 @@ struct SdlAudio::Impl {
   bool started = false;
   std::unique_ptr<DeviceFeed> feed;
   // What the device was opened with, to open it again after a rest.
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wanted_format{};
   // Closes a device that rests and opens it again for the next tone.
   std::thread rester;
   std::mutex device_mutex;  // device, between the rester and close()
@@ -140,7 +140,7 @@ struct SdlAudio::Impl {
   }
 
   SDL_AudioDeviceID open_device(SDL_AudioSpec& have) {
-    return SDL_OpenAudioDevice(nullptr, 0, &spec, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    return SDL_OpenAudioDevice(nullptr, 0, &wanted_format, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   }
 
   // A device whose callback rests still has its stream open, and a sound
@@ -213,7 +213,7 @@ bool SdlAudio::open(std::size_t buffer_samples) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  impl_->spec = want;
+  impl_->wanted_format = want;
   impl_->opened = true;
   impl_->feed_samples = have.samples;
   impl_->feed = std::make_unique<DeviceFeed>(kAudioRate, have.samples);
