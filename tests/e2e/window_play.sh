@@ -106,6 +106,9 @@ wait_size 720x540 || fail "the window did not go back to 720x540: $(size)"
 # gives nothing for it; here a key every screen refuses, not a quit), so the
 # 1 after it still starts a game.
 key ctrl+9
+# Its refusal beep played out before the game starts, so that it stands
+# alone in the recording.
+wait_sound "$WORK/sound.raw" beeps 1 || fail "Ctrl+9 at the menu: no refusal beep recorded"
 key 1
 wait_text 22 41 "  Geef Uw inzet" && pass "Ctrl+9 at the menu does not quit; 1 starts a game" ||
   give_up "no stake prompt after Ctrl+9 and 1 ($(kill -0 "$game" 2>/dev/null && echo running || echo ended))"
