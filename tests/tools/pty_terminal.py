@@ -536,15 +536,19 @@ def run_check(program):
 
     # A slow line: the terminal answers the start-up queries 0.9 s late (the
     # start-up round gives up on them after 0.5 s), and 9 comes as soon as
-    # the menu waits (again every 0.1 s until the game ends, in case it came
-    # before the menu took keys). The game waits for the answers before it
-    # ends, so none is left for the shell.
+    # the menu waits. The game waits for the answers before it ends, so none
+    # is left for the shell. 9 is typed again every 0.1 s (in case it came
+    # before the menu took keys), but only while an answer is still to come:
+    # such a 9 reaches the game before that answer, which the game waits for,
+    # where one typed after the last answer may find the terminal given back.
     g = Game(program, kitty=True, answer_delay=0.9, count_left=True)
     check(g.wait_for(MENU), "slow answers: the menu shows")
     g.quiet(0.1)
     due = len(g.due)
-    for _ in range(30):
-        g.write(b"9")
+    end = time.monotonic() + 10
+    while time.monotonic() < end:
+        if g.due:
+            g.write(b"9")
         if g.wait_for(b"ENDED", 0.1):
             break
     check(due == 3, f"slow answers: 9 came before the answers ({due} of 3 to come)")
