@@ -178,32 +178,43 @@ def exec_times(program, rounds, results):
 
 
 def start_x(work):
+    """Xvfb on the first free display, which it picks and names itself
+    (-displayfd), with openbox where there is one: the environment to reach
+    it by and the processes to end, or None where no server starts."""
     if not shutil.which("Xvfb") or not shutil.which("xdotool"):
         return None, []
-    for n in (91, 92, 93, 94):
-        lock = f"/tmp/.X{n}-lock"
-        if os.path.exists(lock):
-            try:
-                os.kill(int(open(lock).read().strip()), 0)
-                continue
-            except (OSError, ValueError):
-                pass
-        x = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        env = dict(os.environ, DISPLAY=f":{n}")
-        for _ in range(50):
-            if x.poll() is not None:
-                break
-            if subprocess.run(["xdotool", "getdisplaygeometry"], env=env,
-                              capture_output=True).returncode == 0:
-                procs = [x]
-                if shutil.which("openbox"):
-                    procs.append(subprocess.Popen(["openbox", "--sm-disable"], env=env,
-                                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-                    time.sleep(0.5)
-                return env, procs
-            time.sleep(0.1)
+    r, w = os.pipe()
+    x = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24",
+                          "-nolisten", "tcp"], pass_fds=(w,),
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(w)
+    number = b""
+    end = time.monotonic() + 5
+    while not number.endswith(b"\n") and time.monotonic() < end:
+        if not select.select([r], [], [], 0.1)[0]:
+            continue
+        chunk = os.read(r, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(r)
+    if not number.strip().isdigit():
         x.kill()
+        return None, []
+    env = dict(os.environ, DISPLAY=f":{int(number)}")
+    for _ in range(50):
+        if x.poll() is not None:
+            break
+        if subprocess.run(["xdotool", "getdisplaygeometry"], env=env,
+                          capture_output=True).returncode == 0:
+            procs = [x]
+            if shutil.which("openbox"):
+                procs.append(subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+                time.sleep(0.5)
+            return env, procs
+        time.sleep(0.1)
+    x.kill()
     return None, []
 
 
@@ -211,7 +222,7 @@ def window_costs(program, seconds, results, work):
     print("window (Xvfb, no GPU, no sound device)")
     env, procs = start_x(work)
     if env is None:
-        print("  skipped: Xvfb or xdotool missing, or no free display among :91 to :94")
+        print("  skipped: Xvfb or xdotool missing, or no X server started")
         return
     game = None
     try:

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The window on a private X server (Xvfb :91 to :94, openbox): CPU while the
+# The window on a private X server (Xvfb, openbox): CPU while the
 # game waits at the menu and in the staking loop, and the key-to-pixel
 # latency of a stake key.
 #   bench/window_bench.sh BUILD-DIR [--smoke]
@@ -22,7 +22,7 @@ for tool in Xvfb xdotool openbox; do
   command -v "$tool" >/dev/null || { echo "window bench: $tool is missing" >&2; exit 1; }
 done
 work=$WORK
-start_x_server 1280x1024 || { echo "window bench: no free X display among :91 to :94" >&2; exit 1; }
+start_x_server 1280x1024 || { echo "window bench: no X server started (Xvfb)" >&2; exit 1; }
 
 # CPU time in ns of a process's threads (all, or only the main one).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{s += $1} END {print s}'; }

@@ -323,32 +323,28 @@ sound_rests() {
 
 # ---- A private X server, for the window
 
-# start_x_server [WIDTHxHEIGHT]: Xvfb (1920x1200 by default) on the first free
-# display of :91 to :94 (a lock file whose server is gone is stale; Xvfb
-# replaces it) with openbox as its window manager, so that full screen and
-# minimising work as on a desktop; exports DISPLAY once openbox manages the
-# screen. False when no display is free. Both servers end with the test.
+# start_x_server [WIDTHxHEIGHT]: Xvfb (1920x1200 by default) on a display
+# number it picks itself, the first free one (-displayfd: two tests starting
+# servers at once never end up on one display), with openbox as its window
+# manager, so that full screen and minimising work as on a desktop; exports
+# DISPLAY once openbox manages the screen. False when no server starts. Both
+# servers end with the test.
 start_x_server() {
-  local n lock xvfb
-  x_answers() { DISPLAY=":$1" xdotool getdisplaygeometry >/dev/null 2>&1; }
-  x_lost() { ! kill -0 "$1" 2>/dev/null; }
-  for n in 91 92 93 94; do
-    lock="/tmp/.X$n-lock"
-    [ -e "$lock" ] && kill -0 "$(tr -d ' ' <"$lock")" 2>/dev/null && continue
-    Xvfb ":$n" -screen 0 "${1:-1920x1200}x24" -nolisten tcp >"$WORK/xvfb$n.log" 2>&1 &
-    xvfb=$!
-    if wait_until 5 x_answers "$n"; then
-      TERM_AT_EXIT+=("$xvfb")
-      export DISPLAY=":$n"
-      openbox --sm-disable >"$WORK/openbox$n.log" 2>&1 &
-      TERM_AT_EXIT+=($!)
-      # The number of desktops is openbox's to tell.
-      wait_until 5 xdotool get_num_desktops >/dev/null 2>&1
-      return
-    fi
-    kill "$xvfb" 2>/dev/null
-  done
-  return 1
+  local xvfb numbered
+  numbered=$(mktemp "$WORK/display.XXXXXX")
+  x_numbered() { [[ $(head -1 "$numbered") =~ ^[0-9]+$ ]]; }
+  x_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
+  Xvfb -displayfd 3 -screen 0 "${1:-1920x1200}x24" -nolisten tcp \
+    3>"$numbered" >"$numbered.log" 2>&1 &
+  xvfb=$!
+  TERM_AT_EXIT+=("$xvfb")
+  wait_until 5 x_numbered || return 1
+  export DISPLAY=":$(head -1 "$numbered")"
+  wait_until 5 x_answers || return 1
+  openbox --sm-disable >"$numbered.openbox.log" 2>&1 &
+  TERM_AT_EXIT+=($!)
+  # The number of desktops is openbox's to tell.
+  wait_until 5 xdotool get_num_desktops >/dev/null 2>&1
 }
 
 # ---- The game's screens, for tests that play it

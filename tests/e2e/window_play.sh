@@ -31,10 +31,10 @@ for tool in Xvfb xdotool import openbox; do
 done
 [ -x "$TOOLS/glim_x11_close" ] || give_up "glim_x11_close was not built (libx11-dev)"
 
-start_x_server 1920x1200 || give_up "no free X display among :91 to :94"
+start_x_server 1920x1200 || give_up "no X server started (Xvfb)"
 
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/sound.raw" "$PROG" --window \
-  </dev/null >"$WORK/out" 2>"$WORK/err" &
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/sound.raw" GLIM_SOUND_STATS="$WORK/sound_stats" \
+  "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err" &
 game=$!
 KILL_AT_EXIT+=("$game")
 win=$(timeout 10 xdotool search --sync --name '^Glimbortuvaks$' | head -1)
@@ -84,7 +84,9 @@ waits_for_events() {
     *) return 1 ;;
   esac
 }
-if [[ $(uname -m) == x86_64 || $(uname -m) == aarch64 ]]; then
+x86_or_arm=""
+[[ $(uname -m) == x86_64 || $(uname -m) == aarch64 ]] && x86_or_arm=1
+if [ -n "$x86_or_arm" ]; then
   waited=""
   for _ in $(seq 100); do
     waits_for_events && waited=1 && break
@@ -166,17 +168,26 @@ if wait_text 22 41 "                 "; then
 fi
 [ -n "$moved" ] && pass "Space starts the race: the horses move" || fail "no race moving after Space"
 
-# A minimised window holds the race: 2.5 s out of sight move the leader a few
-# columns at most (the moments around it in view), where a race running on
-# unseen would carry it some 40 columns.
+# A minimised window holds the race: out of sight the game waits for an
+# event with no timeout, so no step of the race is taken, and once in view
+# again the leader stands where the moments in view took it. A race steps
+# every 0.07 s and moves a horse at most one column a step, so that is no
+# more than a column for each 0.07 s of the time from the capture before to
+# the capture after, less the 2.5 s minimised; a race running on unseen
+# would move it some 30 columns more.
 # leader NAME: the column of the foremost horse's number in the capture NAME.
 leader() {
   for r in 3 5 7 9 11; do text "$1" "$r" 1 80; done |
     python3 -c 'import sys; print(max(max(l.find(d) for d in "12345") for l in sys.stdin))'
 }
+looked=$(now_us)
 capture before_min
 xdotool windowminimize "$win"
-sleep 2.5
+if [ -n "$x86_or_arm" ]; then
+  wait_until 2 waits_for_events && pass "minimised mid-race: the game waits for an event with no timeout" ||
+    fail "minimised mid-race: the main thread is in $(cat "/proc/$game/task/$game/syscall")"
+fi
+hold 2.5
 xdotool windowactivate "$win" 2>/dev/null || xdotool windowmap "$win"
 # In view again once a capture shows the horses (a window just mapped again
 # is black until the game has drawn it).
@@ -184,9 +195,12 @@ for _ in $(seq 50); do
   capture after_min 2>/dev/null && [ "$(leader after_min)" -ge 0 ] && break
   sleep 0.1
 done
+in_view_ms=$((($(now_us) - looked) / 1000 - 2500))
+steps=$((in_view_ms > 0 ? in_view_ms / 70 + 1 : 1))
 ran=$(($(leader after_min) - $(leader before_min)))
-[ "$ran" -ge 0 ] && [ "$ran" -le 12 ] && pass "minimised for 2.5 s mid-race: the leader ran $ran columns" ||
-  fail "minimised for 2.5 s mid-race: the leader ran $ran columns unseen"
+[ "$ran" -ge 0 ] && [ "$ran" -le "$steps" ] &&
+  pass "minimised for 2.5 s mid-race: the leader ran $ran columns (at most $steps in view)" ||
+  fail "minimised for 2.5 s mid-race: the leader ran $ran columns, $steps at most in $in_view_ms ms in view"
 
 # The payout: the winning pair's row blinks (its letter gone in half the
 # looks once the counting has begun), the winnings are counted into the
@@ -261,7 +275,7 @@ print(len([r for r in beeps if 8 <= r <= 13]), len([r for r in beeps if r >= 3])
 PY
 )
 [ "$beeps" = "2 2" ] && pass "two refusal beeps of about 110 ms (Ctrl+9 at the menu, Alt+A)" ||
-  fail "100 Hz stretches (of the right length, all): $beeps, want 2 2"
+  fail "100 Hz stretches (of the right length, all): $beeps, want 2 2 (sound device: $(cat "$WORK/sound_stats" 2>/dev/null))"
 
 # With a sound device that has gone quiet (its thread rests in the device's
 # callback), closing the window and a signal still end the program at once:
@@ -282,7 +296,7 @@ for how in close TERM; do
   fi
   end_status "$quiet"
   [ "$status" = "$want" ] && pass "quiet device, $how: status $want" ||
-    fail "quiet device, $how: status '${status:-still running}', want $want"
+    fail "quiet device, $how: status '${status:-still running}', want $want ($(head -2 "$WORK/err"))"
   kill -9 "$quiet" 2>/dev/null
 done
 
