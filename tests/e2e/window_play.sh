@@ -33,8 +33,8 @@ done
 
 start_x_server 1920x1200 || give_up "no X server started (Xvfb)"
 
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/sound.raw" GLIM_SOUND_STATS="$WORK/sound_stats" \
-  "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err" &
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/sound.raw" "$PROG" --window \
+  </dev/null >"$WORK/out" 2>"$WORK/err" &
 game=$!
 KILL_AT_EXIT+=("$game")
 win=$(timeout 10 xdotool search --sync --name '^Glimbortuvaks$' | head -1)
@@ -275,7 +275,7 @@ print(len([r for r in beeps if 8 <= r <= 13]), len([r for r in beeps if r >= 3])
 PY
 )
 [ "$beeps" = "2 2" ] && pass "two refusal beeps of about 110 ms (Ctrl+9 at the menu, Alt+A)" ||
-  fail "100 Hz stretches (of the right length, all): $beeps, want 2 2 (sound device: $(cat "$WORK/sound_stats" 2>/dev/null))"
+  fail "100 Hz stretches (of the right length, all): $beeps, want 2 2"
 
 # With a sound device that has gone quiet (its thread rests in the device's
 # callback), closing the window and a signal still end the program at once:
