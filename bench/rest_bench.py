@@ -15,7 +15,7 @@
   window    resident memory and threads of the window at its menu
   exec      exec to the full title screen, against a shell's prompt (dash)
 
-Usage: rest_bench.py PROGRAM [--smoke] [--json FILE]
+Usage: rest_bench.py PROGRAM [--smoke] [--json FILE] [--game-env NAME=VALUE ...]
 A part whose tool is missing (Xvfb, pulseaudio, parec) says so and is
 skipped. Exits non-zero only when something is broken.
 """
@@ -428,7 +428,7 @@ def short_gaps(raw):
     return len(a), gaps
 
 
-def soak(program, minutes, work, out_dir, buffer=None, label="soak"):
+def soak(program, minutes, work, out_dir, buffer=None, label="soak", game_env=None):
     """Races and payouts for `minutes` on a PulseAudio null sink, recorded
     from its monitor; counts the server's underruns (its log, -vvvv), the
     feed's late buffers (GLIM_SOUND_STATS) and the recording's dropouts."""
@@ -444,7 +444,7 @@ def soak(program, minutes, work, out_dir, buffer=None, label="soak"):
         os.unlink(stats)
     rec = subprocess.Popen(["parec", "--raw", "--format=s16le", "--channels=1", f"--rate={RATE}",
                             "--latency-msec=5", "-d", "null.monitor", raw], env=pulse.env)
-    env = dict(pulse.env, GLIM_SOUND_STATS=stats)
+    env = dict(pulse.env, GLIM_SOUND_STATS=stats, **(game_env or {}))
     if buffer:
         env["GLIM_SOUND_BUFFER"] = str(buffer)
     game = pty_terminal.Game(program, kitty=False, env=env, args=("--terminal",))
@@ -534,8 +534,12 @@ def main():
     ap.add_argument("--buffers", help="with --soak: buffer sizes to soak side by side, e.g. 128,256")
     ap.add_argument("--label", help="with --soak: added to the names of its files")
     ap.add_argument("--out", default=".", help="where the soak leaves its recording and log")
+    ap.add_argument("--game-env", action="append", default=[], metavar="NAME=VALUE",
+                    help="for the beep and the soak: set in the game's environment only (not the "
+                         "recorder's), e.g. PULSE_LATENCY_MSEC=4")
     a = ap.parse_args()
     program = os.path.abspath(a.program)
+    game_env = dict(item.partition("=")[::2] for item in a.game_env)
     if a.soak:
         # Each buffer size on a server of its own, side by side in one run.
         buffers = [int(b) for b in a.buffers.split(",")] if a.buffers else [None]
@@ -545,7 +549,8 @@ def main():
             label = (f"soak-{buffer}" if buffer else "soak") + (f"-{a.label}" if a.label else "")
             work = tempfile.mkdtemp(prefix="glim-soak-")
             try:
-                results[label] = soak(program, a.soak, work, os.path.abspath(a.out), buffer, label)
+                results[label] = soak(program, a.soak, work, os.path.abspath(a.out), buffer, label,
+                                      game_env)
             except Broken as e:
                 print(f"{label}: broken: {e}", file=sys.stderr)
                 failed.append(label)
@@ -574,7 +579,7 @@ def main():
         if "server" in parts:
             server_costs(program, seconds, results, work)
         if "beep" in parts:
-            beep_latency(program, presses, results, work)
+            beep_latency(program, presses, results, work, key_env=game_env)
         if "exec" in parts:
             exec_times(program, 3 if a.smoke else 15, results)
     except Broken as e:
