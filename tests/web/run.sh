@@ -13,10 +13,10 @@ cd "$(dirname "$0")/../.."
 
 bash tools/build-web.sh
 
-if ! cmake --build build -j8 --target glim_render_cells >/dev/null 2>&1; then
+if ! cmake --build build -j"$(nproc)" --target glim_render_cells >/dev/null 2>&1; then
   bash tools/install-deps.sh --tests
   cmake -S . -B build -DGLIM_TESTS=ON >/dev/null
-  cmake --build build -j8 --target glim_render_cells >/dev/null
+  cmake --build build -j"$(nproc)" --target glim_render_cells >/dev/null
 fi
 
 cd tests/web
