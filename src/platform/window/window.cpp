@@ -453,9 +453,14 @@ void Window::shutdown() {
 
 void Window::closed() {
   // Closing the window ends the program at once, as a hang-up ends it in a
-  // terminal. The sound device is left to the end of the process: closing it
-  // here would wait on a device thread that may be resting in its callback.
-  shutdown();
+  // terminal. Nothing of SDL is taken down first: the display server
+  // destroys the window and frees all of ours when the process's connection
+  // goes, and SDL's own teardown puts Xlib's default error handler back
+  // before it closes the display, so that an error answer still on its way
+  // (one was seen: a SendEvent to the window just destroyed) would end the
+  // program with status 1. The sound device is left to the end of the
+  // process too: closing it here would wait on a device thread that may be
+  // resting in its callback.
   std::fflush(nullptr);
   std::_Exit(0);
 }
