@@ -14,6 +14,8 @@
             (after 0.3 s of silence) and spaced so that it has not
   window    resident memory and threads of the window at its menu
   exec      exec to the full title screen, against a shell's prompt (dash)
+  pipewire  (only when asked for, --only pipewire) the beep as above on a
+            private PipeWire server through its PulseAudio layer
 
 Usage: rest_bench.py PROGRAM [--smoke] [--json FILE] [--game-env NAME=VALUE ...]
 A part whose tool is missing (Xvfb, pulseaudio, parec) says so and is
@@ -292,6 +294,60 @@ class Pulse:
             self.proc.wait()
 
 
+class PipeWire:
+    """A private PipeWire server (Debian 12's 0.3) with its session manager
+    and its PulseAudio layer, under a D-Bus session of its own, with a null
+    sink: the same face as Pulse."""
+
+    def __init__(self, work, verbose=False):
+        self.dir = os.path.join(work, "pipewire")
+        runtime = os.path.join(self.dir, "rt")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=self.dir, SDL_AUDIODRIVER="pulseaudio",
+                        PULSE_SERVER="unix:" + os.path.join(runtime, "pulse", "native"))
+        self.env.pop("PULSE_RUNTIME_PATH", None)
+        if verbose:
+            self.env["PIPEWIRE_DEBUG"] = "4"
+        # The session manager and the pulse layer once the server's socket is there.
+        script = ('pipewire & while [ ! -S "$XDG_RUNTIME_DIR/pipewire-0" ]; do sleep 0.05; done; '
+                  "wireplumber & pipewire-pulse & wait")
+        self.log = open(os.path.join(self.dir, "log"), "w")
+        self.proc = subprocess.Popen(["dbus-run-session", "--", "sh", "-c", script], env=self.env,
+                                     stdout=self.log, stderr=self.log, start_new_session=True)
+        for _ in range(100):
+            if subprocess.run(["pactl", "info"], env=self.env, capture_output=True).returncode == 0:
+                break
+            time.sleep(0.05)
+        else:
+            self.stop()
+            raise Broken("the private PipeWire server did not start")
+        subprocess.run(["pactl", "load-module", "module-null-sink", "sink_name=null"], env=self.env,
+                       capture_output=True)
+        for _ in range(100):
+            sinks = subprocess.run(["pactl", "list", "short", "sinks"], env=self.env, capture_output=True)
+            if b"null" in sinks.stdout:
+                return
+            time.sleep(0.05)
+        self.stop()
+        raise Broken("the private PipeWire server has no null sink")
+
+    def stop(self):
+        try:
+            os.killpg(self.proc.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+            self.proc.wait()
+
+
+def pipewire_tools():
+    return pulse_tools() and all(shutil.which(t) for t in ("pipewire", "pipewire-pulse", "wireplumber",
+                                                            "dbus-run-session"))
+
+
 def pulse_tools():
     return all(shutil.which(t) for t in ("pulseaudio", "pactl", "parec"))
 
@@ -366,12 +422,20 @@ class Recorder:
         self.proc.wait()
 
 
-def beep_latency(program, presses, results, work, args=("--terminal",), key_env=None):
-    print(f"beep latency: a refused key at the menu to its sound on the null sink's monitor ({presses} each)")
-    if not pulse_tools():
-        print("  skipped: pulseaudio, pactl or parec missing (tools/install-deps.sh --bench)")
+def beep_latency(program, presses, results, work, args=("--terminal",), key_env=None, server=None):
+    """server: Pulse (the default) or PipeWire; PipeWire's figures are kept
+    under names of their own."""
+    server = server or Pulse
+    name = "" if server is Pulse else "pipewire_"
+    print(f"beep latency{' (PipeWire)' if name else ''}: a refused key at the menu to its sound on the null "
+          f"sink's monitor ({presses} each)")
+    if not (pipewire_tools() if name else pulse_tools()):
+        print("  skipped: " + ("pipewire, pipewire-pulse, wireplumber or dbus-run-session missing (Debian's "
+                               "packages of those names and dbus; not installed by tools/install-deps.sh)"
+                               if name else
+                               "pulseaudio, pactl or parec missing (tools/install-deps.sh --bench)"))
         return
-    pulse = Pulse(work)
+    pulse = server(work)
     rec = Recorder(pulse.env)
     try:
         rec.pump(1.0)
@@ -396,7 +460,7 @@ def beep_latency(program, presses, results, work, args=("--terminal",), key_env=
                     if not heard:
                         raise Broken("a beep was never heard on the monitor")
                     lat.append((heard[0] - t) / 1e6)
-                key = "beep_after_rest_ms" if gap > 0.5 else "beep_running_ms"
+                key = name + ("beep_after_rest_ms" if gap > 0.5 else "beep_running_ms")
                 results[key] = {"median": round(statistics.median(lat), 2), "min": round(min(lat), 2),
                                 "max": round(max(lat), 2), "n": len(lat)}
                 r = results[key]
@@ -528,7 +592,8 @@ def main():
     ap.add_argument("program")
     ap.add_argument("--smoke", action="store_true")
     ap.add_argument("--json")
-    ap.add_argument("--only", help="comma-separated parts: terminal,window,server,beep,exec")
+    ap.add_argument("--only", help="comma-separated parts: terminal,window,server,beep,exec, and by hand "
+                                   "pipewire (the beep on a private PipeWire server)")
     ap.add_argument("--soak", type=float, metavar="MINUTES",
                     help="only a soak of rounds on PulseAudio for MINUTES (by hand, not in run.sh)")
     ap.add_argument("--buffers", help="with --soak: buffer sizes to soak side by side, e.g. 128,256")
@@ -580,6 +645,8 @@ def main():
             server_costs(program, seconds, results, work)
         if "beep" in parts:
             beep_latency(program, presses, results, work, key_env=game_env)
+        if "pipewire" in parts:
+            beep_latency(program, presses, results, work, key_env=game_env, server=PipeWire)
         if "exec" in parts:
             exec_times(program, 3 if a.smoke else 15, results)
     except Broken as e:

@@ -338,9 +338,9 @@ start_x_server() {
     3>"$numbered" >"$numbered.log" 2>&1 &
   xvfb=$!
   TERM_AT_EXIT+=("$xvfb")
-  wait_until 5 x_numbered || return 1
+  wait_until 10 x_numbered || return 1
   export DISPLAY=":$(head -1 "$numbered")"
-  wait_until 5 x_answers || return 1
+  wait_until 10 x_answers || return 1
   openbox --sm-disable >"$numbered.openbox.log" 2>&1 &
   TERM_AT_EXIT+=($!)
   # The number of desktops is openbox's to tell.
