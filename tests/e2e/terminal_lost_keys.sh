@@ -46,7 +46,7 @@ fi
 # Alt+] begins an OSC string that never ends; the stakes come 100 ms apart.
 "${TM[@]}" send-keys -t g -H 1b 5d
 for k in c d e f g; do
-  sleep 0.1
+  hold 0.1
   "${TM[@]}" send-keys -t g "$k"
 done
 if wait_stakes "1 1 1 1 1 1 1 0 0 0 "; then

@@ -87,12 +87,7 @@ waits_for_events() {
 x86_or_arm=""
 [[ $(uname -m) == x86_64 || $(uname -m) == aarch64 ]] && x86_or_arm=1
 if [ -n "$x86_or_arm" ]; then
-  waited=""
-  for _ in $(seq 100); do
-    waits_for_events && waited=1 && break
-    sleep 0.1
-  done
-  [ -n "$waited" ] && pass "the menu: the game waits for an event with no timeout" ||
+  wait_until 10 waits_for_events && pass "the menu: the game waits for an event with no timeout" ||
     fail "the menu: the main thread is in $(cat "/proc/$game/task/$game/syscall")"
 fi
 
@@ -155,16 +150,13 @@ wait_size "$windowed" && pass "Alt+Enter again: back to $windowed" || fail "Alt+
 
 # The race: the message box goes, then the track changes between two looks.
 track() { for r in 3 5 7 9 11; do text "$1" "$r" 1 80; done; }
+track_moved() { capture race2 && [ "$(track race2)" != "$track1" ]; }
 key space
 moved=""
 if wait_text 22 41 "                 "; then
   cp "$WORK/now.png" "$WORK/race1.png"
   track1=$(track race1)
-  for _ in $(seq 50); do
-    capture race2
-    [ "$(track race2)" != "$track1" ] && { moved=1; break; }
-    sleep 0.1
-  done
+  wait_until 5 track_moved && moved=1
 fi
 [ -n "$moved" ] && pass "Space starts the race: the horses move" || fail "no race moving after Space"
 
@@ -191,10 +183,8 @@ hold 2.5
 xdotool windowactivate "$win" 2>/dev/null || xdotool windowmap "$win"
 # In view again once a capture shows the horses (a window just mapped again
 # is black until the game has drawn it).
-for _ in $(seq 50); do
-  capture after_min 2>/dev/null && [ "$(leader after_min)" -ge 0 ] && break
-  sleep 0.1
-done
+horses_shown() { capture after_min 2>/dev/null && [ "$(leader after_min)" -ge 0 ]; }
+wait_until 5 horses_shown
 in_view_ms=$((($(now_us) - looked) / 1000 - 2500))
 steps=$((in_view_ms > 0 ? in_view_ms / 70 + 1 : 1))
 ran=$(($(leader after_min) - $(leader before_min)))
@@ -315,13 +305,13 @@ if start_x_server 1366x768 && [ "$(xdotool getdisplaygeometry)" = "1366 768" ]; 
   if [ -n "$swin" ]; then
     xdotool key --window "$swin" F11
     trim=""
-    for _ in $(seq 50); do
-      if import -window "$swin" "png:$WORK/small.png" 2>"$WORK/import.err"; then
-        trim=$(convert "$WORK/small.png" -format '%w %h %@' info: 2>>"$WORK/import.err")
-        case $trim in "1366 768 "*"+171+0") break ;; esac
-      fi
-      sleep 0.1
-    done
+    # picture_centred: a capture of the full screen whose picture starts at 171,0.
+    picture_centred() {
+      import -window "$swin" "png:$WORK/small.png" 2>"$WORK/import.err" || return 1
+      trim=$(convert "$WORK/small.png" -format '%w %h %@' info: 2>>"$WORK/import.err")
+      case $trim in "1366 768 "*"+171+0") return 0 ;; *) return 1 ;; esac
+    }
+    wait_until 5 picture_centred
     # Centred, from x 171 the picture is 1024 wide, so 768 high.
     case $trim in
       "1366 768 "*"+171+0") pass "full screen on 1366x768: the picture starts at 171,0 (1024x768)" ;;
