@@ -357,13 +357,14 @@ start_x_server() {
     3>"$numbered" >"$numbered.log" 2>&1 &
   xvfb=$!
   TERM_AT_EXIT+=("$xvfb")
-  wait_until 10 x_numbered || return 1
+  # (Limits for a loaded machine: each wait ends as soon as its server is up.)
+  wait_until 30 x_numbered || return 1
   export DISPLAY=":$(head -1 "$numbered")"
-  wait_until 10 x_answers || return 1
+  wait_until 30 x_answers || return 1
   openbox --sm-disable >"$numbered.openbox.log" 2>&1 &
   TERM_AT_EXIT+=($!)
   # The number of desktops is openbox's to tell.
-  wait_until 5 xdotool get_num_desktops >/dev/null 2>&1
+  wait_until 30 xdotool get_num_desktops >/dev/null 2>&1
 }
 
 # ---- The game's screens, for tests that play it

@@ -63,13 +63,18 @@ class ProgramLooks:
         if self.fd is not None:
             os.close(self.fd)
 
+    @staticmethod
+    def _field(path, name):
+        """The number after "name:" in the /proc file `path`."""
+        with open(path) as f:
+            for line in f:
+                if line.startswith(name + ":"):
+                    return int(line.split()[1])
+        raise OSError(f"no {name}")
+
     def read_bytes(self):
         """Its rchar; raises OSError once it has ended."""
-        with open(f"/proc/{self.pid}/io") as f:
-            for line in f:
-                if line.startswith("rchar:"):
-                    return int(line.split()[1])
-        raise OSError("no rchar")
+        return self._field(f"/proc/{self.pid}/io", "rchar")
 
     def state(self):
         with open(f"/proc/{self.pid}/task/{self.pid}/stat") as f:
@@ -109,11 +114,7 @@ class ProgramLooks:
 
     def voluntary_switches(self):
         """How often the main thread has gone to sleep of its own accord."""
-        with open(f"/proc/{self.pid}/task/{self.pid}/status") as f:
-            for line in f:
-                if line.startswith("voluntary_ctxt_switches:"):
-                    return int(line.split()[1])
-        raise OSError("no voluntary_ctxt_switches")
+        return self._field(f"/proc/{self.pid}/task/{self.pid}/status", "voluntary_ctxt_switches")
 
     def polls_with_all_read(self, before):
         """(asleep in poll or ppoll, whatever its timeout, with more than
