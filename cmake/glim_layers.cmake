@@ -150,7 +150,7 @@ endfunction()
 # device: the SDL device's callback fills its buffers through it.
 function(glim_add_device_feed)
   glim_layer(device_feed SOURCES ${glim_device_feed_sources}
-             EXPOSES platform/audio/device_feed.hpp
+             EXPOSES platform/audio/device_feed.hpp platform/audio/reopen_backoff.hpp
              LINKS glim_tone_render glim_console PRIVATE_LINKS glim_native)
 endfunction()
 
