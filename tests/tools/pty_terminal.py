@@ -532,8 +532,10 @@ class Game(PtyProgram):
         return False
 
     def esc_latency(self, esc):
-        """From the betting prompt: Esc, and the time until the game answers."""
-        self.settle()
+        """From the betting prompt: Esc, and the time until the game answers
+        (None when it never waits for the key or never answers)."""
+        if not self.settle():
+            return None
         mark = len(self.out)
         t0 = time.monotonic()
         self.write(esc)
