@@ -28,6 +28,7 @@
 #include "platform/render/cell_renderer.hpp"
 #include "platform/system_clock.hpp"
 #include "platform/terminal/eight_bit.hpp"
+#include "platform/terminal/screen_size.hpp"
 #include "platform/terminal/signals.hpp"
 #include "platform/terminal/size_notice.hpp"
 #include "platform/terminal/terminal_type.hpp"
@@ -144,9 +145,11 @@ bool Terminal::open(std::string& error) {
   // then instead.
   look_for_size_ = tcgetpgrp(STDOUT_FILENO) != getpgrp();
 
-  // The size is the terminal's own, never a stale COLUMNS or LINES.
+  // Curses never asks for the size itself (it would take a stale COLUMNS
+  // and LINES, or an unbounded size, at start): it starts at the type's own
+  // and check_size gives it the terminal's, bounded (screen_size.hpp).
   use_env(FALSE);
-  use_tioctl(TRUE);
+  use_tioctl(FALSE);
   // A type without an entry here that speaks xterm's language plays as
   // xterm-256color (the same look); any other is refused with the fix.
   const char* type = term;
@@ -368,7 +371,7 @@ void Terminal::draw_notice() {
   // words wrap to the terminal's width, and a size never breaks apart.
   werase(stdscr);
   int row = 0;
-  for (const std::wstring& line : size_notice_lines(cols_, rows_)) {
+  for (const std::wstring& line : size_notice_lines(real_size_.cols, real_size_.rows)) {
     if (row >= rows_) break;
     if (eight_bit_) {
       mvwaddnstr(stdscr, row++, 0, eight_bit_text(line, charset_).c_str(), cols_);
@@ -388,16 +391,22 @@ void Terminal::draw_notice() {
   shadow_valid_ = false;
 }
 
-void Terminal::check_size() {
+TerminalSize Terminal::terminal_size() const {
   struct winsize ws {};
-  int rows = LINES;
-  int cols = COLS;
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-    rows = ws.ws_row;
-    cols = ws.ws_col;
+  TerminalSize kernel;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) kernel = {ws.ws_row, ws.ws_col};
+  return known_size(kernel, std::getenv("LINES"), std::getenv("COLUMNS"));
+}
+
+void Terminal::check_size() {
+  const TerminalSize real = terminal_size();
+  const TerminalSize drawn = drawn_size(real);
+  if (real == real_size_ && drawn.rows == rows_ && drawn.cols == cols_ && rows_ == LINES &&
+      cols_ == COLS) {
+    return;
   }
-  if (rows == rows_ && cols == cols_ && rows == LINES && cols == COLS) return;
-  resize_term(rows, cols);
+  resize_term(drawn.rows, drawn.cols);
+  real_size_ = real;
   rows_ = LINES;
   cols_ = COLS;
   // In a larger window the 80 x 25 screen stands in the middle.

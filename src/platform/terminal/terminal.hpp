@@ -14,6 +14,7 @@
 #include "platform/terminal/eight_bit.hpp"
 #include "platform/terminal/key_decoder.hpp"
 #include "platform/terminal/keyboard_protocol.hpp"
+#include "platform/terminal/screen_size.hpp"
 
 namespace platform {
 
@@ -67,6 +68,10 @@ class Terminal final : public PosixProcess {
   // Waits in poll() until input, a resize, `t_ns` or the moment a held Esc is
   // decided; true when woken by input or a resize.
   bool poll_until(std::int64_t t_ns);
+  // The terminal's size now, from wherever it is known (screen_size.hpp).
+  TerminalSize terminal_size() const;
+  // Gives curses the terminal's size (bounded) where it has changed, and
+  // draws everything again.
   void check_size();
   // A blinking cell is shown and its phase has changed since it was drawn.
   bool blink_due() const;
@@ -103,7 +108,8 @@ class Terminal final : public PosixProcess {
   bool notice_shown_ = false;
   bool blinking_ = false;           // some cell shown blinks
   std::int64_t next_blink_ns_ = 0;  // when its phase changes next
-  int rows_ = 0;
+  TerminalSize real_size_;          // the terminal's size, as the notice names it
+  int rows_ = 0;                    // the size curses draws into (real_size_, bounded)
   int cols_ = 0;
   int room_rows_ = 0;  // the size asked for at start
   int room_cols_ = 0;
