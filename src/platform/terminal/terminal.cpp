@@ -587,7 +587,11 @@ void Terminal::resume() {
   // that follows leaves one entry on the terminal's stack, however many
   // stops there were.
   protocol_.pop();
-  endwin();
+  // After a stop asked for, curses has left the game's screen already: a
+  // second leave would put the cursor back where the game first started
+  // (most terminals restore it on leaving the alternate screen), above
+  // what the shell printed meanwhile, and the prompt after the game with it.
+  if (!isendwin()) endwin();
   wnoutrefresh(stdscr);
   doupdate();
   enter_modes();
