@@ -425,14 +425,17 @@ void Terminal::check_size() {
 }
 
 void Terminal::service_signals() {
-  const terminal_signals::Events events = terminal_signals::take_events();
+  pending_signals_ |= terminal_signals::take_events();
+  const terminal_signals::Events events = std::exchange(pending_signals_, {});
   bool continued = events.continued;
   const bool resized = events.resized;
   if (events.stop_asked) {
     suspend();
     // The continue that ended the stop has written its byte meanwhile (its
-    // handler runs before the stop returns): one resume for the one stop.
-    terminal_signals::take_events();
+    // handler runs before the stop returns), with any resize while stopped:
+    // the one resume below answers them. A stop asked for after the
+    // continue is the next look's.
+    pending_signals_.stop_asked = terminal_signals::take_events().stop_asked;
     continued = true;
   }
   if (continued) {
@@ -661,10 +664,13 @@ void Terminal::ask_for_room() {
     const int got = ppoll(&wake, 1, &ts, nullptr);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
+    // Whatever came is answered once the game's screen is up
+    // (service_signals); a stop or a continue ends the wait for it.
+    pending_signals_ |= terminal_signals::take_events();
+    if (pending_signals_.stop_asked || pending_signals_.continued) break;
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && (ws.ws_row != rows || ws.ws_col != cols)) {
       break;
     }
-    terminal_signals::take_events();  // another signal: wait on
   }
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && (ws.ws_row != rows || ws.ws_col != cols)) {
     size_back_ = "\033[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t";

@@ -15,6 +15,7 @@
 #include "platform/terminal/key_decoder.hpp"
 #include "platform/terminal/keyboard_protocol.hpp"
 #include "platform/terminal/screen_size.hpp"
+#include "platform/terminal/signals.hpp"
 
 namespace platform {
 
@@ -116,7 +117,10 @@ class Terminal final : public PosixProcess {
   std::string size_back_;  // the request that puts the window's size back
   int row_offset_ = 0;     // where the screen's top-left cell stands
   int col_offset_ = 0;
-  int cursor_shown_ = -1;       // curs_set state last set, -1 unknown
+  int cursor_shown_ = -1;  // curs_set state last set, -1 unknown
+  // Signals read from the pipe and not yet acted on (service_signals acts on
+  // every one of them).
+  terminal_signals::Events pending_signals_;
   bool look_for_size_ = false;  // no resize signal can come: look now and then
   std::int64_t next_size_look_ns_ = 0;
 };
