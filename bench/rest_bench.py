@@ -41,14 +41,11 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "tools"))
 import pty_terminal  # noqa: E402
+from private_pulse import Broken, Pulse  # noqa: E402
 
 MENU = "Kies een mogelijkheid".encode()
 PROMPT = "Geef Uw inzet".encode()
 RATE = 48000
-
-
-class Broken(Exception):
-    pass
 
 
 def threads(pid):
@@ -262,36 +259,6 @@ def window_costs(program, seconds, results, work):
 
 
 # ---- the sound server -------------------------------------------------------------
-
-
-class Pulse:
-    def __init__(self, work, verbose=False):
-        self.dir = os.path.join(work, "pulse")
-        os.makedirs(os.path.join(self.dir, "rt"), exist_ok=True)
-        self.sock = os.path.join(self.dir, "sock")
-        self.env = dict(os.environ, PULSE_SERVER="unix:" + self.sock, PULSE_RUNTIME_PATH=os.path.join(self.dir, "rt"),
-                        HOME=self.dir, SDL_AUDIODRIVER="pulseaudio")
-        cmd = ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-               "--disallow-module-loading=no", "-L", "module-null-sink",
-               "-L", f"module-native-protocol-unix socket={self.sock} auth-anonymous=1"]
-        if verbose:
-            cmd.append("-vvvv")
-        self.log = open(os.path.join(self.dir, "log"), "w")
-        self.proc = subprocess.Popen(cmd, env=self.env, stdout=self.log, stderr=self.log)
-        for _ in range(100):
-            if subprocess.run(["pactl", "info"], env=self.env, capture_output=True).returncode == 0:
-                return
-            time.sleep(0.05)
-        self.stop()
-        raise Broken("the private PulseAudio server did not start")
-
-    def stop(self):
-        self.proc.terminate()
-        try:
-            self.proc.wait(5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
 
 
 class PipeWire:

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 
 #include "console/timer.hpp"
 #include "platform/audio/device_feed.hpp"
+#include "platform/audio/reopen_backoff.hpp"
 #include "platform/audio/tone_render.hpp"
 #include "platform/system_clock.hpp"
 
@@ -25,8 +28,9 @@ namespace {
 // 128 samples, 2.7 ms a buffer, for a device someone listens to: a tone's
 // first sample is due 5.7 ms after its time (DeviceFeed::latency_ns), and a
 // sound server adds about one buffer of its own (SDL asks PulseAudio for a
-// target length of one buffer) and its sink's latency: a beep is heard some
-// 9 ms after its key on a PulseAudio null sink, where 256 samples gave 17.
+// target length of one buffer) and its sink's latency. The buffers and
+// margins measured for the choice are in docs/performance.md ("Lower
+// latency: buffer and margin").
 constexpr int kBufferSamples = 128;
 // The disk and dummy drivers have no listener to keep waiting, and every
 // buffer wakes their thread twice (the driver's own wait of a whole number of
@@ -139,16 +143,36 @@ struct SdlAudio::Impl {
     paced_samples += n;
   }
 
+  // Only the buffer size may change: SDL converts to whatever the hardware
+  // takes, and the latency follows the buffer the device really asks for.
+  // The device's thread starts with SIGXFSZ blocked: when the disk driver's
+  // recording reaches the file size limit (or a full disk), its write fails
+  // and SDL ends the recording while the game plays on silently. The kernel
+  // sends that signal to the writing thread alone, where it stays pending; a
+  // SIGXFSZ sent to the program from outside ends it as before.
   SDL_AudioDeviceID open_device(SDL_AudioSpec& have) {
-    return SDL_OpenAudioDevice(nullptr, 0, &wanted_format, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    sigset_t xfsz;
+    sigset_t old;
+    sigemptyset(&xfsz);
+    sigaddset(&xfsz, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &xfsz, &old);
+    const SDL_AudioDeviceID id =
+        SDL_OpenAudioDevice(nullptr, 0, &wanted_format, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return id;
   }
 
   // A device whose callback rests still has its stream open, and a sound
   // server keeps asking it for samples (hundreds of times a second) while
   // the game is silent. Once the feed rests, the device closes; the next
   // tone opens it again, which takes a couple of milliseconds, well inside
-  // the fixed latency the feed places a sound after silence with.
+  // the fixed latency the feed places a sound after silence with. A device
+  // that would not open again (the sound server has gone, or it asks for
+  // buffers of another size: the feed's latency is fixed) is tried again at
+  // a later tone (ReopenBackoff); meanwhile the game goes on silently and
+  // drain gives up on it.
   void rest_loop() {
+    ReopenBackoff backoff;
     while (feed->wait_to_suspend()) {
       {
         std::lock_guard<std::mutex> lock(device_mutex);
@@ -156,22 +180,29 @@ struct SdlAudio::Impl {
         if (device != 0) SDL_CloseAudioDevice(device);
         device = 0;
       }
-      if (!feed->wait_for_wake()) return;
-      std::lock_guard<std::mutex> lock(device_mutex);
-      QuietStderr quiet;
-      SDL_AudioSpec have{};
-      device = open_device(have);
-      // A device that would not open again (or asks for buffers of another
-      // size: the feed's latency is fixed) stays shut, and the game goes on
-      // silently; drain gives up on it.
-      if (device != 0 && have.samples != feed_samples) {
-        SDL_CloseAudioDevice(device);
-        device = 0;
+      for (;;) {
+        if (!feed->wait_for_wake()) return;
+        if (!backoff.may_try(monotonic_ns())) continue;
+        if (reopen()) break;
+        backoff.failed(monotonic_ns());
+        feed->forget_played();
       }
-      if (device == 0) return;
+      backoff.opened();
       feed->resume();
+      std::lock_guard<std::mutex> lock(device_mutex);
       SDL_PauseAudioDevice(device, 0);
     }
+  }
+  bool reopen() {
+    std::lock_guard<std::mutex> lock(device_mutex);
+    QuietStderr quiet;
+    SDL_AudioSpec have{};
+    device = open_device(have);
+    if (device != 0 && have.samples != feed_samples) {
+      SDL_CloseAudioDevice(device);
+      device = 0;
+    }
+    return device != 0;
   }
   std::uint16_t feed_samples = 0;
   bool opened = false;
@@ -205,15 +236,13 @@ bool SdlAudio::open(std::size_t buffer_samples) {
   want.samples = static_cast<Uint16>(buffer_samples);
   want.callback = &Impl::callback;
   want.userdata = impl_.get();
+  impl_->wanted_format = want;
   SDL_AudioSpec have{};
-  // Only the buffer size may change: SDL converts to whatever the hardware
-  // takes, and the latency follows the buffer the device really asks for.
-  impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  impl_->device = impl_->open_device(have);
   if (impl_->device == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  impl_->wanted_format = want;
   impl_->opened = true;
   impl_->feed_samples = have.samples;
   impl_->feed = std::make_unique<DeviceFeed>(kAudioRate, have.samples);
@@ -234,7 +263,14 @@ void SdlAudio::start() {
   SDL_PauseAudioDevice(impl_->device, 0);
   // The disk and dummy drivers cost no server anything, and opening the
   // disk driver again would start its file afresh: they rest in the callback.
-  if (!impl_->self_paced) impl_->rester = std::thread([this] { impl_->rest_loop(); });
+  // SDL keeps an error message for each thread that calls it, and frees it
+  // by itself only for threads it made: the rester frees its own.
+  if (!impl_->self_paced) {
+    impl_->rester = std::thread([this] {
+      impl_->rest_loop();
+      SDL_TLSCleanup();
+    });
+  }
 }
 
 void SdlAudio::close() {
