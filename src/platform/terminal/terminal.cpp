@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -114,6 +116,28 @@ bool can_place_cursor(const char* term) {
   return can;
 }
 
+// Curses set up for `type` at `size`: the one way to give newterm a size is
+// LINES and COLUMNS, so they say it meanwhile and are put back afterwards.
+// (Called before any other thread starts.)
+SCREEN* newterm_at(const char* type, TerminalSize size) {
+  std::optional<std::string> saved[2];
+  const char* names[2] = {"LINES", "COLUMNS"};
+  const int values[2] = {size.rows, size.cols};
+  for (int i = 0; i < 2; ++i) {
+    if (const char* v = std::getenv(names[i])) saved[i] = v;
+    setenv(names[i], std::to_string(values[i]).c_str(), 1);
+  }
+  SCREEN* screen = newterm(type, stdout, stdin);
+  for (int i = 0; i < 2; ++i) {
+    if (saved[i]) {
+      setenv(names[i], saved[i]->c_str(), 1);
+    } else {
+      unsetenv(names[i]);
+    }
+  }
+  return screen;
+}
+
 SCREEN* as_screen(void* p) {
   return static_cast<SCREEN*>(p);
 }
@@ -145,10 +169,10 @@ bool Terminal::open(std::string& error) {
   // then instead.
   look_for_size_ = tcgetpgrp(STDOUT_FILENO) != getpgrp();
 
-  // Curses never asks for the size itself (it would take a stale COLUMNS
-  // and LINES, or an unbounded size, at start): it starts at the type's own
-  // and check_size gives it the terminal's, bounded (screen_size.hpp).
-  use_env(FALSE);
+  // Curses never asks the kernel for the size itself (it would take an
+  // unbounded one): it starts at the size given to it (newterm_at), and
+  // check_size gives it each new one, bounded (screen_size.hpp).
+  use_env(TRUE);
   use_tioctl(FALSE);
   // A type without an entry here that speaks xterm's language plays as
   // xterm-256color (the same look); any other is refused with the fix.
@@ -186,7 +210,7 @@ bool Terminal::open(std::string& error) {
     return false;
   }
 
-  SCREEN* screen = newterm(type, stdout, stdin);
+  SCREEN* screen = newterm_at(type, drawn_size(terminal_size()));
   if (screen == nullptr) {
     terminal_signals::disarm();
     error = std::string("cannot use the terminal type \"") + term + "\"";
