@@ -11,7 +11,7 @@ command -v python3 >/dev/null || { echo "FAIL: python3 is not installed" >&2; ex
 exec python3 - "$1" "$(dirname "$0")/../tools" <<'PY'
 import fcntl, os, signal, struct, sys, termios
 sys.path.insert(0, sys.argv[2])
-from pty_terminal import Game, MENU, NOTICE, PROMPT, STAKED, check
+from pty_terminal import Game, MENU, NOTICE, PROMPT, STAKED, check, esc_then_9
 import pty_terminal
 
 program = os.path.abspath(sys.argv[1])
@@ -52,13 +52,7 @@ for rows, cols in ((25, 32768), (25, 40000), (32768, 80), (40000, 40000), (65535
     mark = len(g.out)
     g.write(b"1")
     check(g.wait_for(PROMPT, 10, mark), f"{what}, 80x25 again: 1 starts a game")
-    g.settle()
-    g.write(b"\x1b")
-    g.wait_for(MENU, 5, mark)
-    g.settle()
-    g.write(b"9")
-    status = g.finish()
-    check(status == 0, f"{what}: 9 ends with status 0 (got {status})")
+    esc_then_9(g, b"\x1b", what, "Esc")
 
 # In the middle of a race (it starts with Space, staked on pair A): 40000
 # columns, then 32768 rows, then 80x25; the race runs to its end and the
@@ -81,14 +75,7 @@ for rows, cols in ((25, 40000), (32768, 80)):
     check(g.poll() is None, f"race at {rows} x {cols}: the game still runs")
 back_to_normal(g, "race", RACE)
 check(g.wait_for(PROMPT, 60, started), "race: it runs to its end, the next round asks for stakes")
-g.settle()
-mark = len(g.out)
-g.write(b"\x1b")
-check(g.wait_for(MENU, 10, mark), "race: Esc leads back to the menu")
-g.settle()
-g.write(b"9")
-status = g.finish()
-check(status == 0, f"race: 9 ends with status 0 (got {status})")
+esc_then_9(g, b"\x1b", "race, the next round", "Esc")
 
 # Started at 32768 rows (and at 40000 columns): the menu, 9 ends with 0.
 for size in ((32768, 80), (25, 40000)):
