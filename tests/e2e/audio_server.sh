@@ -70,7 +70,8 @@ pulse = Pulse(work)
 rec = Recording(pulse, "before.raw")
 try:
     with Game(prog, kitty=False, env=pulse.env, args=("--terminal",)) as game:
-        if not game.wait_for(MENU):
+        # The menu drops keys typed before it waits for one.
+        if not game.wait_for(MENU) or not game.settle():
             raise Broken("the menu never showed")
         wait(game, rec.running, 10, "the recorder never started")
         game.write(b"x")
