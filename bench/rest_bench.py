@@ -109,34 +109,40 @@ def terminal_costs(program, seconds, results):
     with pty_terminal.Game(program, kitty=False) as game:
         if not game.wait_for(MENU):
             raise Broken("the menu never showed in the terminal")
-        game.quiet(0.5)
+        # Each cost once the game waits for a key with everything drawn.
+        if not game.settle():
+            raise Broken("the menu never waited for a key")
         results["terminal_menu"] = idle_cost(game.pid, seconds)
         show("menu", results["terminal_menu"])
         mark = len(game.out)
         game.write(b"1")
-        if not game.wait_for(PROMPT, start=mark):
+        if not game.wait_for(PROMPT, start=mark) or not game.settle():
             raise Broken("the staking loop never showed")
-        game.quiet(0.5)
         results["terminal_staking"] = idle_cost(game.pid, seconds)
         show("staking loop", results["terminal_staking"])
         mark = len(game.out)
         resize(game.fd, 20, 70)
-        if not game.wait_for(b"80", start=mark):  # the notice names the size it needs
+        # The notice names the size it needs.
+        if not game.wait_for(b"80", start=mark) or not game.settle():
             raise Broken("the size notice never showed")
-        game.quiet(0.5)
         results["terminal_notice"] = idle_cost(game.pid, seconds)
         show("behind the size notice", results["terminal_notice"])
+        # Esc once the staking loop is drawn again and waits (behind the
+        # notice it would be dropped).
+        mark = len(game.out)
         resize(game.fd, 25, 80)
-        game.quiet(0.5)
+        if not game.wait_for(PROMPT, start=mark) or not game.settle():
+            raise Broken("the staking loop did not come back after the notice")
+        mark = len(game.out)
         game.write(b"\x1b")
-        game.wait_for(MENU, start=mark)
+        if not game.wait_for(MENU, start=mark) or not game.settle():
+            raise Broken("Esc did not lead back to the menu")
         game.write(b"9")
         if game.finish() != 0:
             raise Broken("the game did not end with status 0")
     with pty_terminal.Game("/bin/bash", kitty=False, args=("--norc", "-c", "echo READY; read -rsn1")) as peer:
-        if not peer.wait_for(b"READY"):
+        if not peer.wait_for(b"READY") or not peer.settle():
             raise Broken("bash never started")
-        time.sleep(0.3)
         results["peer_bash_read"] = idle_cost(peer.pid, seconds)
         show("peer: bash's read -n1 in the same terminal", results["peer_bash_read"])
         peer.write(b"x")
@@ -232,14 +238,18 @@ def window_costs(program, seconds, results, work):
         win = found.stdout.split()[0] if found.stdout.split() else None
         if win is None:
             raise Broken("no window")
-        time.sleep(1.5)
+        # Each cost once the game waits for an event with everything drawn.
+        if not pty_terminal.wait_idle(game.pid, None, 15):
+            raise Broken("the window's menu never waited for a key")
         results["window_menu"] = idle_cost(game.pid, seconds)
         show("menu", results["window_menu"])
         results["window_rss_kb"] = status_field(game.pid, "VmRSS")
         results["window_hwm_kb"] = status_field(game.pid, "VmHWM")
         results["window_threads"] = len(threads(game.pid))
+        before = pty_terminal.ProgramLooks(game.pid, None).read_bytes()
         subprocess.run(["xdotool", "key", "--window", win, "1"], env=env)
-        time.sleep(1.5)
+        if not pty_terminal.wait_idle(game.pid, None, 15, before):
+            raise Broken("the window's staking loop never waited for a key")
         results["window_staking"] = idle_cost(game.pid, seconds)
         show("staking loop", results["window_staking"])
         if len(procs) > 1:  # a window manager to minimise to

@@ -18,7 +18,7 @@ export LC_ALL=C.UTF-8
 run_menu() {
   local what="${BEFORE:-}$*"
   start_pane 80 25 xterm-256color "${BEFORE:+(${BEFORE} }env $* '$PROG'${BEFORE:+)}"
-  if ! wait_text "Kies een mogelijkheid"; then
+  if ! reach_menu; then
     fail "$what: the menu never showed"
     pane_text >&2
     return 1
