@@ -1,12 +1,12 @@
 // SDL2 audio: a 48000 Hz mono device whose callback plays the tone player and
-// renders what it played. SDL and its drivers never write to the terminal.
+// renders what it played. SDL's own messages go nowhere (its log output
+// function); what its drivers' libraries write on standard error never
+// reaches the game's screen (platform/terminal/library_messages.hpp).
 #include "platform/audio/sdl_audio.hpp"
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -75,28 +75,6 @@ void write_stats(const DeviceFeed& feed, std::size_t buffer) {
                static_cast<double>(s.worst_wake_ns) / 1e6);
   std::fclose(f);
 }
-
-// Sends fd 2 to /dev/null for its lifetime.
-class QuietStderr {
- public:
-  QuietStderr() {
-    saved_ = ::dup(2);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
-    if (null >= 0) ::close(null);
-  }
-  ~QuietStderr() {
-    if (saved_ >= 0) {
-      ::dup2(saved_, 2);
-      ::close(saved_);
-    }
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
 
 }  // namespace
 
@@ -176,7 +154,6 @@ struct SdlAudio::Impl {
     while (feed->wait_to_suspend()) {
       {
         std::lock_guard<std::mutex> lock(device_mutex);
-        QuietStderr quiet;
         if (device != 0) SDL_CloseAudioDevice(device);
         device = 0;
       }
@@ -195,7 +172,6 @@ struct SdlAudio::Impl {
   }
   bool reopen() {
     std::lock_guard<std::mutex> lock(device_mutex);
-    QuietStderr quiet;
     SDL_AudioSpec have{};
     device = open_device(have);
     if (device != 0 && have.samples != feed_samples) {
@@ -219,7 +195,6 @@ bool SdlAudio::open(std::size_t buffer_samples) {
   // SDL must leave SIGINT and SIGTERM to the program.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_LogSetOutputFunction(discard_log, nullptr);
-  QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};
   want.freq = static_cast<int>(kAudioRate);
@@ -281,7 +256,6 @@ void SdlAudio::close() {
   impl_->feed->stop();
   if (impl_->rester.joinable()) impl_->rester.join();
   write_stats(*impl_->feed, impl_->feed_samples);
-  QuietStderr quiet;
   if (impl_->device != 0) SDL_CloseAudioDevice(impl_->device);
   impl_->device = 0;
   impl_->started = false;

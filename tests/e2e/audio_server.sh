@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Sound comes back with the sound server. The game plays on a private
-# PulseAudio server (a null sink, recorded from its monitor): a refused key
-# beeps and the device closes once it has rested; the server is killed, a
-# refused key finds no server (the device will not open), the server starts
-# again, and a refused key at a later moment is heard in the new server's
-# recording. The game ends with 9 and status 0 throughout, with nothing of
-# the sound libraries on its screen.
-# Usage: audio_server_back.sh <path of the built program>
+# The game on a private PulseAudio server (a null sink, recorded from its
+# monitor). Sound comes back with the server: a refused key beeps and the
+# device closes once it has rested; the server is killed, a refused key finds
+# no server (the device will not open), the server starts again, and a
+# refused key at a later moment is heard in the new server's recording. With
+# only 6 file descriptors libpulse cannot make its pipe and says so on
+# standard error: none of it reaches the game's screen. The game ends with 9
+# and status 0 each time, with nothing of the sound libraries on its screen.
+# Usage: audio_server.sh <path of the built program>
 set -u
 prog=$1
 for tool in python3 pulseaudio pactl parec; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (tools/install-deps.sh --tests)" >&2; exit 1; }
 done
-work=$(mktemp -d "${TMPDIR:-/tmp}/glim-server-back.XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/glim-audio-server.XXXXXX")
 # In a sanitizer build: SDL's PulseAudio leak is known (harden_lsan.supp).
 export LSAN_OPTIONS="suppressions=$(dirname "$(readlink -f "$0")")/harden_lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 trap 'rm -rf "$work"' EXIT
@@ -115,6 +116,34 @@ try:
             print("FAIL: sound diagnostics on the game's screen", file=sys.stderr)
             print(bytes(game.out)[-20000:].decode(errors="replace"), file=sys.stderr)
             failed = True
+    # Too few file descriptors for the sound library: it complains on
+    # standard error, the game plays silently. Whatever the test runner
+    # left open is closed first, so that the game has its 6 whatever runs it.
+    limited = os.path.join(work, "six-descriptors")
+    with open(limited, "w") as f:
+        f.write("#!/usr/bin/env python3\n"
+                "import os, resource, sys\n"
+                "os.closerange(3, 1 << 16)\n"
+                "resource.setrlimit(resource.RLIMIT_NOFILE, (6, 6))\n"
+                f"os.execv({prog!r}, [{prog!r}] + sys.argv[1:])\n")
+    os.chmod(limited, 0o755)
+    with Game(limited, kitty=False, env=pulse.env, args=("--terminal",)) as game:
+        if not game.wait_for(MENU):
+            raise Broken("with 6 file descriptors the menu never showed; the game wrote "
+                         + repr(bytes(game.out)[-2000:]))
+        if not game.type(b"x"):
+            raise Broken("with 6 file descriptors the game did not read a key")
+        game.write(b"9")
+        status = game.finish()
+        if status != 0:
+            print(f"FAIL: with 6 file descriptors: exit status {status} after 9", file=sys.stderr)
+            failed = True
+        elif not screen_clean(game):
+            print("FAIL: with 6 file descriptors a library's message is on the game's screen", file=sys.stderr)
+            print(bytes(game.out)[-20000:].decode(errors="replace"), file=sys.stderr)
+            failed = True
+        else:
+            print("ok: with 6 file descriptors nothing of the sound library reaches the screen")
 except Broken as e:
     print(f"FAIL: {e}", file=sys.stderr)
     failed = True
