@@ -4,6 +4,9 @@
 #pragma once
 
 #include <time.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cerrno>
 #include <cstdint>
@@ -20,10 +23,18 @@ inline std::int64_t monotonic_ns() {
 
 // Sleeps until the monotonic time `t_ns`: never earlier, a signal included.
 inline void sleep_until_monotonic(std::int64_t t_ns) {
+#ifdef _WIN32
+  // Windows sleeps in whole milliseconds (SDL sets its timer to 1 ms): each
+  // sleep is rounded up, and a wake-up that is still early sleeps again.
+  for (std::int64_t left = t_ns - monotonic_ns(); left > 0; left = t_ns - monotonic_ns()) {
+    Sleep(static_cast<unsigned long>((left + 999'999) / 1'000'000));
+  }
+#else
   const struct timespec ts = {static_cast<time_t>(t_ns / timer::kNsPerSecond),
                               static_cast<long>(t_ns % timer::kNsPerSecond)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
   }
+#endif
 }
 
 // Nanoseconds since local midnight.
@@ -31,7 +42,11 @@ inline std::int64_t local_time_of_day_ns() {
   struct timespec ts {};
   clock_gettime(CLOCK_REALTIME, &ts);
   struct tm local {};
+#ifdef _WIN32
+  localtime_s(&local, &ts.tv_sec);
+#else
   localtime_r(&ts.tv_sec, &local);
+#endif
   const std::int64_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
   return seconds * timer::kNsPerSecond + ts.tv_nsec;
 }
