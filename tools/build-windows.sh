@@ -55,7 +55,23 @@ if [ ! -f "$sdl_prefix/lib/libSDL2.a" ]; then
   rm -rf "$cache/build" "$cache/src" "$cache/apt"
 fi
 
+# Wine runs the tests (and the build's test discovery): a prefix of the
+# build tree's own, made once (its first start takes some seconds).
+export WINEPREFIX=$build/wine WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ "$tests" = ON ] && [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "== a wine prefix in $WINEPREFIX"
+  wineboot -i >"$build/wineboot.log" 2>&1
+fi
+
 echo "== glimbortuvaks.exe in $build"
 cmake -S . -B "$build/game" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_FIND_ROOT_PATH="$sdl_prefix" -DGLIM_TESTS="$tests" -DGLIM_BENCH=OFF >/dev/null
 cmake --build "$build/game" -j"$jobs"
+zip=$(ls "$build"/game/dist/glimbortuvaks-*-windows-x64.zip)
+cp "$zip" "$build/"
+echo "== $build/$(basename "$zip")"
+
+if [ "$tests" = ON ]; then
+  echo "== the tests under wine"
+  ctest --test-dir "$build/game" --output-on-failure --no-tests=error -j"$jobs"
+fi

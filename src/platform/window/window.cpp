@@ -49,7 +49,6 @@ std::string display_names() {
   return names;
 }
 
-
 // Xlib's own handlers print a dump of several lines and exit when the window
 // is destroyed by another program or the connection is lost; these print the
 // one Error line and end as the terminal does when it goes away. SDL loads
@@ -133,8 +132,7 @@ SDL_Renderer* create_renderer(SDL_Window* w) {
 #else
   const bool gpu = window::gpu_device_present();
 #endif
-  if (window::first_renderer(by_name, gpu) ==
-      window::RendererKind::kAccelerated) {
+  if (window::first_renderer(by_name, gpu) == window::RendererKind::kAccelerated) {
     SDL_Renderer* r = SDL_CreateRenderer(w, -1, 0);
     if (r == nullptr || by_name) return r;
     SDL_RendererInfo info{};
