@@ -24,10 +24,21 @@ inline std::int64_t monotonic_ns() {
 // Sleeps until the monotonic time `t_ns`: never earlier, a signal included.
 inline void sleep_until_monotonic(std::int64_t t_ns) {
 #ifdef _WIN32
-  // Windows sleeps in whole milliseconds (SDL sets its timer to 1 ms): each
-  // sleep is rounded up, and a wake-up that is still early sleeps again.
+  // Sleep() counts whole milliseconds; a high-resolution waitable timer
+  // (Windows 10 1803 and later, and wine) wakes within a fraction of one, so
+  // that a tone queued at its tick keeps to the tone unit grid. Where there is
+  // none, Sleep() rounded up. A wake-up that is still early sleeps again.
+  constexpr DWORD kHighResolution = 0x2;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+  static thread_local const HANDLE timer =
+      CreateWaitableTimerExW(nullptr, nullptr, kHighResolution, TIMER_ALL_ACCESS);
   for (std::int64_t left = t_ns - monotonic_ns(); left > 0; left = t_ns - monotonic_ns()) {
-    Sleep(static_cast<unsigned long>((left + 999'999) / 1'000'000));
+    LARGE_INTEGER due;
+    due.QuadPart = -((left + 99) / 100);  // relative, in 100 ns units
+    if (timer != nullptr && SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
+      WaitForSingleObject(timer, INFINITE);
+    } else {
+      Sleep(static_cast<DWORD>((left + 999'999) / 1'000'000));
+    }
   }
 #else
   const struct timespec ts = {static_cast<time_t>(t_ns / timer::kNsPerSecond),

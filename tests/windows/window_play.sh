@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# The Windows program in its window under wine, on a private X server (Xvfb
+# with openbox), typed at with xdotool and read back from window captures
+# cell by cell with the Linux window test's checker:
+# - the title screen is the golden screen, every cell;
+# - a round: 1, a guilder on every pair, Space, the race moving, the winning
+#   row blinking, the payout counted into the capital, the next round;
+# - Esc back to the menu, 9 ends the program with status 0;
+# - SDL's disk sound driver records the round with every tone on the unit
+#   grid and the flashes and count tones 64 units apart (as on Linux);
+# - with no sound device the game plays silently; a video driver that is not
+#   there gives one Error line and status 1.
+# Usage: window_play.sh PROGRAM.exe NATIVE_BUILD_DIR
+#   (the native build has glim_window_check; WINEPREFIX names the prefix)
+TEST_NAME=windows_window_play
+source "$(dirname "$0")/../e2e/terminal_lib.bash"
+TOOLS=$(readlink -f "$2")
+GOLDEN=$(cd "$(dirname "$0")/../golden" && pwd)
+export WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
+
+give_up() {
+  fail "$*"
+  finish
+}
+
+for tool in Xvfb xdotool import openbox wine; do
+  command -v "$tool" >/dev/null || give_up "$tool is missing (bash tools/install-deps.sh --tests --windows)"
+done
+[ -x "$TOOLS/glim_window_check" ] || give_up "no glim_window_check in $TOOLS (the native build with libpng)"
+
+start_x_server 1920x1200 || give_up "no X server started (Xvfb)"
+
+raw="$WORK/sound.raw"
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$(winepath -w "$raw" 2>/dev/null)" wine "$PROG" --window \
+  </dev/null >"$WORK/out" 2>"$WORK/err" &
+game=$!
+KILL_AT_EXIT+=("$game")
+# Wine starts its own services first: some seconds on a fresh prefix.
+win=$(timeout 60 xdotool search --sync --name '^Glimbortuvaks$' | head -1)
+[ -n "$win" ] || give_up "no window appeared; stderr: $(cat "$WORK/err")"
+
+key() { xdotool key --window "$win" "$@"; }
+capture() { import -window "$win" "png:$WORK/$1.png"; }
+text() { "$TOOLS/glim_window_check" "$WORK/$1.png" --text "$2" "$3" "$4"; }
+shows() { capture now && [ "$(text now "$1" "$2" "${#3}")" = "$3" ]; }
+wait_text() { wait_until 10 shows "$@"; }
+is_golden() {
+  capture "$1" &&
+    "$TOOLS/glim_window_check" "$WORK/$1.png" --golden "$GOLDEN/title_menu.txt" >"$WORK/$1.txt"
+}
+not_black() {
+  capture now 2>/dev/null && [ "$(convert "$WORK/now.png" -format '%[max]' info: 2>/dev/null)" != 0 ]
+}
+wait_until 20 not_black || give_up "the window never showed the game"
+
+# Square pixels (F12), so that each cell reads back exactly.
+key F12
+wait_until 10 is_golden title && pass "title screen: all 2000 cells as the golden screen" ||
+  fail "title screen differs: $(head -5 "$WORK/title.txt")"
+
+key 1
+wait_text 22 41 "  Geef Uw inzet" && pass "1 starts a game: the stake prompt" ||
+  give_up "no stake prompt after 1"
+# The opening tones played out before the stakes' clicks.
+wait_sound "$raw" openings 1 || fail "the round's opening tones were not recorded"
+for k in a b c d e f g h i j; do key "$k"; done
+wait_text 16 64 "      90" && pass "ten stakes: capital 90" || fail "capital after ten stakes: '$(text now 16 64 8)'"
+capture staked
+payouts=()
+for row in $(seq 15 24); do
+  [ "$(text staked "$row" 22 3)" = "  1" ] || fail "pair of row $row: stake '$(text staked "$row" 22 3)'"
+  payouts+=("$(text staked "$row" 30 3 | tr -d ' ')")
+done
+
+track() { for r in 3 5 7 9 11; do text "$1" "$r" 1 80; done; }
+track_moved() { capture race2 && [ "$(track race2)" != "$track1" ]; }
+key space
+moved=""
+if wait_text 22 41 "                 "; then
+  cp "$WORK/now.png" "$WORK/race1.png"
+  track1=$(track race1)
+  wait_until 5 track_moved && moved=1
+fi
+[ -n "$moved" ] && pass "Space starts the race: the horses move" || fail "no race moving after Space"
+
+# The payout: the winning row blinks while the winnings are counted, then
+# the next round's prompt shows with the capital 90 plus one pair's payout.
+hidden=0
+next_round=""
+look_at_payout() {
+  capture now
+  if [ "$(text now 22 41 15)" = "  Geef Uw inzet" ]; then
+    next_round=1
+    return 0
+  fi
+  if [ "$(text now 16 64 8)" != "      90" ]; then
+    for row in $(seq 15 24); do
+      [ "$(text now "$row" 1 4)" = "|   " ] && hidden=$((hidden + 1))
+    done
+  fi
+  return 1
+}
+wait_until 60 look_at_payout
+[ "$hidden" -gt 0 ] && pass "payout: the winning row blinks ($hidden looks with its letter hidden)" ||
+  fail "payout: no blinking row seen"
+if [ -n "$next_round" ]; then
+  capital=$(text now 16 64 8 | tr -d ' ')
+  won=$((capital - 90))
+  found=""
+  for p in "${payouts[@]}"; do [ "$p" = "$won" ] && found=1; done
+  [ -n "$found" ] && pass "payout: capital $capital = 90 + a pair's payout ($won)" ||
+    fail "payout: capital $capital, payouts were ${payouts[*]}"
+else
+  fail "no next round after the race"
+fi
+
+# Esc once the next round's opening tones have played out, then 9.
+wait_sound "$raw" openings 2 30 || fail "the next round's opening tones never played"
+key Escape
+wait_text 20 30 "Kies een mogelijkheid" && pass "Esc: back to the menu" || fail "Esc did not leave the game"
+key 9
+gone() { ! kill -0 "$1" 2>/dev/null; }
+status=""
+if wait_until 20 gone "$game"; then
+  wait "$game"
+  status=$?
+fi
+[ "$status" = 0 ] && pass "9 at the menu: status 0" || fail "9 at the menu: status '${status:-still running}'"
+[ -s "$WORK/err" ] && fail "stderr: $(head -3 "$WORK/err")"
+
+[ -s "$raw" ] || fail "the disk driver wrote nothing"
+python3 "$PYTOOLS/recorded_sound.py" grid "$raw" &&
+  pass "the round's sound: every tone on the unit grid, flashes and count tones 64 units apart" ||
+  fail "the recorded round is off the unit grid"
+
+# No sound device: the game plays, silently (the title, then 9 ends it).
+SDL_AUDIODRIVER=nosuchdriver wine "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err" &
+quiet=$!
+KILL_AT_EXIT+=("$quiet")
+win=$(timeout 60 xdotool search --sync --name '^Glimbortuvaks$' | head -1)
+if [ -n "$win" ] && wait_until 20 not_black; then
+  key F12
+  wait_until 10 is_golden quiet && key 9
+  status=""
+  if wait_until 20 gone "$quiet"; then
+    wait "$quiet"
+    status=$?
+  fi
+  [ "$status" = 0 ] && [ ! -s "$WORK/err" ] &&
+    pass "no sound device: the title screen, 9 ends with status 0, nothing on stderr" ||
+    fail "no sound device: status '${status:-still running}', stderr: $(head -3 "$WORK/err")"
+else
+  fail "no sound device: no window ($(head -3 "$WORK/err"))"
+fi
+
+# A video driver that is not there: one Error line, status 1.
+SDL_VIDEODRIVER=nosuchdriver wine "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err"
+status=$?
+if [ "$status" = 1 ] && [ "$(wc -l <"$WORK/err")" = 1 ] && grep -q '^Error: no window can be opened' "$WORK/err"; then
+  pass "no such video driver: $(cat "$WORK/err")"
+else
+  fail "no such video driver: status $status, stderr: $(head -5 "$WORK/err")"
+fi
+
+finish
