@@ -47,8 +47,10 @@ if [ ! -f "$sdl_prefix/lib/libSDL2.a" ]; then
   version=$(dpkg-query -W -f='${source:Version}' libsdl2-dev)
   (cd "$cache/src" && apt-get "${apt_private[@]}" source -qq "libsdl2=$version" >/dev/null)
   sdl_src=$(find "$cache/src" -maxdepth 1 -mindepth 1 -type d -name 'libsdl2-*' | head -n1)
+  # No folder of this build in the library's text: the same bytes from any.
   cmake -S "$sdl_src" -B "$cache/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$sdl_prefix" \
+    -DCMAKE_C_FLAGS="-ffile-prefix-map=$cache=." \
     -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TEST=OFF -DSDL_TESTS=OFF >"$cache/configure.log"
   cmake --build "$cache/build" -j"$jobs" >"$cache/build.log"
   cmake --install "$cache/build" >/dev/null

@@ -11,12 +11,16 @@
 # - with no sound device the game plays silently; a video driver that is not
 #   there gives one Error line and status 1.
 # Usage: window_play.sh PROGRAM.exe NATIVE_BUILD_DIR
-#   (the native build has glim_window_check; WINEPREFIX names the prefix)
+#   (the native build has glim_window_check)
 TEST_NAME=windows_window_play
 source "$(dirname "$0")/../e2e/terminal_lib.bash"
 TOOLS=$(readlink -f "$2")
 GOLDEN=$(cd "$(dirname "$0")/../golden" && pwd)
-export WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
+# A wine prefix of the test's own: wine's desktop belongs to the X display
+# its prefix first ran on, so two tests on two servers never share one. Its
+# wine server ends with the test.
+export WINEPREFIX=$WORK/wine WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'wineserver -k 2>/dev/null; cleanup' EXIT
 
 give_up() {
   fail "$*"
@@ -29,6 +33,7 @@ done
 [ -x "$TOOLS/glim_window_check" ] || give_up "no glim_window_check in $TOOLS (the native build with libpng)"
 
 start_x_server 1920x1200 || give_up "no X server started (Xvfb)"
+wineboot -i >"$WORK/wineboot.log" 2>&1 || give_up "no wine prefix: $(tail -3 "$WORK/wineboot.log")"
 
 raw="$WORK/sound.raw"
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$(winepath -w "$raw" 2>/dev/null)" wine "$PROG" --window \
