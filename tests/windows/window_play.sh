@@ -44,18 +44,8 @@ KILL_AT_EXIT+=("$game")
 win=$(timeout 60 xdotool search --sync --name '^Glimbortuvaks$' | head -1)
 [ -n "$win" ] || give_up "no window appeared; stderr: $(cat "$WORK/err")"
 
-key() { xdotool key --window "$win" "$@"; }
-capture() { import -window "$win" "png:$WORK/$1.png"; }
-text() { "$TOOLS/glim_window_check" "$WORK/$1.png" --text "$2" "$3" "$4"; }
-shows() { capture now && [ "$(text now "$1" "$2" "${#3}")" = "$3" ]; }
-wait_text() { wait_until 10 shows "$@"; }
-is_golden() {
-  capture "$1" &&
-    "$TOOLS/glim_window_check" "$WORK/$1.png" --golden "$GOLDEN/title_menu.txt" >"$WORK/$1.txt"
-}
-not_black() {
-  capture now 2>/dev/null && [ "$(convert "$WORK/now.png" -format '%[max]' info: 2>/dev/null)" != 0 ]
-}
+# key, capture, text, shows, wait_window_text, is_golden and not_black: the
+# library's, on this window.
 wait_until 20 not_black || give_up "the window never showed the game"
 
 # Square pixels (F12), so that each cell reads back exactly.
@@ -64,72 +54,26 @@ wait_until 10 is_golden title && pass "title screen: all 2000 cells as the golde
   fail "title screen differs: $(head -5 "$WORK/title.txt")"
 
 key 1
-wait_text 22 41 "  Geef Uw inzet" && pass "1 starts a game: the stake prompt" ||
+wait_window_text 22 41 "  Geef Uw inzet" && pass "1 starts a game: the stake prompt" ||
   give_up "no stake prompt after 1"
 # The opening tones played out before the stakes' clicks.
 wait_sound "$raw" openings 1 || fail "the round's opening tones were not recorded"
 for k in a b c d e f g h i j; do key "$k"; done
-wait_text 16 64 "      90" && pass "ten stakes: capital 90" || fail "capital after ten stakes: '$(text now 16 64 8)'"
-capture staked
-payouts=()
-for row in $(seq 15 24); do
-  [ "$(text staked "$row" 22 3)" = "  1" ] || fail "pair of row $row: stake '$(text staked "$row" 22 3)'"
-  payouts+=("$(text staked "$row" 30 3 | tr -d ' ')")
-done
+wait_window_text 16 64 "      90" && pass "ten stakes: capital 90" || fail "capital after ten stakes: '$(text now 16 64 8)'"
+window_stakes_read
 
-track() { for r in 3 5 7 9 11; do text "$1" "$r" 1 80; done; }
-track_moved() { capture race2 && [ "$(track race2)" != "$track1" ]; }
-key space
-moved=""
-if wait_text 22 41 "                 "; then
-  cp "$WORK/now.png" "$WORK/race1.png"
-  track1=$(track race1)
-  wait_until 5 track_moved && moved=1
-fi
-[ -n "$moved" ] && pass "Space starts the race: the horses move" || fail "no race moving after Space"
+window_race_started
 
 # The payout: the winning row blinks while the winnings are counted, then
 # the next round's prompt shows with the capital 90 plus one pair's payout.
-hidden=0
-next_round=""
-look_at_payout() {
-  capture now
-  if [ "$(text now 22 41 15)" = "  Geef Uw inzet" ]; then
-    next_round=1
-    return 0
-  fi
-  if [ "$(text now 16 64 8)" != "      90" ]; then
-    for row in $(seq 15 24); do
-      [ "$(text now "$row" 1 4)" = "|   " ] && hidden=$((hidden + 1))
-    done
-  fi
-  return 1
-}
-wait_until 60 look_at_payout
-[ "$hidden" -gt 0 ] && pass "payout: the winning row blinks ($hidden looks with its letter hidden)" ||
-  fail "payout: no blinking row seen"
-if [ -n "$next_round" ]; then
-  capital=$(text now 16 64 8 | tr -d ' ')
-  won=$((capital - 90))
-  found=""
-  for p in "${payouts[@]}"; do [ "$p" = "$won" ] && found=1; done
-  [ -n "$found" ] && pass "payout: capital $capital = 90 + a pair's payout ($won)" ||
-    fail "payout: capital $capital, payouts were ${payouts[*]}"
-else
-  fail "no next round after the race"
-fi
+window_payout_checked
 
 # Esc once the next round's opening tones have played out, then 9.
 wait_sound "$raw" openings 2 30 || fail "the next round's opening tones never played"
 key Escape
-wait_text 20 30 "Kies een mogelijkheid" && pass "Esc: back to the menu" || fail "Esc did not leave the game"
+wait_window_text 20 30 "Kies een mogelijkheid" && pass "Esc: back to the menu" || fail "Esc did not leave the game"
 key 9
-gone() { ! kill -0 "$1" 2>/dev/null; }
-status=""
-if wait_until 20 gone "$game"; then
-  wait "$game"
-  status=$?
-fi
+end_status "$game" 20
 [ "$status" = 0 ] && pass "9 at the menu: status 0" || fail "9 at the menu: status '${status:-still running}'"
 [ -s "$WORK/err" ] && fail "stderr: $(head -3 "$WORK/err")"
 
@@ -146,11 +90,7 @@ win=$(timeout 60 xdotool search --sync --name '^Glimbortuvaks$' | head -1)
 if [ -n "$win" ] && wait_until 20 not_black; then
   key F12
   wait_until 10 is_golden quiet && key 9
-  status=""
-  if wait_until 20 gone "$quiet"; then
-    wait "$quiet"
-    status=$?
-  fi
+  end_status "$quiet" 20
   [ "$status" = 0 ] && [ ! -s "$WORK/err" ] &&
     pass "no sound device: the title screen, 9 ends with status 0, nothing on stderr" ||
     fail "no sound device: status '${status:-still running}', stderr: $(head -3 "$WORK/err")"
