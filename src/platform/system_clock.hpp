@@ -24,18 +24,19 @@ inline std::int64_t monotonic_ns() {
 // Sleeps until the monotonic time `t_ns`: never earlier, a signal included.
 inline void sleep_until_monotonic(std::int64_t t_ns) {
 #ifdef _WIN32
-  // Sleep() counts whole milliseconds; a high-resolution waitable timer
-  // (Windows 10 1803 and later, and wine) wakes within a fraction of one, so
-  // that a tone queued at its tick keeps to the tone unit grid. Where there is
-  // none, Sleep() rounded up. A wake-up that is still early sleeps again.
-  constexpr DWORD kHighResolution = 0x2;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-  static thread_local const HANDLE timer =
-      CreateWaitableTimerExW(nullptr, nullptr, kHighResolution, TIMER_ALL_ACCESS);
+  // Sleep() counts whole milliseconds; the call under it, ntdll's
+  // NtDelayExecution, counts 100 ns units, and wakes as precisely as the
+  // system's timer goes (1 ms once SDL has set it, finer under wine, whose
+  // server-side waitable timers wake later than it on a busy machine). A
+  // wake-up that is still early sleeps again.
+  using Delay = long(__stdcall*)(unsigned char alertable, LARGE_INTEGER* interval);
+  static const auto delay = reinterpret_cast<Delay>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDelayExecution")));
   for (std::int64_t left = t_ns - monotonic_ns(); left > 0; left = t_ns - monotonic_ns()) {
-    LARGE_INTEGER due;
-    due.QuadPart = -((left + 99) / 100);  // relative, in 100 ns units
-    if (timer != nullptr && SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
-      WaitForSingleObject(timer, INFINITE);
+    LARGE_INTEGER interval;
+    interval.QuadPart = -((left + 99) / 100);  // relative, in 100 ns units
+    if (delay != nullptr) {
+      delay(0, &interval);
     } else {
       Sleep(static_cast<DWORD>((left + 999'999) / 1'000'000));
     }

@@ -17,6 +17,7 @@ for a sound to have been played:
       whole number of tone units long, each one of the game's tones, fifteen
       flashes and then the payout's count tones, each 64 units apart to the
       sample; prints what it found."""
+import array
 import os
 import struct
 import sys
@@ -85,10 +86,58 @@ def count(path, what):
     return beeps(s, spans) if what == "beeps" else openings(spans)
 
 
+class Recording:
+    """The recording as the driver writes it: each look reads only what was
+    written since the last one and finds its stretches (as stretches() and
+    played_out() do), so that a wait costs the game under test little."""
+
+    def __init__(self, path, gap=GAP):
+        self.path, self.gap = path, gap
+        self.s = array.array("h")
+        self.offset = 0
+        self.closed, self.start, self.last = [], None, None
+
+    def look(self):
+        try:
+            with open(self.path, "rb") as f:
+                f.seek(self.offset)
+                data = f.read()
+        except FileNotFoundError:
+            return
+        data = data[: len(data) // 2 * 2]
+        self.offset += len(data)
+        first = len(self.s)
+        chunk = array.array("h")
+        chunk.frombytes(data)
+        if sys.byteorder != "little":
+            chunk.byteswap()
+        self.s.extend(chunk)
+        for i in range(first, len(self.s)):
+            if self.s[i] != 0:
+                if self.start is None:
+                    self.start = i
+                elif i - self.last > self.gap:
+                    self.closed.append((self.start, self.last + 1))
+                    self.start = i
+                self.last = i
+
+    def played_out(self):
+        spans = list(self.closed)
+        if self.start is not None and len(self.s) - (self.last + 1) > self.gap:
+            spans.append((self.start, self.last + 1))
+        return spans
+
+    def count(self, what):
+        self.look()
+        spans = self.played_out()
+        return beeps(self.s, spans) if what == "beeps" else openings(spans)
+
+
 def wait(path, what, want, seconds):
     end = time.monotonic() + seconds
+    recording = Recording(path)
     while True:
-        got = count(path, what)
+        got = recording.count(what)
         if got >= want:
             return True
         if time.monotonic() >= end:

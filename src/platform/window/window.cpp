@@ -23,6 +23,15 @@ namespace platform {
 namespace {
 
 constexpr std::int64_t kNsPerMs = 1'000'000;
+// The last stretch of an exact wait that is slept without looking for events:
+// the fraction of a millisecond SDL cannot count, and on Windows some more, since
+// SDL's wait there is a window timer (wine's, on a busy machine, fires a few
+// milliseconds late), where a tone queued after the wait needs its time.
+#ifdef _WIN32
+constexpr std::int64_t kLastStretchNs = 4 * 1'000'000;
+#else
+constexpr std::int64_t kLastStretchNs = 1'000'000;
+#endif
 // The least time between two looks at the display for keys.
 constexpr std::int64_t kPumpIntervalNs = 2 * kNsPerMs;
 // The PC screen's shape: 720x400 pixels shown 4:3, as 720x540.
@@ -410,11 +419,14 @@ void Window::wait_event_until(std::int64_t t_ns, bool exact) {
   // A wait for keys may end a fraction of a millisecond late: one wake-up
   // instead of two.
   if (!exact) remaining = (remaining + kNsPerMs - 1) / kNsPerMs * kNsPerMs;
-  if (remaining < kNsPerMs) {
-    // SDL counts in milliseconds: the last fraction is an absolute sleep.
+  const std::int64_t last = exact ? kLastStretchNs : kNsPerMs;
+  if (remaining < last) {
+    // SDL counts in milliseconds: the last stretch is an absolute sleep.
     sleep_until_monotonic(t_ns);
     return;
   }
+  // The wait for events stops that last stretch before the time.
+  remaining -= last - kNsPerMs;
   SDL_Event event;
   const int ms = static_cast<int>(std::min<std::int64_t>(remaining / kNsPerMs, 1'000'000));
   const int got = SDL_WaitEventTimeout(&event, ms);  // pumps before it returns
