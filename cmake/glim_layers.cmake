@@ -23,8 +23,9 @@ set(GLIM_SRC_DIR ${CMAKE_CURRENT_LIST_DIR}/../src)
 cmake_path(NORMAL_PATH GLIM_SRC_DIR)
 
 set(glim_console_sources
-    console/clock.cpp console/cp437.cpp console/keys.cpp console/music.cpp console/screen.cpp
-    console/sound.cpp console/text.cpp console/tones.cpp)
+    console/announcements.cpp console/attach.cpp console/clock.cpp console/cp437.cpp
+    console/fault.cpp console/hold.cpp console/key_queue.cpp console/keys.cpp console/music.cpp
+    console/random.cpp console/screen.cpp console/sound.cpp console/text.cpp console/tones.cpp)
 set(glim_headless_sources platform/headless/headless.cpp)
 set(glim_game_sources
     game/betting.cpp game/frame.cpp game/input.cpp game/payout.cpp game/race.cpp
@@ -41,7 +42,8 @@ set(glim_terminal_portable_sources
     platform/terminal/size_notice.cpp platform/terminal/terminal_type.cpp)
 set(glim_terminal_sources
     ${glim_terminal_portable_sources} platform/terminal/colour_styles.cpp
-    platform/terminal/keyboard_protocol.cpp platform/terminal/signals.cpp
+    platform/terminal/keyboard_protocol.cpp platform/terminal/library_messages.cpp
+    platform/terminal/screen_size.cpp platform/terminal/signals.cpp
     platform/terminal/terminal.cpp platform/terminal/terminfo_keys.cpp)
 set(glim_web_sources platform/web/web_audio.cpp platform/web/web_platform.cpp)
 set(glim_web_keys_sources platform/web/web_keys.cpp)
@@ -152,7 +154,7 @@ endfunction()
 # device: the SDL device's callback fills its buffers through it.
 function(glim_add_device_feed)
   glim_layer(device_feed SOURCES ${glim_device_feed_sources}
-             EXPOSES platform/audio/device_feed.hpp
+             EXPOSES platform/audio/device_feed.hpp platform/audio/reopen_backoff.hpp
              LINKS glim_tone_render glim_console PRIVATE_LINKS glim_native)
 endfunction()
 
