@@ -39,11 +39,12 @@ set(glim_sdl_audio_sources platform/audio/sdl_audio.cpp)
 # part that needs curses and a POSIX terminal.
 set(glim_terminal_portable_sources
     platform/terminal/colours.cpp platform/terminal/eight_bit.cpp platform/terminal/key_decoder.cpp
-    platform/terminal/size_notice.cpp platform/terminal/terminal_type.cpp)
+    platform/terminal/screen_size.cpp platform/terminal/size_notice.cpp
+    platform/terminal/terminal_type.cpp)
 set(glim_terminal_sources
     ${glim_terminal_portable_sources} platform/terminal/colour_styles.cpp
     platform/terminal/keyboard_protocol.cpp platform/terminal/library_messages.cpp
-    platform/terminal/screen_size.cpp platform/terminal/signals.cpp
+    platform/terminal/signals.cpp
     platform/terminal/terminal.cpp platform/terminal/terminfo_keys.cpp)
 set(glim_web_sources platform/web/web_audio.cpp platform/web/web_platform.cpp)
 set(glim_web_keys_sources platform/web/web_keys.cpp)

@@ -16,9 +16,10 @@
 #   program destroys, and a display no server answers on, give one Error line.
 TEST_NAME=window_play
 source "$(dirname "$0")/terminal_lib.bash"
+source "$(dirname "$0")/window_lib.bash"
 GOLDEN=$(cd "$(dirname "$0")/../golden" && pwd)
 # The library's pass, fail and clean-up (KILL_AT_EXIT for the programs, its
-# X servers), its start_x_server, and its reading of the game's window.
+# X servers) and its start_x_server; window_lib.bash reads the game's window.
 
 give_up() {
   fail "$*"
@@ -41,7 +42,7 @@ win=$(timeout 10 xdotool search --sync --name '^Glimbortuvaks$' | head -1)
 
 # The title screen with the menu, square pixels (F12) so each cell reads back
 # exactly; the window opens in the PC's 4:3 shape. (key, capture, text,
-# shows, wait_window_text, wait_golden and not_black are the library's.)
+# shows, wait_window_text, wait_golden and not_black are window_lib.bash's.)
 # drawn: true once a capture of the window shows anything but black (10 s).
 drawn() { wait_until 10 not_black; }
 size() { xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}'; }

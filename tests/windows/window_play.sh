@@ -16,6 +16,7 @@
 #   (the native build has glim_window_check)
 TEST_NAME=windows_window_play
 source "$(dirname "$0")/../e2e/terminal_lib.bash"
+source "$(dirname "$0")/../e2e/window_lib.bash"
 TOOLS=$(readlink -f "$2")
 GOLDEN=$(cd "$(dirname "$0")/../golden" && pwd)
 # A wine prefix of the test's own: wine's desktop belongs to the X display
@@ -64,8 +65,8 @@ ended_by_9() {
   [ "$status" = 0 ] && [ ! -s "$WORK/err" ] && pass "$1: Esc, then 9 at the menu: status 0" ||
     fail "$1: status '${status:-still running}' after Esc and 9, stderr: $(head -3 "$WORK/err")"
 }
-# (key, capture, text, shows, wait_window_text, is_golden and not_black: the
-# library's, on the window in `win`.)
+# (key, capture, text, shows, wait_window_text, is_golden and not_black:
+# window_lib.bash's, on the window in `win`.)
 
 start_game SDL_AUDIODRIVER=nosuchdriver
 wait_until 10 is_golden title && pass "title screen: all 2000 cells as the golden screen" ||
