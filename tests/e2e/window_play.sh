@@ -266,14 +266,9 @@ export DISPLAY=$main_display
 # A display no server answers on: one Error line that names it.
 if [ ! -e /tmp/.X11-unix/X119 ]; then
   supp="$(dirname "$(readlink -f "$0")")/harden_lsan.supp"
-  DISPLAY=:119 LSAN_OPTIONS="suppressions=$supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-    "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err"
-  status=$?
-  if [ "$status" = 1 ] && [ "$(wc -l <"$WORK/err")" = 1 ] && grep -qF "DISPLAY=:119" "$WORK/err"; then
-    pass "DISPLAY=:119 with no server: $(cat "$WORK/err")"
-  else
-    fail "DISPLAY=:119 with no server: status $status, stderr: $(head -5 "$WORK/err")"
-  fi
+  one_error_line "DISPLAY=:119 with no server" "DISPLAY=:119" env DISPLAY=:119 \
+    LSAN_OPTIONS="suppressions=$supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+    "$PROG" --window
 fi
 
 finish

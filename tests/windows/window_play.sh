@@ -105,12 +105,7 @@ python3 "$PYTOOLS/recorded_sound.py" grid "$raw" &&
   fail "the recorded round is off the unit grid"
 
 # A video driver that is not there: one Error line, status 1.
-SDL_VIDEODRIVER=nosuchdriver wine "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err"
-status=$?
-if [ "$status" = 1 ] && [ "$(wc -l <"$WORK/err")" = 1 ] && grep -q '^Error: no window can be opened' "$WORK/err"; then
-  pass "no such video driver: $(cat "$WORK/err")"
-else
-  fail "no such video driver: status $status, stderr: $(head -5 "$WORK/err")"
-fi
+one_error_line "no such video driver" "Error: no window can be opened with SDL_VIDEODRIVER=nosuchdriver" \
+  env SDL_VIDEODRIVER=nosuchdriver wine "$PROG" --window
 
 finish
