@@ -84,14 +84,15 @@ std::optional<Text> plain_character(char32_t c) {
   if (c == 0) return std::nullopt;
   if (c < 0x80) return Text(1, static_cast<char>(c));
   const std::optional<std::uint8_t> code = cp437_from_unicode(c);
-  if (!code) return std::nullopt;
+  if (!code) return key_without_code();
   return Text(1, static_cast<char>(*code));
 }
 
 // Alt with a typed character (Esc and the character): the PC's code for Alt
-// with its key, or nothing for a character of no key of the US keyboard.
+// with its key, or the key without a code for a character of no key of the
+// US keyboard.
 std::optional<Text> alt_character(char32_t c) {
-  if (c >= 0x80) return std::nullopt;
+  if (c >= 0x80) return key_without_code();
   if (c == '\n') c = '\r';
   if (c == 0x7F) c = '\b';
   return pc_character_key(static_cast<char>(c), KeyMods{false, false, true});
@@ -106,7 +107,7 @@ std::optional<Text> character_key(char32_t c, int mods) {
     if (m->shift && c >= 'a' && c <= 'z') c -= 0x20;
     return plain_character(c);
   }
-  if (c >= 0x80) return std::nullopt;
+  if (c >= 0x80) return key_without_code();
   return pc_character_key(static_cast<char>(c), *m);
 }
 
@@ -148,19 +149,9 @@ std::optional<Text> kitty_key(int code, int mods, int event) {
   if (code >= kKittyKeypad0 && code <= kKittyKeypadLast) {
     static constexpr const char* kKeypadText = "0123456789./*-+\r=,";
     const int k = code - kKittyKeypad0;
-    static constexpr std::array<std::uint8_t, 11> kDigitScan = {
-        kInsert, kEnd, kDown, kPageDown, kLeft, 0, kRight, kHome, kUp, kPageUp, kDelete};
-    if (k <= 10) {
-      // The digits and the point: typed, or with Ctrl the grey keys with
-      // Ctrl; Alt with them is the PC's way of typing a code by its number.
-      if (m->alt) return std::nullopt;
-      if (m->ctrl) {
-        const std::uint8_t scan = kDigitScan[static_cast<std::size_t>(k)];
-        if (scan == 0) return std::nullopt;
-        return pc_function_key(scan, *m);
-      }
-      return Text(1, kKeypadText[k]);
-    }
+    // The digits and the point: the protocol sends these codes for the keys
+    // that type (its Num Lock off forms have codes of their own, below).
+    if (k <= 10) return pc_keypad_digit_key(kKeypadText[k], *m, true);
     if (k < 15) return pc_keypad_operator_key(kKeypadText[k], *m);
     if (k == 15) return pc_character_key('\r', *m);
     if (k < 18)
@@ -337,6 +328,17 @@ std::optional<Text> interpret_ss3(char final, int mods) {
 
 // ---- One item from the front of the bytes -------------------------------------
 
+// The bytes of a broken UTF-8 character, dropped together: its lead and the
+// continuation bytes that fit it so far (at least the first byte). What
+// follows starts afresh, a raw C1 control included.
+std::size_t broken_length(std::string_view s) {
+  std::size_t n = 1;
+  while (n < s.size() && decode_utf8(s.substr(0, n + 1)).status == Utf8Char::Status::kIncomplete) {
+    ++n;
+  }
+  return n;
+}
+
 // A UTF-8 character (s[0] >= 0x80).
 Step parse_utf8(std::string_view s) {
   const Utf8Char c = decode_utf8(s);
@@ -344,7 +346,7 @@ Step parse_utf8(std::string_view s) {
     case Utf8Char::Status::kIncomplete:
       return step_of(Kind::kMore, 0);
     case Utf8Char::Status::kInvalid:
-      return drop_step(1);
+      return drop_step(broken_length(s));
     case Utf8Char::Status::kChar:
       break;
   }
@@ -512,21 +514,22 @@ Step parse_escape(std::string_view s, const KeyDecoderSetup& setup, bool no_more
     const C1 c1 = c1_of(s.substr(1), setup);
     if (c1.more) return step_of(Kind::kMore, 0);
     if (c1.length != 0) return drop_step(1);
-    // Esc before a character of an 8-bit set: Alt with it, no PC code.
-    if (setup.eight_bit) return drop_step(2);
-    // Esc before a character: Alt with it, which the PC has no code for;
-    // before a byte that is no UTF-8: nothing. Never Esc.
+    // Esc before a character of an 8-bit set, or a UTF-8 one: Alt with it,
+    // which the PC has no code for; before a byte that is no UTF-8 (or a
+    // character of the set that the PC has no code for): nothing. Never Esc.
+    if (setup.eight_bit) {
+      if (setup.eight_bit_codes[b1 - 0x80] == 0) return drop_step(2);
+      return key_step(2, key_without_code());
+    }
     const Step ch = parse_utf8(s.substr(1));
     if (ch.kind == Kind::kMore) return ch;
-    return drop_step(1 + ch.length);
+    if (ch.kind != Kind::kKey) return drop_step(1 + ch.length);
+    return key_step(1 + ch.length, key_without_code());
   }
   return maybe_key(2, alt_character(b1));
 }
 
-// `in_broken`: the byte before began a UTF-8 character that broke off (or
-// was the rest of one), so a raw byte 0x80..0x9F here is more of it, not a C1
-// control.
-Step parse(std::string_view s, const KeyDecoderSetup& setup, bool no_more_input, bool in_broken) {
+Step parse(std::string_view s, const KeyDecoderSetup& setup, bool no_more_input) {
   const auto b0 = static_cast<unsigned char>(s[0]);
   if (b0 == kEsc) return parse_escape(s, setup, no_more_input, false);
   if (b0 < 0x80) return maybe_key(1, plain_character(b0));
@@ -534,9 +537,8 @@ Step parse(std::string_view s, const KeyDecoderSetup& setup, bool no_more_input,
     const C1 c1 = c1_of(s, setup);
     if (c1.length != 0) return parse_c1(s, c1);
     const std::uint8_t code = setup.eight_bit_codes[b0 - 0x80];
-    return code != 0 ? key_step(1, Text(1, static_cast<char>(code))) : drop_step(1);
+    return key_step(1, code != 0 ? Text(1, static_cast<char>(code)) : key_without_code());
   }
-  if (in_broken && b0 <= 0x9F) return drop_step(1);
   const C1 c1 = c1_at(s);
   if (c1.more) return step_of(Kind::kMore, 0);
   if (c1.length != 0) return parse_c1(s, c1);
@@ -544,14 +546,10 @@ Step parse(std::string_view s, const KeyDecoderSetup& setup, bool no_more_input,
 }
 
 // What held bytes that will get no continuation are: a lone Esc is Esc, Esc
-// Esc is Alt+Esc, Esc and one character is Alt with it, an unfinished UTF-8
-// character loses its first byte, and any other unfinished sequence is
-// dropped whole.
-Step cut_off(std::string_view s, const KeyDecoderSetup& setup) {
-  if (s[0] != kEsc) {
-    const C1 c1 = c1_of(s, setup);
-    return drop_step(c1.length != 0 ? s.size() : 1);
-  }
+// Esc is Alt+Esc, Esc and one character is Alt with it, and anything else
+// unfinished (a UTF-8 character, a sequence) is dropped whole.
+Step cut_off(std::string_view s) {
+  if (s[0] != kEsc) return drop_step(s.size());
   if (s.size() == 1) return key_step(1, Text("\x1b"));
   if (s[1] == kEsc) return key_step(2, extended_key(scan_code::kEsc));
   if (s.size() == 2 && s[1] >= 0x20 && s[1] <= 0x7E) {
@@ -615,10 +613,20 @@ void keep_typed(KeyDecoderState& state, std::string_view bytes, bool later) {
   state.typed_in_skip.append(bytes.substr(0, room));
 }
 
+// The end of a string, however it ends: the bytes typed into it after it
+// began go to `typed`, to be typed before what follows it.
+void end_string(KeyDecoderState& state, std::string& typed) {
+  state.skip = Skip::kNone;
+  typed.swap(state.typed_in_skip);
+  state.typed_in_skip.clear();
+}
+
 // Skips bytes of a report being skipped; returns what is left after its end
 // (nothing when it goes on past these bytes). `later`: these bytes came after
-// the report began.
-std::string_view skip_report(KeyDecoderState& state, std::string_view w, bool later) {
+// the report began. A string that ends hands what was typed into it to
+// `typed`.
+std::string_view skip_report(KeyDecoderState& state, std::string_view w, bool later,
+                             std::string& typed) {
   switch (state.skip) {
     case Skip::kString: {
       // The string ends with BEL, ESC \ or ST (the C1 byte after text, or as
@@ -630,8 +638,7 @@ std::string_view skip_report(KeyDecoderState& state, std::string_view w, bool la
             b == 0xC2 && i + 1 < w.size() && static_cast<unsigned char>(w[i + 1]) == kC1St;
         if (b == static_cast<unsigned char>(kBel) || st || st_utf8) {
           keep_typed(state, w.substr(0, i), later);
-          state.skip = Skip::kNone;
-          state.typed_in_skip.clear();
+          end_string(state, typed);
           return w.substr(i + (st_utf8 ? 2 : 1));
         }
         if (b == static_cast<unsigned char>(kEsc)) {
@@ -642,8 +649,7 @@ std::string_view skip_report(KeyDecoderState& state, std::string_view w, bool la
             state.held.assign(1, kEsc);
             return {};
           }
-          state.skip = Skip::kNone;
-          state.typed_in_skip.clear();
+          end_string(state, typed);
           return w[i + 1] == '\\' ? w.substr(i + 2) : w.substr(i);
         }
         state.string_after_text = b < 0x80;
@@ -663,8 +669,7 @@ std::string_view skip_report(KeyDecoderState& state, std::string_view w, bool la
         state.held.assign(1, kEsc);
         return {};
       }
-      state.skip = Skip::kNone;
-      state.typed_in_skip.clear();
+      end_string(state, typed);
       return w[1] == '\\' ? w.substr(2) : w;
     case Skip::kCsi: {
       std::size_t p = 0;
@@ -680,24 +685,14 @@ std::string_view skip_report(KeyDecoderState& state, std::string_view w, bool la
   return w;
 }
 
-// Whether the byte after this step is inside a broken UTF-8 character: the
-// step dropped a lead byte alone, or a continuation byte of one.
-bool breaks_character(const Step& st, std::string_view w, bool in_broken) {
-  if (st.kind != Kind::kDrop || st.length != 1) return false;
-  const auto b = static_cast<unsigned char>(w[0]);
-  return (b >= 0xC2 && b <= 0xF4) || (in_broken && b >= 0x80 && b <= 0xBF);
-}
-
 // Decodes bytes to their end as if nothing followed them.
 void decode_to_end(KeyDecoderState& state, const KeyDecoderSetup& setup, std::string_view w,
                    std::vector<Text>& keys, KeyDecoderReplies* replies) {
-  bool in_broken = false;
   while (!w.empty()) {
-    Step st = parse(w, setup, true, in_broken);
-    if (st.kind == Kind::kMore) st = cut_off(w, setup);
+    Step st = parse(w, setup, true);
+    if (st.kind == Kind::kMore) st = cut_off(w);
     if (st.kind == Kind::kSkipString || st.kind == Kind::kSkipCsi) return;  // unfinished
     apply(st, state, keys, replies, state.last_byte_ns);
-    in_broken = breaks_character(st, w, in_broken);
     w.remove_prefix(st.length);
   }
 }
@@ -782,11 +777,14 @@ void decode_key_bytes(KeyDecoderState& state, const KeyDecoderSetup& setup, std:
     std::string_view w = work;
     while (!w.empty()) {
       if (state.skip != Skip::kNone) {
-        // Bytes of a string that began before these came were typed into it.
-        w = skip_report(state, w, now_ns > state.skip_since_ns);
+        // Bytes of a string that began before these came were typed into it,
+        // and are typed when it ends, whatever ends it.
+        std::string typed;
+        w = skip_report(state, w, now_ns > state.skip_since_ns, typed);
+        if (!typed.empty()) decode_to_end(state, setup, typed, keys, replies);
         continue;
       }
-      const Step st = parse(w, setup, false, state.in_broken_character);
+      const Step st = parse(w, setup, false);
       if (st.kind == Kind::kMore) {
         // Held until more comes; since when, if it came before these bytes.
         const bool from_held = work.size() - w.size() < held_length;
@@ -796,7 +794,6 @@ void decode_key_bytes(KeyDecoderState& state, const KeyDecoderSetup& setup, std:
       }
       const bool from_held = work.size() - w.size() < held_length;
       apply(st, state, keys, replies, from_held ? held_since : now_ns);
-      state.in_broken_character = breaks_character(st, w, state.in_broken_character);
       w.remove_prefix(st.length);
     }
   }

@@ -74,9 +74,6 @@ struct KeyDecoderState {
   // When the last byte arrived: the held bytes are decided one escape delay
   // later if nothing follows.
   std::int64_t last_byte_ns = 0;
-  // The last byte decoded began a UTF-8 character that broke off, or was more
-  // of one: a raw C1 byte after it is no control.
-  bool in_broken_character = false;
   // When the first of the held bytes arrived.
   std::int64_t held_since_ns = 0;
   // Inside a long report that is skipped without being kept: a string (OSC,
