@@ -5,6 +5,7 @@
 #
 #   glim_shell ──> glim_instructions ──> glim_game ──> glim_console
 #   glim_terminal, glim_headless, glim_web ──> glim_console (and its port)
+#   glim_terminal ──> glim_key_decoder ──> glim_console (pure: no curses)
 #   glim_terminal, glim_window, glim_device_feed, glim_sdl_audio ──> glim_native (process, clock)
 #   glim_sdl_audio ──> glim_device_feed ──> glim_tone_render ──> glim_console
 #   glim_web ──> glim_tone_render, glim_web_keys ──> glim_console
@@ -37,10 +38,13 @@ set(glim_device_feed_sources platform/audio/device_feed.cpp)
 set(glim_sdl_audio_sources platform/audio/sdl_audio.cpp)
 set(glim_terminal_sources
     platform/terminal/colour_styles.cpp platform/terminal/colours.cpp platform/terminal/eight_bit.cpp
-    platform/terminal/key_decoder.cpp platform/terminal/keyboard_protocol.cpp
+    platform/terminal/keyboard_protocol.cpp
     platform/terminal/signals.cpp platform/terminal/size_notice.cpp
     platform/terminal/terminal.cpp platform/terminal/terminal_type.cpp
     platform/terminal/terminfo_keys.cpp)
+set(glim_key_decoder_sources
+    platform/key_decoder/key_decoder.cpp platform/key_decoder/key_meaning.cpp
+    platform/key_decoder/key_tokens.cpp)
 set(glim_web_sources platform/web/web_audio.cpp platform/web/web_platform.cpp)
 set(glim_web_keys_sources platform/web/web_keys.cpp)
 set(glim_font_sources platform/font/vga_font_data.cpp)
@@ -161,12 +165,19 @@ function(glim_add_sdl_audio)
              LINKS glim_console glim_device_feed PRIVATE_LINKS glim_native PkgConfig::SDL2)
 endfunction()
 
+# The terminal's input bytes as key texts: pure, no curses (the fuzzer links
+# it alone).
+function(glim_add_key_decoder)
+  glim_layer(key_decoder SOURCES ${glim_key_decoder_sources} EXPOSES platform/key_decoder
+             LINKS glim_console)
+endfunction()
+
 # Curses draws; the terminal's own key strings come from its terminfo entry.
 function(glim_add_terminal)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
   glim_layer(terminal SOURCES ${glim_terminal_sources} EXPOSES platform/terminal
-             LINKS glim_console glim_native glim_render PkgConfig::NCURSESW)
+             LINKS glim_console glim_key_decoder glim_native glim_render PkgConfig::NCURSESW)
 endfunction()
 
 # The page's side of keys (pure, so the native tests build it too), and the

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "console/cp437.hpp"
-#include "platform/terminal/key_decoder.hpp"
+#include "platform/key_decoder/key_decoder.hpp"
+#include "platform/terminal/terminfo_keys.hpp"
 
 namespace {
 
@@ -301,8 +302,9 @@ TEST(KeyDecoder, C1ControlsAreTheirSevenBitForms) {
        "\xe0\x9b"
        "B",
        {scan(kDown)}},
-      {"a surrogate's lead, then CSI as UTF-8", "\xed\xc2\x9b"
-                                                 "C",
+      {"a surrogate's lead, then CSI as UTF-8",
+       "\xed\xc2\x9b"
+       "C",
        {scan(kRight)}},
   });
 }
@@ -640,8 +642,9 @@ TEST(KeyDecoder, NoKeyIsLostBehindAHalfTypedString) {
       {"F1 of the tilde form", "\x1b[11~", {scan(kF1)}},
       {"Alt+Esc", "\x1b\x1b", {scan(scan_code::kEsc)}},
       {"Esc alone", "\x1b", {"\x1b"}},
-      {"Alt+a", "\x1b"
-                "a",
+      {"Alt+a",
+       "\x1b"
+       "a",
        {scan(30)}},
       {"Ctrl+G, which ends the string", "\x07", {}},
       {"ESC \\, which ends the string", "\x1b\\", {}},

@@ -249,15 +249,15 @@ TEST(WindowKeys, TextInputGivesCodePage437Codes) {
       {"\xC3\xBC\xC3\x9F", {"\x81", "\xE1"}},  // ü 129, ß 225
       {"\xE2\x82\xAC", {key_without_code()}},  // € has no code: refused
       {"x\xE2\x82\xACy", {"x", key_without_code(), "y"}},
-      {"\xC3\xB8", {key_without_code()}},  // ø neither
+      {"\xC3\xB8", {key_without_code()}},      // ø neither
       {"\x80z", {"z"}},                        // a stray continuation byte
       {"\xC3", {}},                            // cut short
       {"\t\r", {}},                            // control characters come as presses
       {"\xc2\xa7\xc2\xb6", {"\x15", "\x14"}},  // § 21, ¶ 20 (a German keyboard's §)
       {"\xe2\x86\x90\xe2\x99\xaa", {key_without_code(), key_without_code()}},  // ← and ♪
-                                                                            // are Esc's and
-                                                                            // Enter's
-      {"\xc0\xaf\xed\xa0\x80z", {"z"}},        // an overlong / and a surrogate are no characters
+                                                                               // are Esc's and
+                                                                               // Enter's
+      {"\xc0\xaf\xed\xa0\x80z", {"z"}},  // an overlong / and a surrogate are no characters
   };
   for (const Case& c : cases) EXPECT_EQ(window::decode_text_input(c.utf8), c.keys) << c.utf8;
 }

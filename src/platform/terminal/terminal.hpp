@@ -12,7 +12,8 @@
 #include "platform/posix_process.hpp"
 #include "platform/terminal/colour_styles.hpp"
 #include "platform/terminal/eight_bit.hpp"
-#include "platform/terminal/key_decoder.hpp"
+#include "platform/key_decoder/key_decoder.hpp"
+#include "platform/terminal/terminfo_keys.hpp"
 #include "platform/terminal/keyboard_protocol.hpp"
 
 namespace platform {

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The PC's 15-key buffer in the window: the race burst table
+# (race_burst_cases.txt) on a private X server, typed at with xdotool and read
+# back from window captures. Each case starts the game afresh, stakes one
+# guilder on A, starts the race, types its burst while the game is stopped
+# (the X server keeps the events meanwhile) and checks whether Esc stopped
+# the race: the menu shows, or the race ran to its end and the next round
+# asks for stakes.
+TEST_NAME=window_race_burst
+source "$(dirname "$0")/terminal_lib.bash"
+source "$(dirname "$0")/race_burst.bash"
+
+give_up() {
+  fail "$*"
+  finish
+}
+for tool in Xvfb xdotool import convert openbox; do
+  command -v "$tool" >/dev/null || give_up "$tool is missing (bash tools/install-deps.sh --tests installs it)"
+done
+[ -x "$TOOLS/glim_window_check" ] || give_up "glim_window_check was not built (libpng-dev)"
+start_x_server 1280x1024 || give_up "no X server started (Xvfb)"
+
+game=""
+win=""
+capture() { import -window "$win" "png:$WORK/now.png" 2>/dev/null; }
+# shows ROW COL WANT: a fresh capture shows WANT there.
+shows() { capture && [ "$("$TOOLS/glim_window_check" "$WORK/now.png" --text "$1" "$2" "${#3}")" = "$3" ]; }
+at_menu() { shows 20 30 "Kies een mogelijkheid"; }
+next_round() { shows 22 41 "  Geef Uw inzet"; }
+key() { xdotool key --window "$win" "$@"; }
+# The window shows anything but black: the game has drawn it.
+drawn() { capture && [ "$(convert "$WORK/now.png" -format '%[max]' info: 2>/dev/null)" != 0 ]; }
+
+burst_race() {
+  if [ -n "$game" ]; then
+    kill -KILL "$game" 2>/dev/null
+    wait "$game" 2>/dev/null
+  fi
+  SDL_AUDIODRIVER=dummy "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err" &
+  game=$!
+  KILL_AT_EXIT+=("$game")
+  win=$(timeout 10 xdotool search --sync --pid "$game" --name '^Glimbortuvaks$' | head -1)
+  [ -n "$win" ] || return 1
+  # Square pixels (F12), so that every cell reads back exactly.
+  wait_until 10 drawn || return 1
+  key F12
+  wait_until 10 at_menu || return 1
+  key 1
+  wait_until 10 next_round || return 1
+  key a
+  wait_until 5 shows 21 41 "  Inzetten (A-J)" || return 1
+  key space
+  # The message box goes as the race starts.
+  wait_until 5 shows 22 41 "                 "
+}
+burst_type() {
+  local xs
+  xs=$(printf 'x %.0s' $(seq "$1"))
+  kill -STOP "$game"
+  # shellcheck disable=SC2086
+  xdotool key --window "$win" --delay 0 $xs Escape
+  kill -CONT "$game"
+}
+stopped_or_over() { at_menu || next_round; }
+burst_outcome() {
+  wait_until 60 stopped_or_over || return 0
+  if at_menu; then echo stops; else echo lost; fi
+}
+
+run_burst_table window
+finish
