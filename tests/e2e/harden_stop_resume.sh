@@ -36,15 +36,16 @@ for sig in STOP TSTP; do
     fail "$what: the screen differs from before the stop"
     diff <("$TOOLS/glim_capture_cells" "$WORK/before") <("$TOOLS/glim_capture_cells" "$WORK/after") | head -10 >&2
   fi
+  wait_idle || fail "$what: the game did not wait for a key after fg"
   keys 1
-  if wait_text "Geef Uw inzet" 2; then
+  if wait_text "Geef Uw inzet" 5; then
     pass "$what: a key acts at once"
   else
     fail "$what: the key did not act (the terminal is not in the game's modes)"
     pane_text >&2
   fi
   keys Escape
-  wait_text "Kies een mogelijkheid" 5 || fail "$what: Esc did not lead back to the menu"
+  reach_menu 5 || fail "$what: Esc did not lead back to the menu"
   keys 9
   gone() { ! kill -0 "$pid" 2>/dev/null; }
   if ! wait_until 5 gone; then

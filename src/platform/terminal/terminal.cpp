@@ -28,6 +28,7 @@
 #include "platform/render/cell_renderer.hpp"
 #include "platform/system_clock.hpp"
 #include "platform/terminal/eight_bit.hpp"
+#include "platform/terminal/library_messages.hpp"
 #include "platform/terminal/signals.hpp"
 #include "platform/terminal/size_notice.hpp"
 #include "platform/terminal/terminal_type.hpp"
@@ -217,6 +218,8 @@ bool Terminal::open(std::string& error) {
   if (capability("rmcup") == nullptr) append_to(clear_, "clear");
   terminal_signals::arm(reset, clear_);
   open_ = true;
+  // From here to shutdown the screen is the game's: no library writes on it.
+  library_messages::quiet();
 
   enter_modes();
   typeahead(-1);  // finish every update, even with keys waiting
@@ -599,6 +602,7 @@ void Terminal::shutdown() {
   curs_set(1);
   endwin();
   terminal_signals::disarm();
+  library_messages::restore();
   // Key 9 has cleared the screen already; every other way out (a fault,
   // Ctrl+C behind the notice, a lost terminal) has not.
   clear_if_no_alternate_screen();
