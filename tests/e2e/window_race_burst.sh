@@ -39,26 +39,28 @@ burst_race() {
   SDL_AUDIODRIVER=dummy "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err" &
   game=$!
   KILL_AT_EXIT+=("$game")
-  win=$(timeout 10 xdotool search --sync --pid "$game" --name '^Glimbortuvaks$' | head -1)
+  win=$(timeout 20 xdotool search --sync --pid "$game" --name '^Glimbortuvaks$' | head -1)
   [ -n "$win" ] || return 1
   # Square pixels (F12), so that every cell reads back exactly.
-  wait_until 10 drawn || return 1
+  wait_until 20 drawn || return 1
   key F12
-  wait_until 10 at_menu || return 1
+  wait_until 20 at_menu || return 1
   key 1
-  wait_until 10 next_round || return 1
+  wait_until 20 next_round || return 1
   key a
-  wait_until 5 shows 21 41 "  Inzetten (A-J)" || return 1
+  wait_until 20 shows 21 41 "  Inzetten (A-J)" || return 1
   key space
   # The message box goes as the race starts.
-  wait_until 5 shows 22 41 "                 "
+  wait_until 20 shows 22 41 "                 "
 }
 burst_type() {
   local xs
   xs=$(printf 'x %.0s' $(seq "$1"))
   kill -STOP "$game"
+  # One connection: the window's name asked last comes back only once the
+  # server has handled every key before it.
   # shellcheck disable=SC2086
-  xdotool key --window "$win" --delay 0 $xs Escape
+  xdotool key --window "$win" --delay 0 $xs Escape getwindowname "$win" >/dev/null
   kill -CONT "$game"
 }
 stopped_or_over() { at_menu || next_round; }

@@ -93,6 +93,8 @@ class Terminal final : public PosixProcess {
   KeyDecoderSetup decoder_setup_;
   KeyDecoderState decoder_;
   std::vector<Text> decoded_;  // scratch for one decode
+  // The bytes the decoder holds came while the console's buffer was full.
+  bool held_met_full_buffer_ = false;
   KeyboardProtocol protocol_;
   ScreenBuffer last_;  // what the console presented last
   CursorState last_cursor_;
