@@ -8,6 +8,7 @@
 # asks for stakes.
 TEST_NAME=window_race_burst
 source "$(dirname "$0")/terminal_lib.bash"
+source "$(dirname "$0")/window_lib.bash"
 source "$(dirname "$0")/race_burst.bash"
 
 give_up() {
@@ -22,14 +23,8 @@ start_x_server 1280x1024 || give_up "no X server started (Xvfb)"
 
 game=""
 win=""
-capture() { import -window "$win" "png:$WORK/now.png" 2>/dev/null; }
-# shows ROW COL WANT: a fresh capture shows WANT there.
-shows() { capture && [ "$("$TOOLS/glim_window_check" "$WORK/now.png" --text "$1" "$2" "${#3}")" = "$3" ]; }
 at_menu() { shows 20 30 "Kies een mogelijkheid"; }
 next_round() { shows 22 41 "  Geef Uw inzet"; }
-key() { xdotool key --window "$win" "$@"; }
-# The window shows anything but black: the game has drawn it.
-drawn() { capture && [ "$(convert "$WORK/now.png" -format '%[max]' info: 2>/dev/null)" != 0 ]; }
 
 burst_race() {
   if [ -n "$game" ]; then
@@ -42,7 +37,7 @@ burst_race() {
   win=$(timeout 20 xdotool search --sync --pid "$game" --name '^Glimbortuvaks$' | head -1)
   [ -n "$win" ] || return 1
   # Square pixels (F12), so that every cell reads back exactly.
-  wait_until 20 drawn || return 1
+  wait_until 20 not_black || return 1
   key F12
   wait_until 20 at_menu || return 1
   key 1

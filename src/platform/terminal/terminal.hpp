@@ -9,14 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key_decoder/key_decoder.hpp"
 #include "platform/posix_process.hpp"
 #include "platform/terminal/colour_styles.hpp"
 #include "platform/terminal/eight_bit.hpp"
-#include "platform/key_decoder/key_decoder.hpp"
-#include "platform/terminal/terminfo_keys.hpp"
 #include "platform/terminal/keyboard_protocol.hpp"
 #include "platform/terminal/screen_size.hpp"
 #include "platform/terminal/signals.hpp"
+#include "platform/terminal/terminfo_keys.hpp"
 
 namespace platform {
 
