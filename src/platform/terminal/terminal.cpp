@@ -72,12 +72,15 @@ bool codeset_is_utf8() {
   return cs != nullptr && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
 }
 
+// The UTF-8 locales tried, in order, where the user's is not UTF-8.
+constexpr const char* kUtf8Locales[] = {"C.UTF-8", "C.utf8", "en_US.UTF-8", "nl_NL.UTF-8"};
+
 // The user's locale when it is UTF-8, else a UTF-8 one that speaks the same
 // to curses: without it every glyph outside ASCII would be dropped.
 bool choose_utf8_locale() {
   std::setlocale(LC_ALL, "");
   if (codeset_is_utf8()) return true;
-  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "nl_NL.UTF-8"}) {
+  for (const char* name : kUtf8Locales) {
     if (std::setlocale(LC_ALL, name) != nullptr && codeset_is_utf8()) return true;
   }
   std::setlocale(LC_ALL, "C");
@@ -93,6 +96,15 @@ bool known_terminal_type(const char* term) {
   if (known) del_curterm(cur_term);
   set_curterm(saved);
   return known;
+}
+
+// Whether a file could be opened now: the terminfo entry is a file, and a
+// process at its limit of open files cannot read it.
+bool descriptor_free() {
+  const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno != EMFILE && errno != ENFILE;
+  close(fd);
+  return true;
 }
 
 // Whether the type's entry has cursor addressing (asked as above).
@@ -173,13 +185,13 @@ bool Terminal::open(std::string& error) {
     type = kXtermFallback;
   }
   if (!known_terminal_type(type)) {
-    error = unknown_terminal_message(term);
+    error = descriptor_free() ? unknown_terminal_message(term) : no_descriptor_message(term);
     return false;
   }
   // A terminal that cannot place the cursor (dumb, a printing terminal)
   // would show nothing while the game runs unseen: refuse it.
   if (!can_place_cursor(type)) {
-    error = std::string("the terminal type \"") + term + "\" cannot place the cursor";
+    error = "the terminal type " + quoted_type(term) + " cannot place the cursor";
     return false;
   }
 
@@ -198,14 +210,16 @@ bool Terminal::open(std::string& error) {
     if (codeset_is_utf8()) std::setlocale(LC_ALL, "C");
   } else if (!choose_utf8_locale()) {
     terminal_signals::disarm();
-    error = "no UTF-8 locale available (tried the environment's locale and C.UTF-8)";
+    error = "no UTF-8 locale available (tried the environment's locale";
+    for (const char* name : kUtf8Locales) error += std::string(", ") + name;
+    error += ")";
     return false;
   }
 
   SCREEN* screen = newterm_at(type, drawn_size(terminal_size()));
   if (screen == nullptr) {
     terminal_signals::disarm();
-    error = std::string("cannot use the terminal type \"") + term + "\"";
+    error = "cannot use the terminal type " + quoted_type(term);
     return false;
   }
   set_term(screen);
