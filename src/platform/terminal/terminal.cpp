@@ -375,7 +375,7 @@ void Terminal::draw_cells() {
       if (eight_bit_) {
         const EightBitGlyph& g = charset_.glyphs[cell.ch];
         const chtype ch = (g.line != 0 ? NCURSES_ACS(g.line) : static_cast<chtype>(g.byte)) |
-                          s.attrs | COLOR_PAIR(s.pair);
+                          s.attrs | (g.reverse ? A_REVERSE : 0) | COLOR_PAIR(s.pair);
         last ? mvwinsch(w, y, x, ch) : mvwaddch(w, y, x, ch);
         continue;
       }
