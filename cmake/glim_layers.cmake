@@ -38,7 +38,8 @@ set(glim_sdl_audio_sources platform/audio/sdl_audio.cpp)
 set(glim_terminal_sources
     platform/terminal/colour_styles.cpp platform/terminal/colours.cpp platform/terminal/eight_bit.cpp
     platform/terminal/key_decoder.cpp platform/terminal/keyboard_protocol.cpp
-    platform/terminal/library_messages.cpp platform/terminal/screen_size.cpp
+    platform/terminal/library_messages.cpp platform/terminal/overstrike.cpp
+    platform/terminal/screen_size.cpp
     platform/terminal/signals.cpp platform/terminal/size_notice.cpp
     platform/terminal/terminal.cpp platform/terminal/terminal_type.cpp
     platform/terminal/terminfo_keys.cpp)

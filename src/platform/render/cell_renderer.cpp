@@ -29,7 +29,7 @@ std::int64_t next_period(std::int64_t t_ns, int frames) {
 }
 
 bool blink_shows(const Cell& cell) {
-  return attr_blink(cell.attr) && cell.ch != 0 && cell.ch != 32 && cell.ch != 255;
+  return attr_blink(cell.attr) && !blank_code(cell.ch);
 }
 
 Phase phase_at(std::int64_t t_ns) {

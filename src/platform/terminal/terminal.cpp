@@ -31,6 +31,7 @@
 #include "platform/system_clock.hpp"
 #include "platform/terminal/eight_bit.hpp"
 #include "platform/terminal/library_messages.hpp"
+#include "platform/terminal/overstrike.hpp"
 #include "platform/terminal/screen_size.hpp"
 #include "platform/terminal/signals.hpp"
 #include "platform/terminal/size_notice.hpp"
@@ -355,14 +356,24 @@ void Terminal::draw_cells() {
   const std::int64_t now = now_ns();
   const bool blink_on = render::phase_at(now).blink_on;
   blinking_ = false;
+  ScreenBuffer next = last_;
+  for (Cell& cell : next.cells) {
+    if (!attr_blink(cell.attr)) continue;
+    // The renderer's rule: only a blinking glyph asks for the next turn.
+    blinking_ = blinking_ || render::blink_shows(cell);
+    if (!blink_on) cell.ch = ' ';
+  }
+  // Where bright is bold, a bold glyph drawn over leaves a pixel in the cell
+  // to its right: those rows are written again whole (overstrike.hpp).
+  if (shadow_valid_ && styles_.uses_bold()) {
+    const auto bold = [this](std::uint8_t attr) {
+      return (styles_.style_of(attr).attrs & A_BOLD) != 0;
+    };
+    for (int row : overstruck_rows(shadow_, next, bold)) wredrawln(w, row - 1 + row_offset_, 1);
+  }
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int col = 1; col <= kScreenCols; ++col) {
-      Cell cell = last_.at(row, col);
-      if (attr_blink(cell.attr)) {
-        // The renderer's rule: only a blinking glyph asks for the next turn.
-        blinking_ = blinking_ || render::blink_shows(cell);
-        if (!blink_on) cell.ch = ' ';
-      }
+      const Cell& cell = next.at(row, col);
       Cell& shown = shadow_.at(row, col);
       if (shadow_valid_ && shown == cell) continue;
       shown = cell;
