@@ -7,11 +7,12 @@ import puppeteer from "puppeteer-core";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { check, finish, isReady, serve } from "./harness.mjs";
+import { check, finish, isReady, needProgram, serve } from "./harness.mjs";
 import { decodePng, PALETTE } from "./page_pixels.mjs";
 
 const webDir = path.resolve(process.argv[2] || "web");
-const executablePath = process.env.GLIM_FIREFOX || "/usr/bin/firefox-esr";
+const executablePath = needProgram(process.env.GLIM_FIREFOX || "/usr/bin/firefox-esr",
+                                   "Firefox ESR (tools/install-deps.sh --web installs it)");
 
 const hex = (rgb) => `#${rgb.map((v) => v.toString(16).padStart(2, "0")).join("")}`;
 

@@ -9,18 +9,36 @@ import path from "node:path";
 // ---- The report ----------------------------------------------------------
 
 let failed = 0;
-// Prints "ok" or "FAIL" with what was checked; counts the failures.
+let passed = 0;
+// Prints "ok" or "FAIL" with what was checked; counts them.
 export function check(ok, what, detail = "") {
   console.log(`${ok ? "ok  " : "FAIL"} ${what}${detail ? ` (${detail})` : ""}`);
-  if (!ok) failed += 1;
+  if (ok) passed += 1;
+  else failed += 1;
   return ok;
 }
 export const failures = () => failed;
 
-// Prints the sum and ends the process: status 1 when a check failed.
+// Prints the sum and ends the process: status 1 when a check failed or none
+// ran.
 export function finish(kind, extra = "") {
-  console.log(failed === 0 ? `all ${kind} checks passed` : `${failed} ${kind} check(s) failed${extra}`);
+  if (passed + failed === 0) {
+    console.log(`FAIL no ${kind} check ran`);
+    process.exit(1);
+  }
+  console.log(failed === 0 ? `all ${passed} ${kind} checks passed`
+                           : `${failed} of ${passed + failed} ${kind} checks failed${extra}`);
   process.exit(failed === 0 ? 0 : 1);
+}
+
+// Ends the run as skipped (status 77, which ctest counts as a skip, saying
+// why) when the program at `file` is not there; else returns `file`.
+export function needProgram(file, what) {
+  if (!fs.existsSync(file)) {
+    console.log(`skipped: ${what} is not installed (no ${file})`);
+    process.exit(77);
+  }
+  return file;
 }
 
 // ---- A static server for the page --------------------------------------
@@ -82,7 +100,8 @@ export const CHROMIUM_ARGS = [
 // The launch options of a headless chromium, for playwright-core's
 // chromium.launch (or launchPersistentContext, with `extra`).
 export function chromiumOptions(extra = {}) {
-  return { executablePath: chromiumPath(), headless: true, args: CHROMIUM_ARGS, ...extra };
+  const executablePath = needProgram(chromiumPath(), "chromium (tools/install-deps.sh --web installs it)");
+  return { executablePath, headless: true, args: CHROMIUM_ARGS, ...extra };
 }
 
 // ---- The page's state ----------------------------------------------------------
