@@ -13,7 +13,9 @@
 const words = (text) => text.replace(/[\s.,:;]+/g, " ").trim();
 
 export class KeyButtons {
-  constructor(container, press) {
+  // `press(code)` for a button's press; `pointed()` when a pointer pressed
+  // one (the game's screen takes the keyboard back).
+  constructor(container, press, pointed = () => {}) {
     this.container = container;
     this.offer = [];
     this.enabled = false;
@@ -22,6 +24,7 @@ export class KeyButtons {
       const b = e.target.closest("button");
       if (!b) return;
       e.preventDefault();
+      pointed();
       press(Number(b.dataset.code));
     });
     container.addEventListener("click", (e) => {

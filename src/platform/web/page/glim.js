@@ -50,7 +50,7 @@ app.pushKey = (code) => {
 };
 app.buttons = new KeyButtons(document.getElementById("keys"), (code) => {
   if (app.glim.state === "running") app.pushKey(code);
-});
+}, () => app.canvas.focus());
 
 // The presented cells, two bytes a cell (code, attribute), row by row.
 app.cellsView = () => {

@@ -7,6 +7,8 @@
 // panel follows below it, where the page scrolls to it. Zooming in thus
 // never makes the screen smaller in device pixels; every control stays
 // reachable and none covers another, down to the smallest window.
+import { cellSize } from "./screen.js";
+
 const PANEL_GAP = 8;
 const BUTTON_H = 44;
 const SIDE_W = 200;
@@ -33,14 +35,30 @@ function baseRatio(dpr) {
 export class Layout {
   constructor(app) {
     this.app = app;
-    this.stage = document.getElementById("stage");
     this.panel = document.getElementById("panel");
     this.keyPad = document.getElementById("keys");
     this.mode = "";
+    this.size = "";
+    this.bounces = [];
     window.addEventListener("resize", () => {
+      document.documentElement.style.overflowY = "";
       this.run();
       if (app.keyWaker) app.keyWaker();  // a game held behind the size notice looks again
     });
+    // The window's room without its scroll bars: it changes when the page
+    // comes to scroll (a bar appears) without a resize of the window.
+    // A layout that only just needs the bar would lose it again with the
+    // room it takes, and back: after a few such turns the bar stays.
+    if (window.ResizeObserver) {
+      new ResizeObserver(() => {
+        const root = document.documentElement;
+        if (`${root.clientWidth}x${root.clientHeight}` === this.size) return;
+        const now = performance.now();
+        this.bounces = this.bounces.filter((t) => now - t < 1000).concat(now);
+        if (this.bounces.length > 3) root.style.overflowY = "scroll";
+        this.run();
+      }).observe(document.documentElement);
+    }
   }
 
   // The desktop's layout for a window w x h CSS pixels: its mode and the
@@ -60,12 +78,16 @@ export class Layout {
 
   run(forceScroll = false) {
     const { app } = this;
-    const w = window.innerWidth;
-    const h = window.innerHeight;
-    app.notices.fitWidth(w);
+    const root = document.documentElement;
+    const w = root.clientWidth || window.innerWidth;
+    const h = root.clientHeight || window.innerHeight;
+    this.size = `${w}x${h}`;
+    // Too narrow a window (scroll bar and all) gets the size notice.
+    app.notices.fitWidth(window.innerWidth);
     const screen = app.screen;
     const geo = screen.geo;
     const dpr = window.devicePixelRatio || 1;
+    this.dpr = dpr;
     let mode;
     let area;
     if (app.touchLayout) {
@@ -97,32 +119,33 @@ export class Layout {
         area = { x: 0, y: 0, w, h };
       }
     }
-    const inner = (a) => ({ ...a, x: a.x + RING, y: a.y + RING, w: a.w - 2 * RING, h: a.h - 2 * RING });
+    // The ring's room on a desktop, unless it would cost the cells a device
+    // pixel (the ring then shows where the window's edge leaves it room);
+    // a touch layout gives every pixel to the screen and the keys.
+    const cellW = (a, m) => cellSize(geo, Math.max(1, a.w - 2 * m) * dpr, Math.max(1, a.h - 2 * m) * dpr)[0];
+    const ring = !app.touchLayout && cellW(area, RING) >= cellW(area, 0) ? RING : 0;
+    const inner = (a) => ({ ...a, x: a.x + ring, y: a.y + ring, w: a.w - 2 * ring, h: a.h - 2 * ring });
     screen.fit(inner(area));
     if (mode === "side") {
       // The screen and the column as one block, centred in the window.
-      const spare = area.w - 2 * RING - screen.rect.w;
+      const spare = area.w - 2 * ring - screen.rect.w;
       if (spare > 1) screen.fit(inner({ ...area, x: spare / 2, w: area.w - spare / 2 }));
     }
     const r = screen.rect;
     this.mode = mode;
     this.panel.className = mode === "scroll" ? "bar" : mode;
     this.keyPad.classList.toggle("below", mode === "below");
-    const bottom = r.y + r.h + RING;
+    const bottom = r.y + r.h + ring;
     if (mode === "below" || mode === "bar" || mode === "scroll") {
       Object.assign(this.panel.style, { left: "0px", top: `${bottom}px`, width: `${w}px`,
                                         height: mode === "below" ? `${Math.max(0, h - bottom)}px` : "auto" });
     } else {
-      const left = r.x + r.w + RING;
+      const left = r.x + r.w + ring;
       const width = mode === "side" ? Math.min(SIDE_W, w - left) : w - left;
       Object.assign(this.panel.style, { left: `${left}px`, top: "0px", width: `${width}px`, height: `${h}px` });
       // A column its buttons do not fit in: the panel goes below.
       if (mode === "side" && this.panel.scrollHeight > this.panel.clientHeight + 1) return this.run(true);
     }
-    // The page is as tall as the screen and the panel (it scrolls when that
-    // is taller than the window).
-    const end = Math.max(bottom, this.panel.offsetTop + this.panel.offsetHeight);
-    this.stage.style.height = `${Math.max(h, Math.ceil(end))}px`;
     app.drawNow();
   }
 }

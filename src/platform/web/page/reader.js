@@ -6,9 +6,11 @@
 // says its last stake and the capital); and on a screen the game has said
 // nothing of yet, each row that changed once it stands still, and a row
 // that flashed when its flash ends. Rows that keep moving are said only
-// when they stop, and only if their text then says something new. Once the
-// game has announced something on a screen, its announcements speak for
-// that screen until the next: the rows' changes are no longer read out.
+// when they stop, and only if their text then says something new. What the
+// game announces is said however many rows changed with it (ten stakes
+// change ten rows), and once the game has announced something on a screen,
+// its announcements speak for that screen until the next: the rows'
+// changes are no longer read out.
 
 // Drawing characters, shades and the table's bars say nothing; dots on
 // their own or in a run (the track, a "KAPITAAL.......:" leader) neither.
@@ -107,19 +109,20 @@ export class ScreenReaderCopy {
       if (this.moves[r]) this.moves[r].flashed = false;
     });
     let message = "";
-    if (fresh >= NEW_SCREEN_ROWS) {
-      // A new screen: all of it, once all of it is drawn; it says itself
-      // what the game announced with it.
-      if (!anyMoving) {
-        message = this.rows.map(spokenRow).filter((t) => t.length > 0).join(". ");
-        markSaid();
-        this.announced = [];
-        this.quiet = false;
-      }
-    } else if (this.announced.length > 0 || this.quiet) {
+    if (this.announced.length > 0) {
+      // The game's own words speak for what changed, however much did.
       message = this.announced.join(" ");
       this.announced = [];
       this.quiet = true;
+      markSaid();
+    } else if (fresh >= NEW_SCREEN_ROWS) {
+      // A new screen: all of it, once all of it is drawn.
+      if (!anyMoving) {
+        message = this.rows.map(spokenRow).filter((t) => t.length > 0).join(". ");
+        markSaid();
+        this.quiet = false;
+      }
+    } else if (this.quiet) {
       markSaid();
     } else {
       const due = [];

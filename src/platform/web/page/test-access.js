@@ -29,6 +29,9 @@ export function installTestAccess(app) {
   glim.offered = () => app.offered;
   glim.touchKeys = () => app.buttons.list();
   glim.panelLayout = () => app.layout.panel.className;
+  // Whether the layout is the one for the window as it is now.
+  glim.laidOut = () => app.layout.size === `${document.documentElement.clientWidth}x${document.documentElement.clientHeight}` &&
+                       app.layout.dpr === devicePixelRatio;
   // What the live region said so far.
   glim.spoken = () => app.reader.log.slice();
   // Sound on or off (the page's sound button), and the game's keyboard back.
