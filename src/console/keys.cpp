@@ -29,7 +29,7 @@ char us_character_at(int usage) {
   if (usage >= 30 && usage <= 38) return static_cast<char>('1' + (usage - 30));
   // 0, Enter, Esc, Backspace, Tab, Space, then the punctuation from - to /
   // (50 is the non-US key beside Enter).
-  static constexpr char kFrom39[] = {'0', 0,   0,   0,    0, ' ', '-', '=', '[',
+  static constexpr char kFrom39[] = {'0', 0,    0, 0,   0,    ' ', '-', '=', '[',
                                      ']', '\\', 0, ';', '\'', '`', ',', '.', '/'};
   if (usage >= 39 && usage <= 56) return kFrom39[usage - 39];
   return 0;

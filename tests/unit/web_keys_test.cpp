@@ -69,18 +69,18 @@ TEST(WebKeys, KeyEventsBecomeKeyNumbersOrStayTheBrowsers) {
       {"a", "KeyA", 0, 'a'},
       {"A", "KeyA", kShift, 'A'},
       {" ", "Space", 0, ' '},
-      {"\xC3\xA9", "Digit2", 0, 130},   // é on a French keyboard
+      {"\xC3\xA9", "Digit2", 0, 130},                          // é on a French keyboard
       {"\xE2\x82\xAC", "KeyE", kAltGraph | kAlt | kCtrl, -1},  // € (AltGr), not in code page 437
       {"@", "KeyQ", kAltGraph | kAlt | kCtrl, '@'},            // AltGr types; no Ctrl of its own
-      {"\xF0\x9F\x90\x8E", "", 0, -1},  // a horse, no character of the PC's
+      {"\xF0\x9F\x90\x8E", "", 0, -1},                         // a horse, no character of the PC's
       // Ctrl: the PC's control codes; by the US key in its place where the
       // layout hides or changes the character.
       {"c", "KeyC", kCtrl, 3},
       {"[", "BracketLeft", kCtrl, 27},
-      {"\xC3\xBC", "BracketLeft", kCtrl, 27},  // ü, in the place of [ on a German keyboard
-      {"\xC3\xA0", "Digit0", kCtrl, 256 + 11},  // à, in the place of 0 on a French keyboard
+      {"\xC3\xBC", "BracketLeft", kCtrl, 27},      // ü, in the place of [ on a German keyboard
+      {"\xC3\xA0", "Digit0", kCtrl, 256 + 11},     // à, in the place of 0 on a French keyboard
       {"\xC3\xB1", "Semicolon", kCtrl, 256 + 39},  // ñ: Ctrl+; is a refused key
-      {"\xC3\xA7", "IntlBackslash", kCtrl, -1},  // no US key in that place
+      {"\xC3\xA7", "IntlBackslash", kCtrl, -1},    // no US key in that place
       {"9", "Digit9", kCtrl, 256 + 10},
       {" ", "Space", kCtrl, ' '},
       {"/", "NumpadDivide", kCtrl, 256 + 149},
@@ -114,14 +114,29 @@ TEST(WebKeys, KeyCodesNameTheirPlaces) {
     const char* code;
     char us;
   };
-  const Case cases[] = {{"KeyA", 'a'},       {"KeyZ", 'z'},         {"Digit1", '1'},
-                        {"Digit9", '9'},     {"Digit0", '0'},       {"Minus", '-'},
-                        {"Equal", '='},      {"BracketLeft", '['},  {"BracketRight", ']'},
-                        {"Backslash", '\\'}, {"Semicolon", ';'},    {"Quote", '\''},
-                        {"Backquote", '`'},  {"Comma", ','},        {"Period", '.'},
-                        {"Slash", '/'},      {"Space", ' '},        {"IntlBackslash", 0},
-                        {"Key", 0},          {"Keya", 0},           {"Numpad1", 0},
-                        {"Enter", 0},        {"", 0}};
+  const Case cases[] = {{"KeyA", 'a'},
+                        {"KeyZ", 'z'},
+                        {"Digit1", '1'},
+                        {"Digit9", '9'},
+                        {"Digit0", '0'},
+                        {"Minus", '-'},
+                        {"Equal", '='},
+                        {"BracketLeft", '['},
+                        {"BracketRight", ']'},
+                        {"Backslash", '\\'},
+                        {"Semicolon", ';'},
+                        {"Quote", '\''},
+                        {"Backquote", '`'},
+                        {"Comma", ','},
+                        {"Period", '.'},
+                        {"Slash", '/'},
+                        {"Space", ' '},
+                        {"IntlBackslash", 0},
+                        {"Key", 0},
+                        {"Keya", 0},
+                        {"Numpad1", 0},
+                        {"Enter", 0},
+                        {"", 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(us_character_at(web::usage_of_code(c.code)), c.us) << c.code;
   }

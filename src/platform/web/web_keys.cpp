@@ -89,7 +89,8 @@ const std::vector<NamedKey>& named_keys() {
     static const char* const kFunctionNames[] = {"F1", "F2", "F3", "F4", "F5",
                                                  "F6", "F7", "F8", "F9", "F10"};
     for (int f = 0; f < 10; ++f) {
-      out.push_back({kFunctionNames[f], extended_key(static_cast<std::uint8_t>(scan_code::kF1 + f))});
+      out.push_back(
+          {kFunctionNames[f], extended_key(static_cast<std::uint8_t>(scan_code::kF1 + f))});
     }
     return out;
   }();
@@ -121,9 +122,9 @@ int usage_of_code(const std::string& code) {
   static const struct {
     const char* code;
     int usage;
-  } kPlaces[] = {{"Space", 44},     {"Minus", 45},     {"Equal", 46},  {"BracketLeft", 47},
+  } kPlaces[] = {{"Space", 44},        {"Minus", 45},     {"Equal", 46},     {"BracketLeft", 47},
                  {"BracketRight", 48}, {"Backslash", 49}, {"Semicolon", 51}, {"Quote", 52},
-                 {"Backquote", 53}, {"Comma", 54},     {"Period", 55}, {"Slash", 56}};
+                 {"Backquote", 53},    {"Comma", 54},     {"Period", 55},    {"Slash", 56}};
   for (const auto& p : kPlaces) {
     if (code == p.code) return p.usage;
   }
@@ -160,11 +161,13 @@ int page_key_of_event(const std::string& key, const std::string& code, int modif
   if (ctrl) {
     // Ctrl with these stays the browser's: reload, address bar, find, new
     // tab, close tab, new window, print (with or without Shift).
-    if (cp < 128 && std::string_view("rlftwnpRLFTWNP").find(static_cast<char>(cp)) != std::string_view::npos)
+    if (cp < 128 &&
+        std::string_view("rlftwnpRLFTWNP").find(static_cast<char>(cp)) != std::string_view::npos)
       return -1;
     // The key's character where it is one of the US keyboard's, else the
     // character of the US key in its place.
-    const char c = cp > 32 && cp < 127 ? static_cast<char>(cp) : us_character_at(usage_of_code(code));
+    const char c =
+        cp > 32 && cp < 127 ? static_cast<char>(cp) : us_character_at(usage_of_code(code));
     return c == 0 ? -1 : page_pc_key(0, static_cast<unsigned char>(c), mods);
   }
   if (cp < 32 || cp == 127) return -1;

@@ -115,8 +115,8 @@ bool draw_picture(double t_ms) {
   const auto t_ns = static_cast<std::int64_t>(std::floor(t_ms * 1e6));
   Picture& p = picture();
   const render::Phase phase = p.calm ? render::Phase{} : render::phase_at(t_ns);
-  const std::vector<render::Span>& spans = p.renderer.draw(
-      p.calm ? p.calm_screen.filter(s.screen, t_ns) : s.screen, s.cursor, phase);
+  const std::vector<render::Span>& spans =
+      p.renderer.draw(p.calm ? p.calm_screen.filter(s.screen, t_ns) : s.screen, s.cursor, phase);
   std::int32_t* c = p.changed;
   const std::size_t count = std::min<std::size_t>(spans.size(), kScreenRows * kScreenCols);
   c[0] = static_cast<std::int32_t>(count);
