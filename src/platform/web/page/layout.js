@@ -146,6 +146,7 @@ export class Layout {
       // A column its buttons do not fit in: the panel goes below.
       if (mode === "side" && this.panel.scrollHeight > this.panel.clientHeight + 1) return this.run(true);
     }
+    document.getElementById("stage").classList.add("laid-out");
     app.drawNow();
   }
 }
