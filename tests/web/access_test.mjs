@@ -15,7 +15,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { createRequire } from "node:module";
-import { check, chromiumOptions, finish, isReady, needProgram, serve } from "./harness.mjs";
+import { check, chromiumOptions, finish, isReady, needProgram, noticeAfter, serve } from "./harness.mjs";
 
 const webDir = path.resolve(process.argv[2] || "web");
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
@@ -399,15 +399,8 @@ async function axeChecks(tab) {
 // ---- Load failures (chromium) ------------------------------------------------------------
 
 async function noticeSays(browser, what, want, timeout = 12000) {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 600 }, serviceWorkers: "block" });
-  const page = await context.newPage();
-  await page.goto(server.url, { waitUntil: "commit" });
-  const ok = await page.waitForFunction((w) => {
-    const n = document.getElementById("notice");
-    return n && !n.hidden && n.textContent.includes(w);
-  }, want, { timeout, polling: 100 }).then(() => true, () => false);
-  check(ok, what, ok ? "" : await page.evaluate(() => (document.getElementById("notice") || {}).textContent));
-  await context.close();
+  const seen = await noticeAfter(browser, server.url, want, timeout);
+  check(seen.ok, what, seen.text);
 }
 
 async function loadFailures(browser) {
@@ -450,25 +443,30 @@ const part = async (name, run) => {
   }
 };
 
+// Runs `run(tab)` on a page of its own, opened by `open(size)`, and checks
+// that the page threw no error meanwhile.
+const inTab = (open, size, run) => async () => {
+  const tab = await open(size);
+  try {
+    await run(tab);
+    check(tab.errors.length === 0, `${tab.kind}: no errors in the page (${run.name || "zoom"})`, tab.errors.join("; "));
+  } finally {
+    await tab.close();
+  }
+};
+const desktop = { width: 1280, height: 720 };
+
 const browser = await chromium.launch(chromiumOptions());
 try {
-  const inTab = (size, run, dpr = 1) => async () => {
-    const tab = await chromiumTab(browser, size, dpr);
-    try {
-      await run(tab);
-      check(tab.errors.length === 0, `Chromium: no errors in the page (${run.name})`, tab.errors.join("; "));
-    } finally {
-      await tab.close();
-    }
-  };
-  await part("focus", inTab({ width: 1280, height: 720 }, focusChecks));
-  await part("reader", inTab({ width: 1280, height: 720 }, readerChecks));
-  for (const size of [{ width: 1366, height: 768 }, { width: 1280, height: 720 }]) {
-    await part("zoom", inTab(size, (tab) => zoomChecks(tab, size)));
+  const open = (size) => chromiumTab(browser, size);
+  await part("focus", inTab(open, desktop, focusChecks));
+  await part("reader", inTab(open, desktop, readerChecks));
+  for (const size of [{ width: 1366, height: 768 }, desktop]) {
+    await part("zoom", inTab(open, size, (tab) => zoomChecks(tab, size)));
   }
-  await part("small", inTab({ width: 1280, height: 720 }, smallWindows));
-  await part("small", inTab({ width: 300, height: 256 }, narrowNotices));
-  await part("axe", inTab({ width: 1280, height: 720 }, axeChecks));
+  await part("small", inTab(open, desktop, smallWindows));
+  await part("small", inTab(open, { width: 300, height: 256 }, narrowNotices));
+  await part("axe", inTab(open, desktop, axeChecks));
   await part("load", () => loadFailures(browser));
 } finally {
   await browser.close();
@@ -481,19 +479,13 @@ const firefox = await puppeteer.launch({
   extraPrefsFirefox: { "media.autoplay.default": 0, "media.autoplay.blocking_policy": 0 },
 });
 try {
-  const inTab = (size, run) => async () => {
-    const tab = await firefoxTab(firefox, size);
-    try {
-      await run(tab);
-      check(tab.errors.length === 0, `Firefox: no errors in the page (${run.name})`, tab.errors.join("; "));
-    } finally {
-      await tab.close();
-    }
-  };
-  await part("focus", inTab({ width: 1280, height: 720 }, focusChecks));
-  await part("zoom", inTab({ width: 1366, height: 768 }, (tab) => zoomChecks(tab, { width: 1366, height: 768 })));
-  await part("small", inTab({ width: 1280, height: 720 }, smallWindows));
-  await part("axe", inTab({ width: 1280, height: 720 }, axeChecks));
+  const open = (size) => firefoxTab(firefox, size);
+  const wide = { width: 1366, height: 768 };
+  await part("focus", inTab(open, desktop, focusChecks));
+  await part("zoom", inTab(open, wide, (tab) => zoomChecks(tab, wide)));
+  await part("small", inTab(open, desktop, smallWindows));
+  await part("small", inTab(open, { width: 300, height: 256 }, narrowNotices));
+  await part("axe", inTab(open, desktop, axeChecks));
 } finally {
   await firefox.close();
   fs.rmSync(profile, { recursive: true, force: true });

@@ -127,3 +127,21 @@ export async function openPage(browser, url, options = {}) {
   await ready(page);
   return { context, page, errors };
 }
+
+// Opens `url` in a new context of `browser` (playwright) with no service
+// worker, and waits up to `timeout` ms for the page's notice to show `want`:
+// { ok, text } (the notice's text when it did not).
+export async function noticeAfter(browser, url, want, timeout = 12000) {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 600 }, serviceWorkers: "block" });
+  try {
+    const page = await context.newPage();
+    await page.goto(url, { waitUntil: "commit" });
+    const ok = await page.waitForFunction((w) => {
+      const n = document.getElementById("notice");
+      return n && !n.hidden && n.textContent.includes(w);
+    }, want, { timeout, polling: 100 }).then(() => true, () => false);
+    return { ok, text: ok ? "" : await page.evaluate(() => (document.getElementById("notice") || {}).textContent) };
+  } finally {
+    await context.close();
+  }
+}

@@ -9,7 +9,7 @@
 import { chromium } from "playwright-core";
 import fs from "node:fs";
 import path from "node:path";
-import { check, chromiumOptions, finish, openPage, ready, serve } from "./harness.mjs";
+import { check, chromiumOptions, finish, noticeAfter as noticeShows, openPage, ready, serve } from "./harness.mjs";
 import { decodePng, inkOf, projectToFont, scaleFromFont, PALETTE } from "./page_pixels.mjs";
 
 const webDir = path.resolve(process.argv[2] || "web");
@@ -469,15 +469,8 @@ async function installable(browser) {
 // ---- Load failures ------------------------------------------------------------------
 
 async function noticeAfter(browser, url, what, want, timeout = 12000) {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 600 }, serviceWorkers: "block" });
-  const page = await context.newPage();
-  await page.goto(url, { waitUntil: "commit" });
-  const ok = await page.waitForFunction((w) => {
-    const n = document.getElementById("notice");
-    return n && !n.hidden && n.textContent.includes(w);
-  }, want, { timeout, polling: 100 }).then(() => true, () => false);
-  check(ok, what, ok ? "" : await page.evaluate(() => (document.getElementById("notice") || {}).textContent));
-  await context.close();
+  const seen = await noticeShows(browser, url, want, timeout);
+  check(seen.ok, what, seen.text);
 }
 
 async function loadFailures(browser) {
