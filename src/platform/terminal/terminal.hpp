@@ -14,6 +14,8 @@
 #include "platform/terminal/eight_bit.hpp"
 #include "platform/terminal/key_decoder.hpp"
 #include "platform/terminal/keyboard_protocol.hpp"
+#include "platform/terminal/screen_size.hpp"
+#include "platform/terminal/signals.hpp"
 
 namespace platform {
 
@@ -31,7 +33,7 @@ class Terminal final : public PosixProcess {
   bool open(std::string& error);
 
   void present(const ScreenBuffer& screen, const CursorState& cursor) override;
-  void collect_keys(KeyBuffer& out) override;
+  void take_keys() override;
   std::int64_t now_ns() override;
   void sleep_until(std::int64_t t_ns) override;
   void wait_input(std::int64_t t_ns) override;
@@ -67,6 +69,10 @@ class Terminal final : public PosixProcess {
   // Waits in poll() until input, a resize, `t_ns` or the moment a held Esc is
   // decided; true when woken by input or a resize.
   bool poll_until(std::int64_t t_ns);
+  // The terminal's size now, from wherever it is known (screen_size.hpp).
+  TerminalSize terminal_size() const;
+  // Gives curses the terminal's size (bounded) where it has changed, and
+  // draws everything again.
   void check_size();
   // A blinking cell is shown and its phase has changed since it was drawn.
   bool blink_due() const;
@@ -81,19 +87,17 @@ class Terminal final : public PosixProcess {
   void ask_for_room();
 
   bool open_ = false;
-  bool closing_ = false;    // in shutdown: the last input is read, not acted on
+  bool closing_ = false;    // in shutdown: the last input is read, not typed
   void* screen_ = nullptr;  // the curses SCREEN
   std::string clear_;       // clears the screen where there is no alternate one
   ColourStyles styles_;
 
-  bool eight_bit_ = false;           // the terminal is not in UTF-8: drawn through charset_
-  EightBitCharset charset_;          // (only with eight_bit_)
-  std::string startup_input_;        // read during the start-up round, decoded once drawn
-  bool cursor_report_seen_ = false;  // the probe's answer has come
+  bool eight_bit_ = false;     // the terminal is not in UTF-8: drawn through charset_
+  EightBitCharset charset_;    // (only with eight_bit_)
+  std::string startup_input_;  // read during the start-up round, decoded once drawn
   KeyDecoderSetup decoder_setup_;
   KeyDecoderState decoder_;
   std::vector<Text> decoded_;  // scratch for one decode
-  KeyBuffer keys_;             // decoded, not yet collected by the console
   KeyboardProtocol protocol_;
   ScreenBuffer last_;  // what the console presented last
   CursorState last_cursor_;
@@ -103,14 +107,18 @@ class Terminal final : public PosixProcess {
   bool notice_shown_ = false;
   bool blinking_ = false;           // some cell shown blinks
   std::int64_t next_blink_ns_ = 0;  // when its phase changes next
-  int rows_ = 0;
+  TerminalSize real_size_;          // the terminal's size, as the notice names it
+  int rows_ = 0;                    // the size curses draws into (real_size_, bounded)
   int cols_ = 0;
   int room_rows_ = 0;  // the size asked for at start
   int room_cols_ = 0;
   std::string size_back_;  // the request that puts the window's size back
   int row_offset_ = 0;     // where the screen's top-left cell stands
   int col_offset_ = 0;
-  int cursor_shown_ = -1;       // curs_set state last set, -1 unknown
+  int cursor_shown_ = -1;  // curs_set state last set, -1 unknown
+  // Signals read from the pipe and not yet acted on (service_signals acts on
+  // every one of them).
+  terminal_signals::Events pending_signals_;
   bool look_for_size_ = false;  // no resize signal can come: look now and then
   std::int64_t next_size_look_ns_ = 0;
 };
