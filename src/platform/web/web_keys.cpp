@@ -99,17 +99,10 @@ const std::vector<NamedKey>& named_keys() {
 
 // The one code point of a UTF-8 text, or -1 when it holds none or several.
 long single_code_point(const std::string& utf8) {
-  if (utf8.empty()) return -1;
-  const auto b0 = static_cast<unsigned char>(utf8[0]);
-  const std::size_t n = b0 < 0x80 ? 1 : b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
-  if (n == 0 || utf8.size() != n) return -1;
-  long cp = n == 1 ? b0 : b0 & (0x3F >> (n - 1));
-  for (std::size_t i = 1; i < n; ++i) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    if ((b & 0xC0) != 0x80) return -1;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  return cp;
+  const Utf8Char c = decode_utf8(utf8);
+  return c.status == Utf8Char::Status::kChar && c.length == utf8.size()
+             ? static_cast<long>(c.code_point)
+             : -1;
 }
 
 }  // namespace
