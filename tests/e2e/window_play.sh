@@ -267,16 +267,16 @@ PY
 [ "$beeps" = "2 2" ] && pass "two refusal beeps of about 110 ms (Ctrl+9 at the menu, Alt+A)" ||
   fail "100 Hz stretches (of the right length, all): $beeps, want 2 2"
 
-# With a sound device that has gone quiet (its thread rests in the device's
-# callback), closing the window and a signal still end the program at once:
-# 0 for the close, 128 + 15 for SIGTERM.
+# With a sound device open and gone quiet (its callback never waits: it
+# renders silence), closing the window and a signal still end the program at
+# once: 0 for the close, 128 + 15 for SIGTERM.
 for how in close TERM; do
   SDL_AUDIODRIVER=dummy "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err" &
   quiet=$!
   KILL_AT_EXIT+=("$quiet")
   qwin=$(timeout 10 xdotool search --sync --pid "$quiet" --name '^Glimbortuvaks$' | head -1)
   [ -n "$qwin" ] || { fail "quiet device: no window"; continue; }
-  wait_until 15 sound_rests "$quiet" || fail "quiet device, $how: the sound device never rested"
+  wait_until 15 sound_device_runs "$quiet" || fail "quiet device, $how: no sound device thread"
   if [ "$how" = close ]; then
     "$TOOLS/glim_x11_close" "$qwin"
     want=0
