@@ -16,6 +16,11 @@
 #   program destroys, and a display no server answers on, give one Error line.
 TEST_NAME=window_play
 source "$(dirname "$0")/terminal_lib.bash"
+# In a sanitizer build the program's end runs LeakSanitizer (closing the
+# window ends it through SDL's teardown): the libraries' known leaks are
+# suppressed (harden_lsan.supp).
+supp="$(dirname "$(readlink -f "$0")")/harden_lsan.supp"
+export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 GOLDEN=$(cd "$(dirname "$0")/../golden" && pwd)
 # The library's pass, fail and clean-up (KILL_AT_EXIT for the programs, its
 # X servers), and its start_x_server; capture and wait_text below are this
@@ -335,9 +340,7 @@ export DISPLAY=$main_display
 
 # A display no server answers on: one Error line that names it.
 if [ ! -e /tmp/.X11-unix/X119 ]; then
-  supp="$(dirname "$(readlink -f "$0")")/harden_lsan.supp"
-  DISPLAY=:119 LSAN_OPTIONS="suppressions=$supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-    "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err"
+  DISPLAY=:119 "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err"
   status=$?
   if [ "$status" = 1 ] && [ "$(wc -l <"$WORK/err")" = 1 ] && grep -qF "DISPLAY=:119" "$WORK/err"; then
     pass "DISPLAY=:119 with no server: $(cat "$WORK/err")"

@@ -330,7 +330,6 @@ void DeviceFeed::take_plan(std::uint64_t until_unit) {
     // A stretch that does not follow the one before it follows silence.
     if (s.start_unit != taken_until_) in_sound_ = false;
     const std::uint64_t end = s.start_unit + s.units;
-    if (s.divisor != 0) note_wake_taken();
     if (end <= until_unit) {
       place(s);
       taken_until_ = end;
@@ -371,6 +370,8 @@ void DeviceFeed::fill(std::int16_t* out, std::size_t n) {
   }
   const bool was_resting = resting_.load(std::memory_order_relaxed);
   const std::uint64_t wakes_before = wakes_.load(std::memory_order_acquire);
+  // The first buffer after a wake: how long the device took to ask.
+  if (wakes_before != wakes_at_rest_.load(std::memory_order_relaxed)) note_wake_taken();
   take_messages();
   const std::int64_t now = clock_() - held_ns_;
   const std::int64_t late = tie_to_clock(now, n);

@@ -109,7 +109,7 @@ class DeviceFeed final : public sound::Driver {
     std::uint64_t samples = 0;      // rendered
     int rests = 0;                  // times the feed rested
     int late_starts = 0;            // sounds placed later than the latency says
-    std::int64_t last_wake_ns = 0;  // from wake() to the first buffer that took the tone
+    std::int64_t last_wake_ns = 0;  // from wake() after a rest to the next buffer asked for
     std::int64_t worst_wake_ns = 0;
     // Buffers asked for more than one buffer's time later than the buffer
     // before them was, counted against its samples: a device whose own
@@ -173,7 +173,7 @@ class DeviceFeed final : public sound::Driver {
   std::uint64_t quiet_samples_ = 0;
   bool rested_last_ = false;
   bool last_sounded_ = false;  // the last buffer rendered was not silent
-  bool wake_pending_ = false;  // a wake came: the next sound taken is its tone
+  bool wake_pending_ = false;  // resting (or reopened): the next wake is timed
 
   // Published by the device thread.
   std::atomic<std::uint64_t> rendered_{0};     // samples rendered so far
