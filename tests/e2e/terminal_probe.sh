@@ -75,4 +75,15 @@ else
   fail "fault: the probe did not end"
 fi
 
+# A stack overflow: the fault's handler runs on a stack of its own, gives the
+# terminal back, and the fault ends the program (128 + SIGSEGV).
+start_pane 80 25 xterm-256color "ulimit -c 0; '$PROBE' --overflow"
+if wait_exit; then
+  [ "$(exit_status)" = 139 ] && pass "stack overflow: exit status 139" ||
+    fail "stack overflow: exit status $(exit_status)"
+  check_restored "stack overflow"
+else
+  fail "stack overflow: the probe did not end"
+fi
+
 finish

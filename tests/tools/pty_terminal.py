@@ -374,12 +374,13 @@ class PtyProgram:
 class Game(PtyProgram):
     def __init__(self, program, kitty, env=None, answer_delay=0.0, count_left=False,
                  size=(25, 80), resizes=False, eight_bit=False, sound_file=None, silent=False,
-                 args=None):
+                 args=None, in_child=None):
         """answer_delay: seconds the terminal takes to answer a query (a slow
         line); count_left: the game runs as a child of a process that, once
         the game has ended, writes "ENDED", then reads the terminal's input
         up to MARK and writes "LEFT <n>": the bytes the game left unread,
-        which a shell would take next (see left_for_the_shell)."""
+        which a shell would take next (see left_for_the_shell); in_child: as
+        PtyProgram's, where count_left is not given."""
         self.kitty = kitty
         self.out = bytearray()
         self.scanned = 0
@@ -411,7 +412,7 @@ class Game(PtyProgram):
         elif sound_file:
             e.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=sound_file)
             argv = [program, "--terminal"]
-        super().__init__(argv, e, size, in_child=count_left_child if count_left else None)
+        super().__init__(argv, e, size, in_child=count_left_child if count_left else in_child)
         self.modes_before = termios.tcgetattr(self.fd)  # the pair shares its modes
 
     def _answer(self):

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,8 @@
 #include "platform/system_clock.hpp"
 #include "platform/terminal/eight_bit.hpp"
 #include "platform/terminal/library_messages.hpp"
+#include "platform/terminal/overstrike.hpp"
+#include "platform/terminal/screen_size.hpp"
 #include "platform/terminal/signals.hpp"
 #include "platform/terminal/size_notice.hpp"
 #include "platform/terminal/terminal_type.hpp"
@@ -69,12 +73,15 @@ bool codeset_is_utf8() {
   return cs != nullptr && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
 }
 
+// The UTF-8 locales tried, in order, where the user's is not UTF-8.
+constexpr const char* kUtf8Locales[] = {"C.UTF-8", "C.utf8", "en_US.UTF-8", "nl_NL.UTF-8"};
+
 // The user's locale when it is UTF-8, else a UTF-8 one that speaks the same
 // to curses: without it every glyph outside ASCII would be dropped.
 bool choose_utf8_locale() {
   std::setlocale(LC_ALL, "");
   if (codeset_is_utf8()) return true;
-  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "nl_NL.UTF-8"}) {
+  for (const char* name : kUtf8Locales) {
     if (std::setlocale(LC_ALL, name) != nullptr && codeset_is_utf8()) return true;
   }
   std::setlocale(LC_ALL, "C");
@@ -92,13 +99,13 @@ bool known_terminal_type(const char* term) {
   return known;
 }
 
-// The first time after t at which blinking cells turn on or off (the
-// renderer's phase also counts the cursor's, twice as often).
-std::int64_t next_blink_change(std::int64_t t_ns) {
-  const bool on = render::phase_at(t_ns).blink_on;
-  std::int64_t next = render::next_phase_change(t_ns);
-  while (render::phase_at(next).blink_on == on) next = render::next_phase_change(next);
-  return next;
+// Whether a file could be opened now: the terminfo entry is a file, and a
+// process at its limit of open files cannot read it.
+bool descriptor_free() {
+  const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno != EMFILE && errno != ENFILE;
+  close(fd);
+  return true;
 }
 
 // Whether the type's entry has cursor addressing (asked as above).
@@ -112,6 +119,28 @@ bool can_place_cursor(const char* term) {
   }
   set_curterm(saved);
   return can;
+}
+
+// Curses set up for `type` at `size`: the one way to give newterm a size is
+// LINES and COLUMNS, so they say it meanwhile and are put back afterwards.
+// (Called before any other thread starts.)
+SCREEN* newterm_at(const char* type, TerminalSize size) {
+  std::optional<std::string> saved[2];
+  const char* names[2] = {"LINES", "COLUMNS"};
+  const int values[2] = {size.rows, size.cols};
+  for (int i = 0; i < 2; ++i) {
+    if (const char* v = std::getenv(names[i])) saved[i] = v;
+    setenv(names[i], std::to_string(values[i]).c_str(), 1);
+  }
+  SCREEN* screen = newterm(type, stdout, stdin);
+  for (int i = 0; i < 2; ++i) {
+    if (saved[i]) {
+      setenv(names[i], saved[i]->c_str(), 1);
+    } else {
+      unsetenv(names[i]);
+    }
+  }
+  return screen;
 }
 
 SCREEN* as_screen(void* p) {
@@ -145,9 +174,11 @@ bool Terminal::open(std::string& error) {
   // then instead.
   look_for_size_ = tcgetpgrp(STDOUT_FILENO) != getpgrp();
 
-  // The size is the terminal's own, never a stale COLUMNS or LINES.
-  use_env(FALSE);
-  use_tioctl(TRUE);
+  // Curses never asks the kernel for the size itself (it would take an
+  // unbounded one): it starts at the size given to it (newterm_at), and
+  // check_size gives it each new one, bounded (screen_size.hpp).
+  use_env(TRUE);
+  use_tioctl(FALSE);
   // A type without an entry here that speaks xterm's language plays as
   // xterm-256color (the same look); any other is refused with the fix.
   const char* type = term;
@@ -155,13 +186,13 @@ bool Terminal::open(std::string& error) {
     type = kXtermFallback;
   }
   if (!known_terminal_type(type)) {
-    error = unknown_terminal_message(term);
+    error = descriptor_free() ? unknown_terminal_message(term) : no_descriptor_message(term);
     return false;
   }
   // A terminal that cannot place the cursor (dumb, a printing terminal)
   // would show nothing while the game runs unseen: refuse it.
   if (!can_place_cursor(type)) {
-    error = std::string("the terminal type \"") + term + "\" cannot place the cursor";
+    error = "the terminal type " + quoted_type(term) + " cannot place the cursor";
     return false;
   }
 
@@ -180,14 +211,16 @@ bool Terminal::open(std::string& error) {
     if (codeset_is_utf8()) std::setlocale(LC_ALL, "C");
   } else if (!choose_utf8_locale()) {
     terminal_signals::disarm();
-    error = "no UTF-8 locale available (tried the environment's locale and C.UTF-8)";
+    error = "no UTF-8 locale available (tried the environment's locale";
+    for (const char* name : kUtf8Locales) error += std::string(", ") + name;
+    error += ")";
     return false;
   }
 
-  SCREEN* screen = newterm(type, stdout, stdin);
+  SCREEN* screen = newterm_at(type, drawn_size(terminal_size()));
   if (screen == nullptr) {
     terminal_signals::disarm();
-    error = std::string("cannot use the terminal type \"") + term + "\"";
+    error = "cannot use the terminal type " + quoted_type(term);
     return false;
   }
   set_term(screen);
@@ -323,13 +356,24 @@ void Terminal::draw_cells() {
   const std::int64_t now = now_ns();
   const bool blink_on = render::phase_at(now).blink_on;
   blinking_ = false;
+  ScreenBuffer next = last_;
+  for (Cell& cell : next.cells) {
+    if (!attr_blink(cell.attr)) continue;
+    // The renderer's rule: only a blinking glyph asks for the next turn.
+    blinking_ = blinking_ || render::blink_shows(cell);
+    if (!blink_on) cell.ch = ' ';
+  }
+  // Where bright is bold, a bold glyph drawn over leaves a pixel in the cell
+  // to its right: those rows are written again whole (overstrike.hpp).
+  if (shadow_valid_ && styles_.uses_bold()) {
+    const auto bold = [this](std::uint8_t attr) {
+      return (styles_.style_of(attr).attrs & A_BOLD) != 0;
+    };
+    for (int row : overstruck_rows(shadow_, next, bold)) wredrawln(w, row - 1 + row_offset_, 1);
+  }
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int col = 1; col <= kScreenCols; ++col) {
-      Cell cell = last_.at(row, col);
-      if (attr_blink(cell.attr)) {
-        blinking_ = true;
-        if (!blink_on) cell.ch = ' ';
-      }
+      const Cell& cell = next.at(row, col);
       Cell& shown = shadow_.at(row, col);
       if (shadow_valid_ && shown == cell) continue;
       shown = cell;
@@ -342,7 +386,7 @@ void Terminal::draw_cells() {
       if (eight_bit_) {
         const EightBitGlyph& g = charset_.glyphs[cell.ch];
         const chtype ch = (g.line != 0 ? NCURSES_ACS(g.line) : static_cast<chtype>(g.byte)) |
-                          s.attrs | COLOR_PAIR(s.pair);
+                          s.attrs | (g.reverse ? A_REVERSE : 0) | COLOR_PAIR(s.pair);
         last ? mvwinsch(w, y, x, ch) : mvwaddch(w, y, x, ch);
         continue;
       }
@@ -357,7 +401,7 @@ void Terminal::draw_cells() {
     }
   }
   shadow_valid_ = true;
-  if (blinking_) next_blink_ns_ = next_blink_change(now);
+  if (blinking_) next_blink_ns_ = render::next_period(now, render::kBlinkFrames);
 }
 
 bool Terminal::blink_due() const {
@@ -370,7 +414,7 @@ void Terminal::draw_notice() {
   // words wrap to the terminal's width, and a size never breaks apart.
   werase(stdscr);
   int row = 0;
-  for (const std::wstring& line : size_notice_lines(cols_, rows_)) {
+  for (const std::wstring& line : size_notice_lines(real_size_.cols, real_size_.rows)) {
     if (row >= rows_) break;
     if (eight_bit_) {
       mvwaddnstr(stdscr, row++, 0, eight_bit_text(line, charset_).c_str(), cols_);
@@ -390,16 +434,22 @@ void Terminal::draw_notice() {
   shadow_valid_ = false;
 }
 
-void Terminal::check_size() {
+TerminalSize Terminal::terminal_size() const {
   struct winsize ws {};
-  int rows = LINES;
-  int cols = COLS;
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-    rows = ws.ws_row;
-    cols = ws.ws_col;
+  TerminalSize kernel;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) kernel = {ws.ws_row, ws.ws_col};
+  return known_size(kernel, std::getenv("LINES"), std::getenv("COLUMNS"));
+}
+
+void Terminal::check_size() {
+  const TerminalSize real = terminal_size();
+  const TerminalSize drawn = drawn_size(real);
+  if (real == real_size_ && drawn.rows == rows_ && drawn.cols == cols_ && rows_ == LINES &&
+      cols_ == COLS) {
+    return;
   }
-  if (rows == rows_ && cols == cols_ && rows == LINES && cols == COLS) return;
-  resize_term(rows, cols);
+  resize_term(drawn.rows, drawn.cols);
+  real_size_ = real;
   rows_ = LINES;
   cols_ = COLS;
   // In a larger window the 80 x 25 screen stands in the middle.
@@ -418,14 +468,17 @@ void Terminal::check_size() {
 }
 
 void Terminal::service_signals() {
-  const terminal_signals::Events events = terminal_signals::take_events();
+  pending_signals_ |= terminal_signals::take_events();
+  const terminal_signals::Events events = std::exchange(pending_signals_, {});
   bool continued = events.continued;
   const bool resized = events.resized;
   if (events.stop_asked) {
     suspend();
     // The continue that ended the stop has written its byte meanwhile (its
-    // handler runs before the stop returns): one resume for the one stop.
-    terminal_signals::take_events();
+    // handler runs before the stop returns), with any resize while stopped:
+    // the one resume below answers them. A stop asked for after the
+    // continue is the next look's.
+    pending_signals_.stop_asked = terminal_signals::take_events().stop_asked;
     continued = true;
   }
   if (continued) {
@@ -471,9 +524,18 @@ void Terminal::decode(std::string_view bytes, std::int64_t at_ns) {
   decode_key_bytes(decoder_, decoder_setup_, bytes, at_ns < 0 ? now_ns() : at_ns, decoded_,
                    &replies);
   // Keys go straight to the console's buffer; the last input read while
-  // closing is not acted on.
+  // closing is not acted on. A key decided only once its bytes had waited
+  // (an Esc at the end of a read, after the escape delay) was typed when
+  // they came: where the buffer was full then, it is lost, as on the PC,
+  // even if the game has made room meanwhile.
+  const bool decided_late = bytes.empty() && held_met_full_buffer_;
   for (Text& key : decoded_) {
-    if (!closing_) type_key(std::move(key));
+    if (!closing_ && !decided_late) type_key(std::move(key));
+  }
+  if (!bytes.empty()) {
+    held_met_full_buffer_ = !decoder_.held.empty() && keys_waiting() >= KeyBuffer::kCapacity;
+  } else if (decoder_.held.empty()) {
+    held_met_full_buffer_ = false;
   }
   protocol_.on_replies(replies);
 }
@@ -569,7 +631,11 @@ void Terminal::resume() {
   // that follows leaves one entry on the terminal's stack, however many
   // stops there were.
   protocol_.pop();
-  endwin();
+  // After a stop asked for, curses has left the game's screen already: a
+  // second leave would put the cursor back where the game first started
+  // (most terminals restore it on leaving the alternate screen), above
+  // what the shell printed meanwhile, and the prompt after the game with it.
+  if (!isendwin()) endwin();
   wnoutrefresh(stdscr);
   doupdate();
   enter_modes();
@@ -640,10 +706,13 @@ void Terminal::ask_for_room() {
     const int got = ppoll(&wake, 1, &ts, nullptr);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
+    // Whatever came is answered once the game's screen is up
+    // (service_signals); a stop or a continue ends the wait for it.
+    pending_signals_ |= terminal_signals::take_events();
+    if (pending_signals_.stop_asked || pending_signals_.continued) break;
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && (ws.ws_row != rows || ws.ws_col != cols)) {
       break;
     }
-    terminal_signals::take_events();  // another signal: wait on
   }
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && (ws.ws_row != rows || ws.ws_col != cols)) {
     size_back_ = "\033[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t";
