@@ -161,6 +161,7 @@ endfunction()
 function(glim_add_device_feed)
   glim_layer(device_feed SOURCES ${glim_device_feed_sources}
              EXPOSES platform/audio/device_feed.hpp platform/audio/reopen_backoff.hpp
+                     platform/audio/spsc_ring.hpp
              LINKS glim_tone_render glim_console PRIVATE_LINKS glim_native)
 endfunction()
 
