@@ -151,7 +151,7 @@ entry=/usr/share/applications/glimbortuvaks.desktop
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
 [ -n "$exec_line" ] && pass "the desktop entry runs: $exec_line" || fail "no Exec line in $entry"
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 exec 3>&-
 for ((i = 0; i < 100; i++)); do [ -s "$work/display" ] && break; sleep 0.1; done

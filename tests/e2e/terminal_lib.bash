@@ -345,7 +345,9 @@ start_x_server() {
   numbered=$(mktemp "$WORK/display.XXXXXX")
   x_numbered() { [[ $(head -1 "$numbered") =~ ^[0-9]+$ ]]; }
   x_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
-  Xvfb -displayfd 3 -screen 0 "${1:-1920x1200}x24" -nolisten tcp \
+  # -noreset: the server would reset each time its last client leaves, and a
+  # client that connects meanwhile (openbox after the first look) is refused.
+  Xvfb -displayfd 3 -screen 0 "${1:-1920x1200}x24" -nolisten tcp -noreset \
     3>"$numbered" >"$numbered.log" 2>&1 &
   xvfb=$!
   TERM_AT_EXIT+=("$xvfb")
