@@ -22,27 +22,41 @@ TEST(SpscRing, EveryValueArrivesOnceAndInOrderAcrossThreads) {
   // Small rings run full and empty often; a larger one rarely.
   for (const std::size_t capacity : {1u, 3u, 63u}) {
     SCOPED_TRACE(capacity);
-    constexpr std::uint64_t kValues = 200'000;
-    const auto run = [](auto& ring) {
-      std::thread producer([&ring] {
+    // Every hand-over between the two threads waits for the other one to
+    // run, which on a loaded machine can take a time slice (10 ms on two
+    // cores beside four busy loops): as many values as give some 1000
+    // hand-overs (a full ring's worth each).
+    const std::uint64_t kValues = 1'000 * (capacity + 1);
+    const auto run = [kValues](auto& ring) {
+      // Each side sleeps on the other's count while the ring is full (or
+      // empty) and is woken by its next step, so that a loaded machine
+      // slows the hand-over only as much as the threads' own work: no
+      // side spins for its turn behind other programs.
+      std::atomic<std::uint64_t> pushed{0};
+      std::atomic<std::uint64_t> popped{0};
+      std::thread producer([&ring, &pushed, &popped, kValues] {
         for (std::uint64_t i = 0; i < kValues;) {
+          const std::uint64_t seen = popped.load();
           if (ring.push(Item{i, i * 2654435761u})) {
-            ++i;
+            pushed.store(++i);
+            pushed.notify_one();
           } else {
-            std::this_thread::yield();
+            popped.wait(seen);
           }
         }
       });
       std::vector<std::uint64_t> wrong;
       std::uint64_t next = 0;
       while (next < kValues) {
+        const std::uint64_t seen = pushed.load();
         const auto v = ring.pop();
         if (!v) {
-          std::this_thread::yield();
+          pushed.wait(seen);
           continue;
         }
         if (v->seq != next || v->check != next * 2654435761u) wrong.push_back(next);
-        ++next;
+        popped.store(++next);
+        popped.notify_one();
       }
       producer.join();
       EXPECT_TRUE(wrong.empty()) << wrong.size() << " values out of place, first at "
