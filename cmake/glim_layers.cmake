@@ -23,8 +23,9 @@ set(GLIM_SRC_DIR ${CMAKE_CURRENT_LIST_DIR}/../src)
 cmake_path(NORMAL_PATH GLIM_SRC_DIR)
 
 set(glim_console_sources
-    console/clock.cpp console/cp437.cpp console/keys.cpp console/music.cpp console/screen.cpp
-    console/sound.cpp console/text.cpp console/tones.cpp)
+    console/announcements.cpp console/attach.cpp console/clock.cpp console/cp437.cpp
+    console/fault.cpp console/hold.cpp console/key_queue.cpp console/keys.cpp console/music.cpp
+    console/random.cpp console/screen.cpp console/sound.cpp console/text.cpp console/tones.cpp)
 set(glim_headless_sources platform/headless/headless.cpp)
 set(glim_game_sources
     game/betting.cpp game/frame.cpp game/input.cpp game/payout.cpp game/race.cpp

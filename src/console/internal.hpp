@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/console.hpp"
+
 namespace platform {
 class Platform;
 }
@@ -13,7 +15,33 @@ class Driver;
 
 namespace console_detail {
 
+// The platform the console is attached to (attach.cpp); attached_platform
+// is null before the first console_attach.
 platform::Platform& platform();
+platform::Platform* attached_platform();
+
+// The text screen, its cursor and colour as the console holds them
+// (screen.cpp); `dirty` when the next present has something new to show.
+struct ScreenState {
+  ScreenBuffer screen;
+  CursorState cursor;
+  std::uint8_t attr = 7;
+  bool dirty = true;
+};
+ScreenState& screen_state();
+// Blank, light grey on black, the cursor at 1,1, as at program start.
+void screen_reset();
+// The cursor to the start of the next line, scrolling rows 1-24 below row 24.
+void next_line();
+
+// The keys offered and the sentences announced (announcements.cpp): sent to
+// the platform after the present of their screen.
+void announcements_reset();
+void announcements_send();
+
+// The keyboard buffer emptied and connected to the platform as its key sink
+// (key_queue.cpp).
+void key_queue_reset(platform::Platform& platform);
 
 // One entry of the tone queue: the timer divisor (the speaker sounds at
 // 1193182 / divisor Hz), the sounding time and the silent time after it, in
@@ -109,7 +137,8 @@ void random_script(const std::vector<double>& values);
 // How many draws random_unit has made since the console was attached.
 std::uint64_t random_draw_count();
 
-// The game waited (a delay): an empty key poll after it returns at once.
+// The game waited (a delay) or drew something new: an empty key poll after
+// it returns at once.
 void note_wait();
 
 }  // namespace console_detail

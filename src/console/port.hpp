@@ -5,10 +5,12 @@
 // backends (platform/posix_process.hpp for the native ones).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.hpp"
@@ -35,6 +37,18 @@ inline std::string error_line(const std::string& message) {
 // for a key with nothing due meanwhile.
 inline constexpr std::int64_t kNoDeadline = std::numeric_limits<std::int64_t>::max();
 
+// Where a backend types its keys: the console's one keyboard buffer, the
+// PC's 15 keys (console/key_queue.cpp). A key typed while 15 wait is lost;
+// while the display is not available every key is dropped, and Ctrl+C ends
+// the program there (Platform::interrupt), whatever the buffer holds.
+class KeySink {
+ public:
+  virtual ~KeySink() = default;
+  virtual void type(Text key) = 0;
+  // How many keys wait.
+  virtual std::size_t waiting() const = 0;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -54,12 +68,16 @@ class Platform {
   // serve says it; the others have nothing to do.
   virtual void announce(const Text& sentence) { (void)sentence; }
 
-  // Keyboard: push every key collected so far, oldest first, into the
-  // console's key buffer, each already as its key text. Never waits; the
-  // buffer drops what arrives while it is full. A backend that collects keys
-  // between calls holds them in a KeyBuffer of its own, so that no more than
-  // the PC's 15 keys ever wait.
-  virtual void collect_keys(KeyBuffer& out) = 0;
+  // Keyboard: reads what the keyboard has sent so far and types every key it
+  // decodes through type_key (never waits). A backend also types the keys it
+  // decodes meanwhile (while it sleeps or waits), at once: it keeps no keys
+  // of its own, so the console's one buffer keeps and loses exactly the keys
+  // the PC's 15-key buffer would.
+  virtual void take_keys() = 0;
+
+  // The console's keyboard buffer, connected at console_attach; the backend
+  // types into it (and nothing when none is connected).
+  void connect_keys(KeySink* sink) { key_sink_ = sink; }
 
   // Clock: monotonic nanoseconds (CLOCK_MONOTONIC: a sound device's thread
   // places the tones on the same clock, platform::DeviceFeed).
@@ -98,6 +116,23 @@ class Platform {
   // both steps.
   virtual void report_fault(const std::string& message) = 0;
   [[noreturn]] virtual void fatal(const std::string& message) = 0;
+
+ protected:
+  // One key decoded, as its key text, into the console's buffer, in the
+  // order typed.
+  void type_key(Text key) {
+    ++keys_typed_;
+    if (key_sink_ != nullptr) key_sink_->type(std::move(key));
+  }
+  // How many keys the backend has typed so far: a wait for input ends when
+  // this changes.
+  std::uint64_t keys_typed() const { return keys_typed_; }
+  // How many keys wait in the console's buffer (0 when none is connected).
+  std::size_t keys_waiting() const { return key_sink_ == nullptr ? 0 : key_sink_->waiting(); }
+
+ private:
+  KeySink* key_sink_ = nullptr;
+  std::uint64_t keys_typed_ = 0;
 };
 
 }  // namespace platform

@@ -16,7 +16,7 @@ namespace test {
 class RealClock final : public platform::Platform {
  public:
   void present(const ScreenBuffer&, const CursorState&) override {}
-  void collect_keys(KeyBuffer&) override {}
+  void take_keys() override {}
   std::int64_t now_ns() override { return platform::DeviceFeed::monotonic_ns(); }
   void sleep_until(std::int64_t t_ns) override { platform::sleep_until_monotonic(t_ns); }
   // No keys ever come; a hidden display coming back ends the wait.

@@ -68,10 +68,18 @@ int main(int argc, char** argv) {
   CursorState cursor{1, 1, false};
   term.present(s, cursor);
   std::string log = "keys:";
-  KeyBuffer keys;
+  // The terminal types its keys into a buffer of the PC's size, as into
+  // the console's.
+  struct Buffer final : platform::KeySink {
+    void type(Text key) override { keys.push(std::move(key)); }
+    std::size_t waiting() const override { return keys.size(); }
+    KeyBuffer keys;
+  } sink;
+  KeyBuffer& keys = sink.keys;
+  term.connect_keys(&sink);
   for (;;) {
     term.wait_input(term.now_ns() + 1'000'000'000);
-    term.collect_keys(keys);
+    term.take_keys();
     if (keys.empty()) continue;
     bool quit = false;
     while (!keys.empty()) {

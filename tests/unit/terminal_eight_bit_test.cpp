@@ -94,33 +94,4 @@ TEST_F(TerminalEightBit, TheDecoderTypesEachByteInTheSet) {
   EXPECT_TRUE(keys.empty());
 }
 
-TEST(TerminalStartUpRound, CursorReportTakenOutOfTheInput) {
-  struct Case {
-    std::string in;
-    std::optional<int> column;
-    std::string left;
-  };
-  const Case cases[] = {
-      {"\x1b[12;3R", 3, ""},
-      {"x\x1b[?0u\x1b[1;2R\x1b[?62;22cy", 2, "x\x1b[?0u\x1b[?62;22cy"},
-      {"\x1b[1;2H\x1b[5;10R", 10, "\x1b[1;2H"},
-      {"\x1b[;2R", std::nullopt, "\x1b[;2R"},
-      {"\x1b[1;2", std::nullopt, "\x1b[1;2"},
-      {"abc", std::nullopt, "abc"},
-  };
-  for (const Case& c : cases) {
-    std::string bytes = c.in;
-    EXPECT_EQ(platform::take_cursor_report(bytes), c.column) << c.in;
-    EXPECT_EQ(bytes, c.left) << c.in;
-  }
-}
-
-TEST(TerminalStartUpRound, DeviceAttributesEndTheRound) {
-  EXPECT_TRUE(platform::has_device_attributes("\x1b[?62;22c"));
-  EXPECT_TRUE(platform::has_device_attributes("ab\x1b[?0u\x1b[?1;2c"));
-  EXPECT_FALSE(platform::has_device_attributes("\x1b[?0u"));
-  EXPECT_FALSE(platform::has_device_attributes("\x1b[?62;22"));
-  EXPECT_FALSE(platform::has_device_attributes("\x1b[62c"));
-}
-
 }  // namespace

@@ -365,6 +365,39 @@ TEST(KeyDecoder, RepliesAreReported) {
   decode_all("\x1b[?0u\x1b[?62;22c", {}, &replies);
   EXPECT_EQ(replies.kitty_flags, 1);
   EXPECT_EQ(replies.device_attributes, 1);
+  EXPECT_EQ(replies.cursor_column, 0);
+}
+
+// The answer to the start's cursor probe is a reply wherever it stands,
+// never a key (a late one, after the start's wait gave up on it, included).
+TEST(KeyDecoder, TheCursorReportIsAReplyNotAKey) {
+  KeyDecoderSetup xterm{platform::terminfo_key_strings_for("xterm")};
+  ASSERT_FALSE(xterm.strings.empty()) << "no terminfo entry for xterm";
+  struct ReportCase {
+    const char* name;
+    std::string bytes;
+    int column;
+    int attributes;
+    Keys keys;
+  };
+  const std::vector<ReportCase> cases = {
+      {"alone", "\x1b[12;3R", 3, 0, {}},
+      {"row 1 column 2 (the form of Shift+F3)", "\x1b[1;2R", 2, 0, {}},
+      {"among answers and keys", "x\x1b[?0u\x1b[1;2R\x1b[?62;22cy", 2, 1, {"x", "y"}},
+      {"after a focus report", "\x1b[I\x1b[5;10R", 10, 0, {}},
+      {"the last of two", "\x1b[5;2R\x1b[1;7R", 7, 0, {}},
+      {"no row: no report", "\x1b[;2Rq", 0, 0, {"q"}},
+      {"three numbers: no report", "\x1b[1;2;3Rq", 0, 0, {"q"}},
+      {"cut off: no report", "\x1b[1;2", 0, 0, {}},
+      {"text", "abc", 0, 0, {"a", "b", "c"}},
+  };
+  for (const ReportCase& c : cases) {
+    KeyDecoderReplies replies;
+    const Keys keys = decode_all(c.bytes, xterm, &replies);
+    EXPECT_EQ(replies.cursor_column, c.column) << c.name;
+    EXPECT_EQ(replies.device_attributes, c.attributes) << c.name;
+    EXPECT_EQ(show(keys), show(c.keys)) << c.name;
+  }
 }
 
 // Two terminals whose key strings differ from xterm's, read from terminfo.

@@ -113,18 +113,19 @@ void Headless::interrupt() {
   throw Interrupted("interrupted: Ctrl+C while the display was not available");
 }
 
-void Headless::collect_keys(KeyBuffer& out) {
+void Headless::take_keys() {
   while (!timed_.empty() && timed_.front().t_ns <= now_) {
     arrive(timed_.front().keys, timed_.front().pace);
     timed_.erase(timed_.begin());
   }
   // Keys that have arrived go to the keyboard buffer at once; what does not
   // fit there is lost. The typist's next key comes once the buffer is empty.
-  for (Text& key : ready_) out.push(std::move(key));
+  for (Text& key : ready_) type_key(std::move(key));
   ready_.clear();
-  if (out.empty() && !typist_.empty()) {
-    out.push(std::move(typist_.front()));
+  if (keys_waiting() == 0 && !typist_.empty()) {
+    Text key = std::move(typist_.front());
     typist_.pop_front();
+    type_key(std::move(key));
   }
 }
 

@@ -89,7 +89,7 @@ class Headless final : public Platform {
   void announce(const Text& sentence) override {
     if (on_announce) on_announce(sentence, now_);
   }
-  void collect_keys(KeyBuffer& out) override;
+  void take_keys() override;
   std::int64_t now_ns() override { return now_; }
   void sleep_until(std::int64_t t_ns) override;
   void wait_input(std::int64_t t_ns) override;

@@ -31,13 +31,14 @@ constexpr int kKittyPrivateFirst = 57344;
 constexpr int kKittyPrivateLast = 63743;
 
 enum class Kind : std::uint8_t {
-  kKey,         // a key text
-  kDrop,        // consumed, no key
-  kMore,        // not complete yet: wait for more bytes
-  kSkipString,  // an OSC, DCS or APC string starts: skipped to its end
-  kSkipCsi,     // an overlong CSI sequence: skipped to its end
-  kKittyReply,  // the kitty protocol's answer to CSI ? u
-  kAttributes,  // the primary device attributes
+  kKey,           // a key text
+  kDrop,          // consumed, no key
+  kMore,          // not complete yet: wait for more bytes
+  kSkipString,    // an OSC, DCS or APC string starts: skipped to its end
+  kSkipCsi,       // an overlong CSI sequence: skipped to its end
+  kKittyReply,    // the kitty protocol's answer to CSI ? u
+  kAttributes,    // the primary device attributes
+  kCursorReport,  // where the cursor stands: ESC [ row ; column R
 };
 
 struct Step {
@@ -46,16 +47,18 @@ struct Step {
   Text key;
   // A key from an escape sequence (a function key), not a typed character.
   bool sequence = false;
+  // The column of a cursor position report.
+  int column = 0;
 };
 
 Step key_step(std::size_t n, Text key, bool sequence = false) {
-  return Step{Kind::kKey, n, std::move(key), sequence};
+  return Step{Kind::kKey, n, std::move(key), sequence, 0};
 }
 Step drop_step(std::size_t n) {
-  return Step{Kind::kDrop, n, {}, false};
+  return Step{Kind::kDrop, n, {}, false, 0};
 }
 Step step_of(Kind kind, std::size_t n) {
-  return Step{kind, n, {}, false};
+  return Step{kind, n, {}, false, 0};
 }
 Step maybe_key(std::size_t n, std::optional<Text> key, bool sequence = false) {
   if (!key) return drop_step(n);
@@ -229,6 +232,12 @@ Step interpret_csi(std::string_view body, char final, std::size_t length) {
   if (marker == '?' && !intermediates && final == 'c') return step_of(Kind::kAttributes, length);
   Params p;
   if (marker != 0 || intermediates || !parse_params(body, p)) return drop_step(length);
+  // A cursor position report (no key has this form).
+  if (final == 'R' && p.count == 2 && p.get(0, 0, -1) > 0 && p.get(1, 0, -1) > 0) {
+    Step report = step_of(Kind::kCursorReport, length);
+    report.column = p.get(1, 0, -1);
+    return report;
+  }
   const int mods = modifiers_of(p, 1);
   if (p.get(1, 1, 1) == 3) return drop_step(length);  // a key release
   std::uint8_t scan = 0;
@@ -282,8 +291,8 @@ Step interpret_csi(std::string_view body, char final, std::size_t length) {
       return maybe_key(length, function_key(kTilde[static_cast<std::size_t>(n)], mods), true);
     }
     default:
-      // Focus reports (I, O), SGR and urxvt mouse reports (M, m), cursor
-      // position reports (R) and everything else that is no key.
+      // Focus reports (I, O), SGR and urxvt mouse reports (M, m) and
+      // everything else that is no key.
       return drop_step(length);
   }
   // The letter forms: no parameter, or 1 ; modifiers.
@@ -587,6 +596,9 @@ void apply(const Step& st, KeyDecoderState& state, std::vector<Text>& keys,
       break;
     case Kind::kAttributes:
       if (replies) ++replies->device_attributes;
+      break;
+    case Kind::kCursorReport:
+      if (replies) replies->cursor_column = st.column;
       break;
     case Kind::kDrop:
     case Kind::kMore:

@@ -15,8 +15,10 @@
 //   with that key. Esc before a character the PC has no Alt code for, or
 //   before a byte that is no UTF-8, gives nothing (never Esc). An Esc that
 //   nothing follows within the escape delay is Esc.
-// - Reports that are no keys (focus, mouse, device attributes, OSC, DCS, APC,
-//   SOS and PM strings, paste markers, unknown, cut-off or overlong
+// - The terminal's answers to the start's queries (the kitty protocol's
+//   flags, the device attributes, the cursor position) are replies, no keys
+//   (KeyDecoderReplies). Other reports that are no keys (focus, mouse, OSC,
+//   DCS, APC, SOS and PM strings, paste markers, unknown, cut-off or overlong
 //   sequences) are consumed whole and dropped; so are the 8-bit C1 forms
 //   (CSI 0x9B, SS3, the string starts; raw or as UTF-8). Pasted text counts as
 //   typed.
@@ -96,6 +98,7 @@ struct KeyDecoderState {
 struct KeyDecoderReplies {
   int kitty_flags = 0;        // CSI ? flags u: the kitty keyboard protocol answered
   int device_attributes = 0;  // CSI ? ... c: the primary device attributes
+  int cursor_column = 0;      // CSI row ; column R: where the cursor stands (0: none)
 };
 
 // Decodes `bytes` that arrived at `now_ns` (may be empty: only time passed),

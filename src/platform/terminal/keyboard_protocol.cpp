@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "platform/system_clock.hpp"
 #include "platform/terminal/signals.hpp"
@@ -36,38 +37,6 @@ void read_answers_until(std::int64_t until, Done done, Take take) {
 
 }  // namespace
 
-std::optional<int> take_cursor_report(std::string& bytes) {
-  for (std::size_t p = bytes.find("\033["); p != std::string::npos;
-       p = bytes.find("\033[", p + 1)) {
-    std::size_t i = p + 2;
-    int numbers[2] = {0, 0};
-    bool ok = true;
-    for (int k = 0; k < 2 && ok; ++k) {
-      const std::size_t start = i;
-      while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && i - start < 5) {
-        numbers[k] = numbers[k] * 10 + (bytes[i] - '0');
-        ++i;
-      }
-      ok = i > start && i < bytes.size() && bytes[i] == (k == 0 ? ';' : 'R');
-      ++i;
-    }
-    if (!ok) continue;
-    bytes.erase(p, i - p);
-    return numbers[1];
-  }
-  return std::nullopt;
-}
-
-bool has_device_attributes(std::string_view bytes) {
-  for (std::size_t p = bytes.find("\033[?"); p != std::string_view::npos;
-       p = bytes.find("\033[?", p + 1)) {
-    std::size_t i = p + 3;
-    while (i < bytes.size() && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';')) ++i;
-    if (i < bytes.size() && bytes[i] == 'c') return true;
-  }
-  return false;
-}
-
 std::optional<int> KeyboardProtocol::start_up_round(std::string& rest) {
   struct termios saved {};
   const bool have_tty = tcgetattr(STDIN_FILENO, &saved) == 0;
@@ -85,14 +54,27 @@ std::optional<int> KeyboardProtocol::start_up_round(std::string& rest) {
   terminal_signals::write_all(round);
   constexpr std::int64_t kRoundWaitNs = 500'000'000;
   const std::int64_t until = monotonic_ns() + kRoundWaitNs;
+  // The answers as the decoder reads them (its keys are decoded again later,
+  // with the terminal's own key strings).
+  KeyDecoderState answers;
+  const KeyDecoderSetup plain;
+  std::vector<Text> keys;
+  KeyDecoderReplies replies;
   read_answers_until(
-      until, [&] { return has_device_attributes(rest); },
-      [&](std::string_view bytes) { rest.append(bytes); });
+      until, [&] { return replies.device_attributes > 0; },
+      [&](std::string_view bytes) {
+        rest.append(bytes);
+        KeyDecoderReplies got;
+        decode_key_bytes(answers, plain, bytes, monotonic_ns(), keys, &got);
+        replies.device_attributes += got.device_attributes;
+        if (got.cursor_column > 0 && replies.cursor_column == 0) {
+          replies.cursor_column = got.cursor_column;
+        }
+      });
   if (have_tty) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-  attributes_seen_ = has_device_attributes(rest);
-  const std::optional<int> column = take_cursor_report(rest);
-  if (!column) return std::nullopt;
-  return *column - 1;
+  attributes_seen_ = replies.device_attributes > 0;
+  if (replies.cursor_column == 0) return std::nullopt;
+  return replies.cursor_column - 1;
 }
 
 void KeyboardProtocol::ask() {

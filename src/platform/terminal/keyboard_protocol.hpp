@@ -26,20 +26,15 @@ inline constexpr std::string_view kUtf8Probe = "\r\xC3\xA9\033[6n";
 inline constexpr std::string_view kUtf8ProbeErase = "\r\033[K";
 }  // namespace keyboard_protocol
 
-// Takes the first cursor position report (ESC [ row ; col R) out of `bytes`
-// and gives its column; nothing (and `bytes` unchanged) when there is none.
-std::optional<int> take_cursor_report(std::string& bytes);
-// Whether `bytes` hold an answer with the device attributes (ESC [ ? ... c).
-bool has_device_attributes(std::string_view bytes);
-
 class KeyboardProtocol {
  public:
   // The start-up query round, before curses starts (the tty in raw mode
   // meanwhile): the UTF-8 probe, the protocol's flags and the device
   // attributes, whose answer ends the round (or half a second). Gives the
   // columns the probe's character took (nothing without an answer) and
-  // leaves every other byte read in `rest` (answers for the decoder, keys
-  // typed meanwhile), to be decoded once the game's screen is up.
+  // leaves every byte read in `rest` (the answers, keys typed meanwhile), to
+  // be decoded once the game's screen is up: the terminal's decoder takes the
+  // answers there as replies again.
   std::optional<int> start_up_round(std::string& rest);
   // Sends the query round, once (where the start-up round has not).
   void ask();

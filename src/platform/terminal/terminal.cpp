@@ -174,7 +174,6 @@ bool Terminal::open(std::string& error) {
   // changed yet).
   terminal_signals::arm("", "");
   const std::optional<int> probe_columns = protocol_.start_up_round(startup_input_);
-  cursor_report_seen_ = probe_columns.has_value();
   eight_bit_ = probe_columns == 2;
   if (eight_bit_) {
     if (codeset_is_utf8()) std::setlocale(LC_ALL, "C");
@@ -464,25 +463,14 @@ void Terminal::read_input() {
 }
 
 void Terminal::decode(std::string_view bytes, std::int64_t at_ns) {
-  // The probe's answer after the start-up round gave up on it: no key (it
-  // reads as Shift+F3 or the like).
-  if (!cursor_report_seen_) {
-    std::string copy(bytes);
-    if (take_cursor_report(copy)) {
-      cursor_report_seen_ = true;
-      decode(copy, at_ns);
-      return;
-    }
-  }
   KeyDecoderReplies replies;
   decoded_.clear();
   decode_key_bytes(decoder_, decoder_setup_, bytes, at_ns < 0 ? now_ns() : at_ns, decoded_,
                    &replies);
+  // Keys go straight to the console's buffer; the last input read while
+  // closing is not acted on.
   for (Text& key : decoded_) {
-    // Behind the notice Ctrl+C is the one key that counts (the game holds,
-    // dropping the rest): it ends the game here, whatever the buffer holds.
-    if (!closing_ && !display_available() && key == "\x03") interrupt();
-    keys_.push(std::move(key));
+    if (!closing_) type_key(std::move(key));
   }
   protocol_.on_replies(replies);
 }
@@ -526,9 +514,8 @@ void Terminal::hang_up() {
   _exit(128 + SIGHUP);
 }
 
-void Terminal::collect_keys(KeyBuffer& out) {
+void Terminal::take_keys() {
   take_input_and_signals();
-  while (!keys_.empty()) out.push(keys_.pop());
 }
 
 std::int64_t Terminal::now_ns() {
@@ -549,8 +536,9 @@ void Terminal::sleep_until(std::int64_t t_ns) {
 }
 
 void Terminal::wait_input(std::int64_t t_ns) {
+  const std::uint64_t typed = keys_typed();
   take_input_and_signals();
-  if (!keys_.empty() || !open_) return;
+  if (keys_typed() != typed || !open_) return;
   poll_until(t_ns);
   take_input_and_signals();
 }

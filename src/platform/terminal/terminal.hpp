@@ -31,7 +31,7 @@ class Terminal final : public PosixProcess {
   bool open(std::string& error);
 
   void present(const ScreenBuffer& screen, const CursorState& cursor) override;
-  void collect_keys(KeyBuffer& out) override;
+  void take_keys() override;
   std::int64_t now_ns() override;
   void sleep_until(std::int64_t t_ns) override;
   void wait_input(std::int64_t t_ns) override;
@@ -81,19 +81,17 @@ class Terminal final : public PosixProcess {
   void ask_for_room();
 
   bool open_ = false;
-  bool closing_ = false;    // in shutdown: the last input is read, not acted on
+  bool closing_ = false;    // in shutdown: the last input is read, not typed
   void* screen_ = nullptr;  // the curses SCREEN
   std::string clear_;       // clears the screen where there is no alternate one
   ColourStyles styles_;
 
-  bool eight_bit_ = false;           // the terminal is not in UTF-8: drawn through charset_
-  EightBitCharset charset_;          // (only with eight_bit_)
-  std::string startup_input_;        // read during the start-up round, decoded once drawn
-  bool cursor_report_seen_ = false;  // the probe's answer has come
+  bool eight_bit_ = false;     // the terminal is not in UTF-8: drawn through charset_
+  EightBitCharset charset_;    // (only with eight_bit_)
+  std::string startup_input_;  // read during the start-up round, decoded once drawn
   KeyDecoderSetup decoder_setup_;
   KeyDecoderState decoder_;
   std::vector<Text> decoded_;  // scratch for one decode
-  KeyBuffer keys_;             // decoded, not yet collected by the console
   KeyboardProtocol protocol_;
   ScreenBuffer last_;  // what the console presented last
   CursorState last_cursor_;

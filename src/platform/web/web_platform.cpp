@@ -160,13 +160,13 @@ void Web::announce(const Text& sentence) {
   glim_js_announce(cp437_to_utf8(sentence).c_str());
 }
 
-void Web::collect_keys(KeyBuffer& out) {
+void Web::take_keys() {
   web::audio_pump();
   for (int k = glim_js_take_key(); k >= 0; k = glim_js_take_key()) {
     if (k < 256) {
-      out.push(Text(1, static_cast<char>(k)));
+      type_key(Text(1, static_cast<char>(k)));
     } else {
-      out.push(extended_key(static_cast<std::uint8_t>(k - 256)));
+      type_key(extended_key(static_cast<std::uint8_t>(k - 256)));
     }
   }
 }

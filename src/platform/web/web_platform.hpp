@@ -21,7 +21,7 @@ class Web final : public Platform {
   void present(const ScreenBuffer& screen, const CursorState& cursor) override;
   void offer_keys(const std::vector<OfferedKey>& keys) override;
   void announce(const Text& sentence) override;
-  void collect_keys(KeyBuffer& out) override;
+  void take_keys() override;
   std::int64_t now_ns() override;
   void sleep_until(std::int64_t t_ns) override;
   void wait_input(std::int64_t t_ns) override;

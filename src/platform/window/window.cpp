@@ -395,7 +395,7 @@ void Window::wait_event_until(std::int64_t t_ns, bool exact) {
 }
 
 void Window::take_typed() {
-  for (Text& key : typed_) keys_.push(std::move(key));
+  for (Text& key : typed_) type_key(std::move(key));
   typed_.clear();
 }
 
@@ -410,16 +410,16 @@ void Window::sleep_until(std::int64_t t_ns) {
 void Window::wait_input(std::int64_t t_ns) {
   // The console has just collected the keys (and pumped the events).
   const bool was_available = display_available();
-  while (open_ && keys_.empty()) {
+  const std::uint64_t typed = keys_typed();
+  while (open_ && keys_typed() == typed) {
     if (now_ns() >= t_ns || display_available() != was_available) return;
     wait_event_until(next_wake(t_ns), false);
     handle_pending_events();
   }
 }
 
-void Window::collect_keys(KeyBuffer& out) {
+void Window::take_keys() {
   pump_events();
-  while (!keys_.empty()) out.push(keys_.pop());
 }
 
 std::int64_t Window::now_ns() {

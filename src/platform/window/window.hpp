@@ -31,7 +31,7 @@ class Window final : public PosixProcess {
   bool open(std::string& error);
 
   void present(const ScreenBuffer& screen, const CursorState& cursor) override;
-  void collect_keys(KeyBuffer& out) override;
+  void take_keys() override;
   std::int64_t now_ns() override;
   void sleep_until(std::int64_t t_ns) override;
   void wait_input(std::int64_t t_ns) override;
@@ -57,7 +57,7 @@ class Window final : public PosixProcess {
   void show_frame();
   bool make_textures();
   void toggle_fullscreen();
-  // Moves the decoded keys to the keys for the console.
+  // Types the decoded keys into the console's buffer.
   void take_typed();
   [[noreturn]] void closed();
 
@@ -71,7 +71,7 @@ class Window final : public PosixProcess {
   bool aspect_4_3_ = true;
   bool frame_needed_ = false;
   window::KeyboardDecoder keyboard_;
-  std::vector<Text> typed_;  // decoded, not yet in keys_
+  std::vector<Text> typed_;  // scratch: the keys of one batch of events, typed at once
 
   render::CellRenderer cells_;
   ScreenBuffer screen_;
@@ -79,7 +79,6 @@ class Window final : public PosixProcess {
   bool have_screen_ = false;
   std::int64_t next_phase_ns_ = 0;
   std::int64_t last_pump_ns_ = 0;
-  KeyBuffer keys_;  // typed, not yet collected by the console
 };
 
 }  // namespace platform
