@@ -34,6 +34,8 @@ for option in "$@"; do
 done
 
 missing=()
+# Each package once (the lists share some).
+mapfile -t packages < <(printf '%s\n' "${packages[@]}" | awk '!seen[$0]++')
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done

@@ -4,7 +4,7 @@
 # /proc, /dev/pts and /dev/shm mounted, the project cloned into /root; all of
 # it taken down when the script ends.
 #   chroot_setup                 once: mmdebstrap's tarball (needs tools/install-deps.sh --chroot)
-#   chroot_new NAME              a fresh system in $CHROOT_ROOT[NAME], the project in /root/glimbortuvaks
+#   chroot_new NAME REPO [COMMIT]  a fresh system in $CHROOT_ROOT[NAME], REPO cloned into /root/glimbortuvaks
 #   in_chroot NAME COMMAND       COMMAND in it, in the project's folder, as a newcomer's root shell
 # The downloaded .deb files are kept in one cache beside the systems, which
 # every system's apt uses: each package comes from the mirror once, but is
@@ -58,10 +58,10 @@ chroot_setup() {
   mmdebstrap --variant=minbase --include=ca-certificates "${aptopts[@]}" bookworm "$CHROOT_WORK/bookworm.tar" "${mirrors[@]}"
 }
 
-# chroot_new NAME [REPO]: REPO (default: this checkout) cloned with git into
-# /root/glimbortuvaks of a fresh system.
+# chroot_new NAME REPO [COMMIT]: REPO cloned with git into /root/glimbortuvaks
+# of a fresh system, at COMMIT (default: its HEAD).
 chroot_new() {
-  local name=$1 repo=${2:-$PWD} root=$CHROOT_WORK/$1
+  local name=$1 repo=$2 commit=${3:-} root=$CHROOT_WORK/$1
   mkdir "$root"
   CHROOT_ROOT[$name]=$root
   tar -C "$root" -xf "$CHROOT_WORK/bookworm.tar"
@@ -78,6 +78,7 @@ chroot_new() {
   chroot_mount "$root" /dev/shm -t tmpfs -o mode=1777 shm
   chroot_mount "$root" /var/cache/apt/archives --bind "$CHROOT_WORK/debs"
   git clone --quiet --no-hardlinks "$repo" "$root/root/glimbortuvaks"
+  [ -z "$commit" ] || git -C "$root/root/glimbortuvaks" checkout --quiet "$commit"
   echo "$name: a fresh bookworm in $root, $(git -C "$root/root/glimbortuvaks" log --oneline -1)"
 }
 

@@ -18,8 +18,9 @@
 #   deb          the README's package build by hand: apt-get build-dep ./ (the
 #                Build-Depends alone), dpkg-buildpackage -us -uc -b; its tests
 #                must be the ones the package build runs here, none skipped
-#                that is not skipped here (with build-deb/build.log from
-#                tools/package-test.sh or tools/build-deb.sh)
+#                that is not skipped here (build-deb/build.log, which
+#                tools/package-test.sh or tools/build-deb.sh left, of the same
+#                source: CI's package stage)
 # The systems are made one after the other (each a whole CPU's work), from
 # one mmdebstrap tarball, and share one cache of downloaded .deb files: each
 # package is fetched once and installed in each system afresh. The tests'
@@ -37,6 +38,8 @@ for s in "${systems[@]}"; do
   case $s in test-first | play-first | deb) ;; *) echo "usage: $0 [test-first] [play-first] [deb]" >&2; exit 2 ;; esac
 done
 repo=${GLIM_FRESH_REPO:-$PWD}
+# Every system gets the same commit, whatever lands in REPO meanwhile.
+commit=$(git -C "$repo" rev-parse HEAD)
 bash tools/install-deps.sh --chroot
 # shellcheck source=tests/packaging/chroot_lib.bash
 source tests/packaging/chroot_lib.bash
@@ -85,7 +88,7 @@ for s in "${systems[@]}"; do
   case $s in
     test-first)
       step "test-first: a fresh system"
-      chroot_new test-first "$repo"
+      chroot_new test-first "$repo" "$commit"
       step "test-first: bash tools/test.sh"
       in_chroot test-first "bash tools/test.sh"
       # The web tests ran with the Node.js of Debian's own package (the
@@ -96,7 +99,7 @@ for s in "${systems[@]}"; do
       ;;
     play-first)
       step "play-first: a fresh system"
-      chroot_new play-first "$repo"
+      chroot_new play-first "$repo" "$commit"
       step "play-first: bash tools/play.sh --build-only"
       in_chroot play-first "bash tools/play.sh --build-only && build/glimbortuvaks --version"
       step "play-first: bash tools/test.sh, after play.sh (the tests without the labels e2e and web)"
@@ -104,7 +107,7 @@ for s in "${systems[@]}"; do
       ;;
     deb)
       step "deb: a fresh system"
-      chroot_new deb "$repo"
+      chroot_new deb "$repo" "$commit"
       step "deb: apt-get build-dep ./ (the Build-Depends alone), dpkg-buildpackage -us -uc -b -J$(nproc)"
       in_chroot deb "apt-get update -qq && apt-get build-dep -y -qq ./ >/tmp/build-dep.log 2>&1 ||
                      { cat /tmp/build-dep.log; exit 1; }
@@ -119,7 +122,8 @@ for s in "${systems[@]}"; do
         there=$(grep -m1 -o -E 'out of [0-9]+' "$log")
         if [ "$here" != "$there" ] || [ "${skipped[*]}" != "${skipped_here[*]}" ]; then
           echo "FAIL: deb: with the Build-Depends alone, tests $there (not run: ${skipped[*]:-none});" \
-            "here $here (not run: ${skipped_here[*]:-none})" >&2
+            "here $here (not run: ${skipped_here[*]:-none}; build-deb/build.log of" \
+            "$(date -u -r build-deb/build.log '+%F %H:%M UTC'), for $commit?)" >&2
           exit 1
         fi
         echo "ok: deb: the same tests as the package build here, $there, not run: ${skipped[*]:-none}"
