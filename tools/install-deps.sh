@@ -28,7 +28,7 @@ for option in "$@"; do
     --bench)
       packages+=(pulseaudio pulseaudio-utils) ;;
     --chroot)
-      packages+=(mmdebstrap git ca-certificates iproute2) ;;
+      packages+=(mmdebstrap git ca-certificates) ;;
     *) echo "usage: $0 [--tests] [--web] [--packaging] [--bench] [--chroot]" >&2; exit 2 ;;
   esac
 done
