@@ -41,14 +41,11 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "tools"))
 import pty_terminal  # noqa: E402
+from private_pulse import Broken, Pulse  # noqa: E402
 
 MENU = "Kies een mogelijkheid".encode()
 PROMPT = "Geef Uw inzet".encode()
 RATE = 48000
-
-
-class Broken(Exception):
-    pass
 
 
 def threads(pid):
@@ -112,34 +109,40 @@ def terminal_costs(program, seconds, results):
     with pty_terminal.Game(program, kitty=False) as game:
         if not game.wait_for(MENU):
             raise Broken("the menu never showed in the terminal")
-        game.quiet(0.5)
+        # Each cost once the game waits for a key with everything drawn.
+        if not game.settle():
+            raise Broken("the menu never waited for a key")
         results["terminal_menu"] = idle_cost(game.pid, seconds)
         show("menu", results["terminal_menu"])
         mark = len(game.out)
         game.write(b"1")
-        if not game.wait_for(PROMPT, start=mark):
+        if not game.wait_for(PROMPT, start=mark) or not game.settle():
             raise Broken("the staking loop never showed")
-        game.quiet(0.5)
         results["terminal_staking"] = idle_cost(game.pid, seconds)
         show("staking loop", results["terminal_staking"])
         mark = len(game.out)
         resize(game.fd, 20, 70)
-        if not game.wait_for(b"80", start=mark):  # the notice names the size it needs
+        # The notice names the size it needs.
+        if not game.wait_for(b"80", start=mark) or not game.settle():
             raise Broken("the size notice never showed")
-        game.quiet(0.5)
         results["terminal_notice"] = idle_cost(game.pid, seconds)
         show("behind the size notice", results["terminal_notice"])
+        # Esc once the staking loop is drawn again and waits (behind the
+        # notice it would be dropped).
+        mark = len(game.out)
         resize(game.fd, 25, 80)
-        game.quiet(0.5)
+        if not game.wait_for(PROMPT, start=mark) or not game.settle():
+            raise Broken("the staking loop did not come back after the notice")
+        mark = len(game.out)
         game.write(b"\x1b")
-        game.wait_for(MENU, start=mark)
+        if not game.wait_for(MENU, start=mark) or not game.settle():
+            raise Broken("Esc did not lead back to the menu")
         game.write(b"9")
         if game.finish() != 0:
             raise Broken("the game did not end with status 0")
     with pty_terminal.Game("/bin/bash", kitty=False, args=("--norc", "-c", "echo READY; read -rsn1")) as peer:
-        if not peer.wait_for(b"READY"):
+        if not peer.wait_for(b"READY") or not peer.settle():
             raise Broken("bash never started")
-        time.sleep(0.3)
         results["peer_bash_read"] = idle_cost(peer.pid, seconds)
         show("peer: bash's read -n1 in the same terminal", results["peer_bash_read"])
         peer.write(b"x")
@@ -235,14 +238,18 @@ def window_costs(program, seconds, results, work):
         win = found.stdout.split()[0] if found.stdout.split() else None
         if win is None:
             raise Broken("no window")
-        time.sleep(1.5)
+        # Each cost once the game waits for an event with everything drawn.
+        if not pty_terminal.wait_idle(game.pid, None, 15):
+            raise Broken("the window's menu never waited for a key")
         results["window_menu"] = idle_cost(game.pid, seconds)
         show("menu", results["window_menu"])
         results["window_rss_kb"] = status_field(game.pid, "VmRSS")
         results["window_hwm_kb"] = status_field(game.pid, "VmHWM")
         results["window_threads"] = len(threads(game.pid))
+        before = pty_terminal.ProgramLooks(game.pid, None).read_bytes()
         subprocess.run(["xdotool", "key", "--window", win, "1"], env=env)
-        time.sleep(1.5)
+        if not pty_terminal.wait_idle(game.pid, None, 15, before):
+            raise Broken("the window's staking loop never waited for a key")
         results["window_staking"] = idle_cost(game.pid, seconds)
         show("staking loop", results["window_staking"])
         if len(procs) > 1:  # a window manager to minimise to
@@ -262,36 +269,6 @@ def window_costs(program, seconds, results, work):
 
 
 # ---- the sound server -------------------------------------------------------------
-
-
-class Pulse:
-    def __init__(self, work, verbose=False):
-        self.dir = os.path.join(work, "pulse")
-        os.makedirs(os.path.join(self.dir, "rt"), exist_ok=True)
-        self.sock = os.path.join(self.dir, "sock")
-        self.env = dict(os.environ, PULSE_SERVER="unix:" + self.sock, PULSE_RUNTIME_PATH=os.path.join(self.dir, "rt"),
-                        HOME=self.dir, SDL_AUDIODRIVER="pulseaudio")
-        cmd = ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-               "--disallow-module-loading=no", "-L", "module-null-sink",
-               "-L", f"module-native-protocol-unix socket={self.sock} auth-anonymous=1"]
-        if verbose:
-            cmd.append("-vvvv")
-        self.log = open(os.path.join(self.dir, "log"), "w")
-        self.proc = subprocess.Popen(cmd, env=self.env, stdout=self.log, stderr=self.log)
-        for _ in range(100):
-            if subprocess.run(["pactl", "info"], env=self.env, capture_output=True).returncode == 0:
-                return
-            time.sleep(0.05)
-        self.stop()
-        raise Broken("the private PulseAudio server did not start")
-
-    def stop(self):
-        self.proc.terminate()
-        try:
-            self.proc.wait(5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
 
 
 class PipeWire:

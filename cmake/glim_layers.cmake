@@ -38,6 +38,7 @@ set(glim_sdl_audio_sources platform/audio/sdl_audio.cpp)
 set(glim_terminal_sources
     platform/terminal/colour_styles.cpp platform/terminal/colours.cpp platform/terminal/eight_bit.cpp
     platform/terminal/key_decoder.cpp platform/terminal/keyboard_protocol.cpp
+    platform/terminal/library_messages.cpp platform/terminal/screen_size.cpp
     platform/terminal/signals.cpp platform/terminal/size_notice.cpp
     platform/terminal/terminal.cpp platform/terminal/terminal_type.cpp
     platform/terminal/terminfo_keys.cpp)
@@ -150,7 +151,7 @@ endfunction()
 # device: the SDL device's callback fills its buffers through it.
 function(glim_add_device_feed)
   glim_layer(device_feed SOURCES ${glim_device_feed_sources}
-             EXPOSES platform/audio/device_feed.hpp
+             EXPOSES platform/audio/device_feed.hpp platform/audio/reopen_backoff.hpp
              LINKS glim_tone_render glim_console PRIVATE_LINKS glim_native)
 endfunction()
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game and its tests need, where missing.
 #   tools/install-deps.sh          what building and playing needs
-#   tools/install-deps.sh --tests  also what the native tests need
+#   tools/install-deps.sh --tests  also what the native tests need (a private
+#                                  PulseAudio server and its recorder among them)
 #   tools/install-deps.sh --web    what the web page and its browser test need
 #   tools/install-deps.sh --packaging  what the Debian package and its checks need
 #   tools/install-deps.sh --bench  what bench/run.sh needs beyond the tests' packages
@@ -15,7 +16,8 @@ for option in "$@"; do
     --tests)
       packages+=(libgtest-dev libgmock-dev libbenchmark-dev googletest tmux sox python3 valgrind
                  clang libclang-rt-14-dev clang-format console-setup-linux
-                 libpng-dev libx11-dev libxtst-dev xvfb xdotool imagemagick openbox) ;;
+                 libpng-dev libx11-dev libxtst-dev xvfb xdotool imagemagick openbox
+                 pulseaudio pulseaudio-utils) ;;
     --web)
       packages+=(emscripten chromium firefox-esr python3)
       # Node.js may come from elsewhere with its own npm; only add Debian's when none is there.

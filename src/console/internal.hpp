@@ -72,9 +72,9 @@ struct PlayedEntry {
   bool operator==(const PlayedEntry&) const = default;
 };
 
-// Every entry the player has taken since the console was attached, in order.
-// Read it only while no device thread plays the queue.
-const std::vector<PlayedEntry>& tone_timeline();
+// A copy of every entry the player has taken since the console was attached,
+// in order, taken under the player's lock.
+std::vector<PlayedEntry> tone_timeline();
 
 // Appends one entry to the tone queue, waiting while 32 entries wait, and
 // logs it. An entry that reaches an idle player starts at the next unit

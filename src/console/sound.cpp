@@ -160,9 +160,8 @@ const std::vector<ToneEntry>& tone_log() {
   return snd().log;
 }
 
-const std::vector<PlayedEntry>& tone_timeline() {
-  return sound::queue().locked(
-      [](sound::TonePlayer& p) -> const std::vector<PlayedEntry>& { return p.timeline(); });
+std::vector<PlayedEntry> tone_timeline() {
+  return sound::queue().locked([](sound::TonePlayer& p) { return p.timeline(); });
 }
 
 void sound_reset(sound::Driver& driver) {

@@ -30,11 +30,26 @@ class DeviceDriven : public ::testing::TestWithParam<std::size_t> {
     console_attach(clock, device.feed);
     device.start();
     // As the program does: the device runs before the game queues a tone.
-    clock.sleep_until(clock.now_ns() + 50'000'000);
+    ASSERT_TRUE(device_asked()) << "the device never asked for a buffer";
   }
   void TearDown() override {
     device.stop();
     console_attach(clock);
+  }
+  // True once done() holds (looked at every millisecond), false if it still
+  // does not after 10 s.
+  template <class Done>
+  bool eventually(Done done) {
+    const std::int64_t give_up = clock.now_ns() + 10'000'000'000;
+    while (!done()) {
+      if (clock.now_ns() >= give_up) return false;
+      clock.sleep_until(clock.now_ns() + 1'000'000);
+    }
+    return true;
+  }
+  // Once the device has asked for its first buffer.
+  bool device_asked() {
+    return eventually([this] { return !device.samples().empty(); });
   }
   // The samples once everything queued has left the device.
   std::vector<std::int16_t> heard() {
@@ -114,8 +129,10 @@ TEST_P(DeviceDriven, ADeviceThatStalledIsWaitedForAgainOnceItIsBack) {
 
 TEST_P(DeviceDriven, AnIdleDeviceRestsAndTheNextToneStillSounds) {
   sound_tone(1000, 1);
-  clock.sleep_until(clock.now_ns() + 700'000'000);
-  EXPECT_GE(device.feed.stats().rests, 1);
+  ASSERT_TRUE(eventually([this] { return device.feed.stats().rests >= 1; }))
+      << "the device never rested after the tone";
+  // For a while (as long as a device would ask for some 40 buffers) it
+  // asks for none.
   const std::size_t before = device.samples().size();
   clock.sleep_until(clock.now_ns() + 200'000'000);
   EXPECT_EQ(device.samples().size(), before) << "a resting device asks for nothing";
@@ -133,15 +150,11 @@ class ClosingDevice : public DeviceDriven {
     console_detail::set_tone_recording(true);
     console_attach(clock, device.feed);
     device.start_closing_when_resting();
-    clock.sleep_until(clock.now_ns() + 50'000'000);
+    ASSERT_TRUE(device_asked()) << "the device never asked for a buffer";
   }
-  // Waits (at most 5 s) until the device has closed `n` times in all.
+  // Waits until the device has closed `n` times in all.
   bool closed_times(int n) {
-    const std::int64_t give_up = clock.now_ns() + 5'000'000'000;
-    while (!(device.closes() >= n && device.closed()) && clock.now_ns() < give_up) {
-      clock.sleep_until(clock.now_ns() + 1'000'000);
-    }
-    return device.closes() >= n && device.closed();
+    return eventually([this, n] { return device.closes() >= n && device.closed(); });
   }
 };
 
@@ -164,7 +177,9 @@ INSTANTIATE_TEST_SUITE_P(Buffers, ClosingDevice, ::testing::Values(256, 1024),
                          [](const auto& info) { return std::to_string(info.param) + "_samples"; });
 
 TEST_P(DeviceDriven, AHeldPlayerGoesOnWhereItStood) {
-  sound_tone(600, 4);  // 128 units
+  // 512 units (0.88 s): the hold begins 0.1 s in, well within the tone
+  // however late this thread wakes.
+  sound_tone(600, 16);
   clock.sleep_until(clock.now_ns() + 100'000'000);
   // The window is too small for 300 ms: the next look at the keys holds.
   clock.hidden_until_ns = clock.now_ns() + 300'000'000;
@@ -173,7 +188,7 @@ TEST_P(DeviceDriven, AHeldPlayerGoesOnWhereItStood) {
   ASSERT_EQ(st.size(), 2u);
   // The two parts make the whole tone, and the hold lies between them.
   EXPECT_NEAR(static_cast<double>((st[0].end - st[0].begin) + (st[1].end - st[1].begin)),
-              128 * kSamplesPerUnit, 4.0);
+              512 * kSamplesPerUnit, 4.0);
   EXPECT_GT(st[1].begin - st[0].end, 48000 * 250 / 1000);
 }
 

@@ -10,13 +10,15 @@ source "$(dirname "$0")/terminal_lib.bash"
 command -v python3 >/dev/null || { echo "FAIL: python3 is not installed" >&2; exit 1; }
 export LC_ALL=C.UTF-8
 
-# run_menu ENV...: starts the program with the given environment, refuses a
-# key at the menu, quits with 9 and checks the exit status and the screen.
-# False when the program cannot be driven that far.
+# run_menu ENV...: starts the program with the given environment (in a
+# subshell after the shell commands in BEFORE, if any: a limit set there
+# stays the program's), refuses a key at the menu, quits with 9 and checks
+# the exit status and the screen. False when the program cannot be driven
+# that far.
 run_menu() {
-  local what="$*"
-  start_pane 80 25 xterm-256color "env $* '$PROG'"
-  if ! wait_text "Kies een mogelijkheid"; then
+  local what="${BEFORE:-}$*"
+  start_pane 80 25 xterm-256color "${BEFORE:+(${BEFORE} }env $* '$PROG'${BEFORE:+)}"
+  if ! reach_menu; then
     fail "$what: the menu never showed"
     pane_text >&2
     return 1
@@ -66,6 +68,17 @@ PY
 else
   fail "the recorded beep is wrong"
 fi
+
+# A recording that reaches the file size limit ends; the game does not (no
+# SIGXFSZ ends it): at a limit of nothing, and at 8 KiB, where the recording
+# stops part way into the program's first buffers.
+for blocks in 0 8; do
+  limited="$WORK/limited-$blocks.raw"
+  BEFORE="ulimit -f $blocks;" run_menu SDL_AUDIODRIVER=disk "SDL_DISKAUDIOFILE='$limited'" &&
+    pass "with a file size limit of $blocks KiB the recording ends and the game plays on to its end"
+  [ "$(stat -c %s "$limited" 2>/dev/null || echo missing)" -le $((blocks * 1024)) ] ||
+    fail "the limited recording ($blocks KiB) is larger than the limit"
+done
 
 # No device behind the driver: the game runs silently with the same timing.
 run_menu SDL_AUDIODRIVER=alsa AUDIODEV=glim-no-such-device &&

@@ -27,7 +27,7 @@ wait_until 60 stakes_are 0 && pass "the payout ended and the next round began" |
 # Esc once the next round's opening tones have played out.
 wait_sound "$raw" openings 2 || fail "the next round's opening tones never played"
 keys Escape
-wait_text "Kies een mogelijkheid" 10 || fail "Esc did not leave the game"
+reach_menu || fail "Esc did not leave the game"
 keys 9
 check_ended "9 after the round" 0
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Keys in bulk into the real program: ten guilders on each pair, typed in
-# groups of ten (the keyboard buffer holds 15), Space, and a burst of 4899
+# groups of ten (the keyboard buffer holds 15), each once the table shows
+# the one before, Space, and a burst of 4899
 # keys that lands in the race, of which the buffer keeps 15 and the race
 # takes them. The program stays alive, the stakes and capital show as the
 # keys say, the race runs to its end, the payout pays the winning pair's
@@ -18,8 +19,12 @@ reach_menu || fail "the menu never showed"
 keys 1
 wait_text "Geef Uw inzet" 10 || fail "the betting prompt never showed"
 pid=$(program_pid)
-for ((i = 0; i < 10; i++)); do
-  send_keys -l abcdefghij || fail "burst: the program did not read stake group $((i + 1))"
+# Each group once the one before shows on the table, so that it finds the
+# buffer empty.
+stakes_each() { [ "$(stakes)" = "$(printf "$1 %.0s" {1..10})" ]; }
+for ((i = 1; i <= 10; i++)); do
+  send_keys -l abcdefghij || fail "burst: the program did not read stake group $i"
+  wait_until 10 stakes_each "$i" || fail "burst: after stake group $i the stakes read $(stakes)"
 done
 keys Space
 keys -l "$burst"
@@ -59,7 +64,7 @@ fi
 alive && pass "burst: alive after the payout" || fail "burst: the program died"
 
 keys Escape
-wait_text "Kies een mogelijkheid" 10 || fail "burst: Esc did not lead back to the menu"
+reach_menu || fail "burst: Esc did not lead back to the menu"
 keys 9
 check_ended "after the burst" 0
 finish

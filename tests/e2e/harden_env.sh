@@ -43,7 +43,7 @@ for c in "${cases[@]}"; do
     keys 1
     wait_text "Geef Uw inzet" 10 && pass "$what: a betting round" || fail "$what: no betting round"
     keys Escape
-    wait_text "Kies een mogelijkheid" 10 || fail "$what: Esc did not lead back to the menu"
+    reach_menu || fail "$what: Esc did not lead back to the menu"
     keys 9
     check_ended "$what" 0
   else

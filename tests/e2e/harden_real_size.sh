@@ -18,7 +18,7 @@ keys 1
 wait_text "Geef Uw inzet" 10 && pass "COLUMNS=40 LINES=10 in 80x25: a betting round" ||
   fail "COLUMNS=40 LINES=10 in 80x25: no betting round"
 keys Escape
-wait_text "Kies een mogelijkheid" 10 || fail "COLUMNS=40 LINES=10: Esc did not lead back to the menu"
+reach_menu || fail "COLUMNS=40 LINES=10: Esc did not lead back to the menu"
 keys 9
 check_ended "COLUMNS=40 LINES=10 in 80x25" 0
 
@@ -35,8 +35,11 @@ reach_menu && pass "COLUMNS=80 LINES=25, grown to 80x25: the menu" ||
 keys 9
 check_ended "COLUMNS=80 LINES=25 in 60x20" 0
 
+# Without a terminal the game's key wait has the next look at the size as
+# its deadline: the menu takes keys once it polls on with nothing to do.
+reach_menu_without_terminal() { wait_text "Kies een mogelijkheid" 10 && wait_polling; }
 harden_pane 80 25 "setsid -w '$PROG'"
-reach_menu || fail "setsid: no menu"
+reach_menu_without_terminal || fail "setsid: no menu"
 "${TM[@]}" resize-window -t g -x 50 -y 20
 if wait_text "nu 50 x 20" 3; then
   pass "setsid, shrunk to 50x20: the size notice"
@@ -45,7 +48,8 @@ else
   pane_text >&2
 fi
 "${TM[@]}" resize-window -t g -x 80 -y 25
-reach_menu && pass "setsid, grown to 80x25: the menu" || fail "setsid, grown to 80x25: no menu"
+reach_menu_without_terminal && pass "setsid, grown to 80x25: the menu" ||
+  fail "setsid, grown to 80x25: no menu"
 keys 9
 check_ended "setsid" 0
 finish

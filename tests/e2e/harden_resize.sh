@@ -100,7 +100,7 @@ else
   fail "mid-race: the game did not get to the next round"
 fi
 keys Escape
-wait_text "Kies een mogelijkheid" 10 || fail "Esc did not lead back to the menu"
+reach_menu || fail "Esc did not lead back to the menu"
 keys 9
 check_ended "after the notice mid-race" 0
 
@@ -110,13 +110,19 @@ harden_pane 80 25 "'$PROG'"
 reach_menu || fail "payout: no menu"
 keys 1
 wait_text "Geef Uw inzet" 10 || fail "payout: no betting round"
-# Ten keys at a time: the keyboard buffer holds 15.
+# Ten keys at a time, each ten once the table shows the ten before (the
+# keyboard buffer holds 15).
+capital_is() { [ "$(capital)" = "$1" ]; }
+pair_stake_is() { [ "$(stakes | awk -v n="$1" '{print $n}')" = "$2" ]; }
+n=0
 for pair in a b c d e f g h i j; do
+  n=$((n + 1))
   send_keys "$pair" "$pair" "$pair" "$pair" "$pair" "$pair" "$pair" "$pair" "$pair" "$pair" ||
     fail "payout: the program did not read the stakes on $pair"
+  wait_until 10 pair_stake_is "$n" 10 && wait_until 5 capital_is $((100 - 10 * n)) ||
+    fail "payout: after ten stakes on $pair the stakes read $(stakes), the capital $(capital)"
 done
-capital_is() { [ "$(capital)" = "$1" ]; }
-wait_until 2 capital_is 0 || fail "payout: the stakes did not take the whole capital ($(capital) left)"
+capital_is 0 || fail "payout: the stakes did not take the whole capital ($(capital) left)"
 keys Space
 wait_until 30 race_over || fail "payout: the race did not end"
 counting() { c=$(capital) && [ -n "$c" ] && [ "$c" -gt 3 ] 2>/dev/null; }
@@ -155,7 +161,7 @@ else
   pane_text >&2
 fi
 keys Escape
-wait_text "Kies een mogelijkheid" 10 || fail "payout: Esc did not lead back to the menu"
+reach_menu || fail "payout: Esc did not lead back to the menu"
 keys 9
 check_ended "after the notice in the payout" 0
 

@@ -33,8 +33,10 @@ expect_absent() {
   finish
 }
 
+# wait_for TEXT: TEXT shows and the game waits for a key there (each page
+# drops the keys typed while it is drawn).
 wait_for() {
-  wait_text "$1" && return 0
+  wait_text "$1" && wait_idle && return 0
   fail "never showed: $1"
   pane_text >&2
   finish

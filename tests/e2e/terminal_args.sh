@@ -45,7 +45,7 @@ done
 # which writes a file as soon as a device opens, leaves none behind.
 start_pane 80 25 xterm-256color \
   "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='$WORK/sound.raw' '$PROG' --no-sound 2>'$WORK/err3'"
-if wait_text "Kies een mogelijkheid"; then
+if reach_menu; then
   pass "--no-sound: the menu shows"
   "${TM[@]}" send-keys -t g x 9
   if wait_exit; then

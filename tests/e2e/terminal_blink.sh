@@ -9,7 +9,7 @@ source "$(dirname "$0")/terminal_lib.bash"
 for term in xterm-256color xterm; do
   what="TERM=$term"
   start_pane 80 25 "$term" "'$PROG' --no-sound"
-  if ! wait_text "Kies een mogelijkheid"; then
+  if ! reach_menu; then
     fail "$what: the menu never showed"
     continue
   fi

@@ -20,16 +20,17 @@ hex_of() { printf '%s' "$1" | od -An -tx1 | tr -s ' \n' ' '; }
 # The pair table, the capital and the message box.
 round_state() { pane_text | sed -n 14,24p; }
 
-wait_text "Kies een mogelijkheid" || { fail "the menu never showed"; finish; }
+reach_menu || { fail "the menu never showed"; finish; }
 send_keys 1 || fail "the program did not read 1"
 wait_text "Geef Uw inzet" || { fail "the betting prompt never showed"; finish; }
 # The opening tones play out, so that a beep stands alone in the recording.
 wait_sound "$raw" openings 1 || fail "the opening tones never played"
 
 send_hex ff 61 62 63 || fail "the program did not read ff a b c"
-[ "$(stakes)" = "1 1 1 0 0 0 0 0 0 0 " ] && pass "ff a b c stakes A, B and C" ||
+wait_stakes "1 1 1 0 0 0 0 0 0 0 " && pass "ff a b c stakes A, B and C" ||
   fail "after ff a b c the stakes are $(stakes)"
 
+wait_text "Inzetten (A-J)" 5 || fail "after ff a b c no prompt for more stakes"
 before=$(round_state)
 send_keys M-a || fail "the program did not read Alt+A"
 wait_sound "$raw" beeps 1 || fail "Alt+A did not beep"
@@ -42,7 +43,7 @@ send_hex $(hex_of $'\e[I\e[O\e[M !!\e[<0;10;5M\e[<0;10;5m') || fail "the program
   pass "focus and mouse reports change nothing" || fail "a report changed the round"
 
 send_hex $(hex_of $'\e[200~de\e[201~') || fail "the program did not read the paste"
-[ "$(stakes)" = "1 1 1 1 1 0 0 0 0 0 " ] && pass "pasted de stakes D and E" ||
+wait_stakes "1 1 1 1 1 0 0 0 0 0 " && pass "pasted de stakes D and E" ||
   fail "after the paste the stakes are $(stakes)"
 
 "${TM[@]}" send-keys -t g Escape

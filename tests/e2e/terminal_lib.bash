@@ -259,11 +259,16 @@ check_ended() {
 # The bytes the program has read so far (its rchar).
 program_read_bytes() { awk '/^rchar:/ {print $2}' "/proc/$(program_pid)/io" 2>/dev/null; }
 
-# wait_idle [SECONDS] [READ_BEFORE]: true once the program waits with all it
-# was sent read: it has read more than READ_BEFORE bytes (when given), no byte
-# waits in the pane's terminal for it, and two looks 0.1 s apart find its main
-# thread asleep without anything read in between (so a key it was decoding,
-# an Esc waiting to see whether more follows, has been handled and drawn).
+# wait_idle [SECONDS] [READ_BEFORE]: true once the program waits for a key
+# with all it was sent read: it has read more than READ_BEFORE bytes (when
+# given), no byte waits in the pane's terminal for it, and two looks 0.1 s
+# apart find its main thread blocked in a wait with no deadline, nothing read
+# in between. The game waits so only with its keyboard buffer empty and
+# nothing due (no tone waiting for room, no delay, no Esc waiting to see
+# whether more follows), so every key sent before has been handled and
+# drawn, and the next ones find the whole buffer free. A program that always
+# has a deadline ahead (the race, a blinking screen) is never idle: wait for
+# what it shows instead (see pty_terminal.py's wait_idle).
 wait_idle() {
   local pid
   pid=$(program_pid)
@@ -271,12 +276,26 @@ wait_idle() {
   python3 "$PYTOOLS/pty_terminal.py" idle "$pid" "$(pane_format '#{pane_tty}')" "${1:-10}" "${2:--1}"
 }
 
+# wait_polling [SECONDS]: for the game without a controlling terminal, whose
+# key wait is a loop of polls (it looks at the size every 250 ms): true once
+# it has nothing left to read and has slept in poll twice since the last
+# look with nothing read (see pty_terminal.py's wait_polling). Only for a
+# screen that waits for a key (a race polls too).
+wait_polling() {
+  local pid
+  pid=$(program_pid)
+  [ -n "$pid" ] || return 1
+  python3 "$PYTOOLS/pty_terminal.py" polling "$pid" "$(pane_format '#{pane_tty}')" "${1:-10}"
+}
+
 # wait_program_idle PID [SECONDS]: the same for a program without a terminal
 # (the window, whose events it reads from the X server's socket).
 wait_program_idle() { python3 "$PYTOOLS/pty_terminal.py" idle "$1" - "${2:-10}"; }
 
 # send_keys KEY...: tmux send-keys to the pane, then true once the program has
-# read them and waits again (see wait_idle).
+# read and handled them and waits for a key again (see wait_idle). Fifteen
+# keys at most (the keyboard buffer's size), unless losing the rest is the
+# point.
 send_keys() {
   local before
   before=$(program_read_bytes)
@@ -338,13 +357,14 @@ start_x_server() {
     3>"$numbered" >"$numbered.log" 2>&1 &
   xvfb=$!
   TERM_AT_EXIT+=("$xvfb")
-  wait_until 10 x_numbered || return 1
+  # (Limits for a loaded machine: each wait ends as soon as its server is up.)
+  wait_until 30 x_numbered || return 1
   export DISPLAY=":$(head -1 "$numbered")"
-  wait_until 10 x_answers || return 1
+  wait_until 30 x_answers || return 1
   openbox --sm-disable >"$numbered.openbox.log" 2>&1 &
   TERM_AT_EXIT+=($!)
   # The number of desktops is openbox's to tell.
-  wait_until 5 xdotool get_num_desktops >/dev/null 2>&1
+  wait_until 30 xdotool get_num_desktops >/dev/null 2>&1
 }
 
 # ---- The game's screens, for tests that play it
@@ -364,6 +384,9 @@ print(" ".join(cols))'
 
 # The stake column of the pair table, pairs A..J.
 stakes() { pane_text | sed -n 15,24p | awk -F'|' '{gsub(/ /, "", $4); printf "%s ", $4}'; }
+# wait_stakes WANT [SECONDS]: true once the stake column reads WANT (5 s).
+wait_stakes() { wait_until "${2:-5}" stakes_read "$1"; }
+stakes_read() { [ "$(stakes)" = "$1" ]; }
 
 # The furthest horse's column.
 leader_column() { horse_columns | tr ' ' '\n' | sort -n | tail -1; }
@@ -376,15 +399,16 @@ race_running() { [ "$(leader_column)" -gt 2 ]; }
 # The race is over: two horses have reached the end of the track.
 race_over() { [ "$(finished_horses)" -ge 2 ]; }
 
-# Up to the main menu (shown, and the game waiting at it: it drops keys
-# typed before), then into a race with one guilder on pair A.
-reach_menu() { wait_text "Kies een mogelijkheid" 10 && wait_idle; }
+# reach_menu [SECONDS]: up to the main menu (shown within SECONDS, 10, and
+# the game waiting at it: it drops keys typed before); then into a race with
+# one guilder on pair A.
+reach_menu() { wait_text "Kies een mogelijkheid" "${1:-10}" && wait_idle; }
 reach_race() {
   reach_menu || return 1
   keys 1
-  wait_text "Geef Uw inzet" 10 || return 1
+  wait_text "Geef Uw inzet" 10 && wait_idle || return 1
   keys a
-  wait_text "Inzetten (A-J)" 5 || return 1
+  wait_text "Inzetten (A-J)" 5 && wait_idle || return 1
   keys Space
   wait_until 5 race_running
 }
@@ -392,7 +416,7 @@ reach_race() {
 # ends with status 0.
 leave_by_menu() {
   keys Escape
-  wait_text "Kies een mogelijkheid" 5 || fail "$1: Esc did not lead back to the menu"
+  reach_menu 5 || fail "$1: Esc did not lead back to the menu"
   keys 9
   wait_exit || fail "$1: 9 did not end the program"
   [ "$(exit_status)" = 0 ] || fail "$1: exit status $(exit_status), want 0"

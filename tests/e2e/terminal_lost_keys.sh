@@ -16,12 +16,9 @@ export LC_ALL=C.UTF-8
 start_pane 80 25 xterm-256color "env ESCDELAY=200 SDL_AUDIODRIVER=dummy '$PROG'"
 
 round_on() { pane_text | grep -qE "Inzetten \(A-J\)|Geef Uw inzet"; }
-# wait_stakes WANT [SECONDS]: true once the stake column reads WANT.
-wait_stakes() { wait_until "${2:-5}" stakes_read "$1"; }
-stakes_read() { [ "$(stakes)" = "$1" ]; }
 running() { [ ! -f "$WORK/rc" ] && [ -n "$(program_pid)" ]; }
 
-wait_text "Kies een mogelijkheid" || { fail "the menu never showed"; finish; }
+reach_menu || { fail "the menu never showed"; finish; }
 send_keys 1 || fail "the program did not read 1"
 wait_text "Geef Uw inzet" || { fail "the betting prompt never showed"; finish; }
 

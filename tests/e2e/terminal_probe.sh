@@ -31,14 +31,19 @@ for entry in xterm-256color:256 screen-256color:256 xterm:ansi; do
   expect_screen "$WORK/probe.txt" probe_matches \
     "$term: glyphs, colours, blink and the last cell show as meant" "$term: probe screen differs" 5
 
-  # In two groups: the keyboard buffer holds 15 keys, and the probe reads
-  # the keys of one burst together.
-  send_keys "${KEYS[@]:0:9}" || fail "$term: the probe did not read the first keys"
-  send_keys "${KEYS[@]:9}" || fail "$term: the probe did not read the other keys"
-  send_keys -l "é" || fail "$term: the probe did not read é"
-  "${TM[@]}" send-keys -t g Escape
-  logged_esc() { got=$(log_rows) && [ "${got% 1b}" != "$got" ]; }
-  wait_until 5 logged_esc
+  # In groups, each once the probe has logged the one before: the keyboard
+  # buffer holds 15 keys, and the probe reads the keys of one burst together
+  # (its blinking screen always has a deadline ahead, so its log is the sign
+  # that it has taken them).
+  logged() { got=$(log_rows) && [ "$(wc -w <<<"$got")" -ge $(($1 + 1)) ]; }
+  keys "${KEYS[@]:0:9}"
+  wait_until 10 logged 9 || fail "$term: the probe did not log the first keys ($got)"
+  keys "${KEYS[@]:9}"
+  wait_until 10 logged 18 || fail "$term: the probe did not log the other keys ($got)"
+  keys -l "é"
+  wait_until 10 logged 19 || fail "$term: the probe did not log é ($got)"
+  keys Escape
+  wait_until 10 logged 20
   if [ "$got" = "$WANT" ]; then
     pass "$term: every key arrives as its key text"
   else
@@ -68,6 +73,17 @@ if wait_exit; then
   check_restored "fault"
 else
   fail "fault: the probe did not end"
+fi
+
+# A stack overflow: the fault's handler runs on a stack of its own, gives the
+# terminal back, and the fault ends the program (128 + SIGSEGV).
+start_pane 80 25 xterm-256color "ulimit -c 0; '$PROBE' --overflow"
+if wait_exit; then
+  [ "$(exit_status)" = 139 ] && pass "stack overflow: exit status 139" ||
+    fail "stack overflow: exit status $(exit_status)"
+  check_restored "stack overflow"
+else
+  fail "stack overflow: the probe did not end"
 fi
 
 finish

@@ -44,6 +44,7 @@ wait_text "Kies een mogelijkheid" 5 || fail "100x30: the menu did not come back"
 check_menu "grown to 100x30" --outside 100x30
 
 # The game goes on afterwards: the menu takes its keys.
+wait_idle || fail "100x30: the menu does not wait for a key"
 "${TM[@]}" send-keys -t g 9
 if wait_exit; then
   [ "$(exit_status)" = 0 ] && pass "9 after the resizes exits with 0" ||

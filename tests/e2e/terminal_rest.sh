@@ -42,7 +42,7 @@ check_rest "behind the size notice"
 "${TM[@]}" resize-window -t g -x 80 -y 25
 wait_text "Geef Uw inzet" 10 || fail "the staking loop did not come back"
 keys Escape
-wait_text "Kies een mogelijkheid" 10 || fail "Esc did not lead back to the menu"
+reach_menu || fail "Esc did not lead back to the menu"
 keys 9
 wait_exit 10 || fail "9 did not end the program"
 finish

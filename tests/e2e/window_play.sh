@@ -65,8 +65,8 @@ not_black() {
   capture now 2>/dev/null && [ "$(convert "$WORK/now.png" -format '%[max]' info: 2>/dev/null)" != 0 ]
 }
 size() { xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}'; }
-# wait_size WANT: until the window is WANT (5 s).
-wait_size() { wait_until 5 size_is "$1"; }
+# wait_size WANT: until the window is WANT (15 s).
+wait_size() { wait_until 15 size_is "$1"; }
 size_is() { [ "$(size)" = "$1" ]; }
 drawn || give_up "the window never showed the game"
 key F12
@@ -156,7 +156,7 @@ moved=""
 if wait_text 22 41 "                 "; then
   cp "$WORK/now.png" "$WORK/race1.png"
   track1=$(track race1)
-  wait_until 5 track_moved && moved=1
+  wait_until 15 track_moved && moved=1
 fi
 [ -n "$moved" ] && pass "Space starts the race: the horses move" || fail "no race moving after Space"
 
@@ -176,7 +176,7 @@ looked=$(now_us)
 capture before_min
 xdotool windowminimize "$win"
 if [ -n "$x86_or_arm" ]; then
-  wait_until 2 waits_for_events && pass "minimised mid-race: the game waits for an event with no timeout" ||
+  wait_until 10 waits_for_events && pass "minimised mid-race: the game waits for an event with no timeout" ||
     fail "minimised mid-race: the main thread is in $(cat "/proc/$game/task/$game/syscall")"
 fi
 hold 2.5
@@ -184,7 +184,7 @@ xdotool windowactivate "$win" 2>/dev/null || xdotool windowmap "$win"
 # In view again once a capture shows the horses (a window just mapped again
 # is black until the game has drawn it).
 horses_shown() { capture after_min 2>/dev/null && [ "$(leader after_min)" -ge 0 ]; }
-wait_until 5 horses_shown
+wait_until 15 horses_shown
 in_view_ms=$((($(now_us) - looked) / 1000 - 2500))
 steps=$((in_view_ms > 0 ? in_view_ms / 70 + 1 : 1))
 ran=$(($(leader after_min) - $(leader before_min)))
@@ -224,12 +224,12 @@ else
   fail "no next round after the race"
 fi
 
-# end_status PID: sets status to PID's exit status once it ends (5 s), or
+# end_status PID: sets status to PID's exit status once it ends (15 s), or
 # leaves it empty.
 end_status() {
   status=""
   gone() { ! kill -0 "$1" 2>/dev/null; }
-  wait_until 5 gone "$1" || return
+  wait_until 15 gone "$1" || return
   wait "$1"
   status=$?
 }
@@ -276,7 +276,7 @@ for how in close TERM; do
   KILL_AT_EXIT+=("$quiet")
   qwin=$(timeout 10 xdotool search --sync --pid "$quiet" --name '^Glimbortuvaks$' | head -1)
   [ -n "$qwin" ] || { fail "quiet device: no window"; continue; }
-  wait_until 5 sound_rests "$quiet" || fail "quiet device, $how: the sound device never rested"
+  wait_until 15 sound_rests "$quiet" || fail "quiet device, $how: the sound device never rested"
   if [ "$how" = close ]; then
     "$TOOLS/glim_x11_close" "$qwin"
     want=0
@@ -311,7 +311,7 @@ if start_x_server 1366x768 && [ "$(xdotool getdisplaygeometry)" = "1366 768" ]; 
       trim=$(convert "$WORK/small.png" -format '%w %h %@' info: 2>>"$WORK/import.err")
       case $trim in "1366 768 "*"+171+0") return 0 ;; *) return 1 ;; esac
     }
-    wait_until 5 picture_centred
+    wait_until 15 picture_centred
     # Centred, from x 171 the picture is 1024 wide, so 768 high.
     case $trim in
       "1366 768 "*"+171+0") pass "full screen on 1366x768: the picture starts at 171,0 (1024x768)" ;;

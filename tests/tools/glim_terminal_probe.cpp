@@ -13,6 +13,16 @@
 
 namespace {
 
+// Calls itself until the stack runs out (nothing clears `g_deeper`); the
+// volatile array keeps every call its own frame.
+volatile bool g_deeper = true;
+int overflow_stack(int depth) {
+  if (!g_deeper) return depth;
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(depth);
+  return overflow_stack(depth + 1) + frame[0];
+}
+
 ScreenBuffer pattern() {
   ScreenBuffer s;
   s.cells.fill(Cell{32, 0x07});
@@ -67,6 +77,7 @@ int main(int argc, char** argv) {
   ScreenBuffer s = pattern();
   CursorState cursor{1, 1, false};
   term.present(s, cursor);
+  if (argc >= 2 && std::strcmp(argv[1], "--overflow") == 0) return overflow_stack(0);
   std::string log = "keys:";
   // The terminal types its keys into a buffer of the PC's size, as into
   // the console's.

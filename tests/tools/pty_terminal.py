@@ -13,8 +13,12 @@ device attributes), types bytes and reads what the game writes.
   pty_terminal.py idle PID TTY [SECONDS] [READ_BEFORE]
                                     waits until the program PID, at the
                                     terminal TTY (- for none), has read all
-                                    it was sent and sleeps (exit status 0),
+                                    it was sent and waits for input with
+                                    no deadline (exit status 0),
                                     at most SECONDS (10); see wait_idle
+  pty_terminal.py polling PID TTY [SECONDS] [READ_BEFORE]
+                                    the same for a program whose key wait
+                                    is a loop of polls; see wait_polling
 """
 import fcntl
 import os
@@ -59,13 +63,18 @@ class ProgramLooks:
         if self.fd is not None:
             os.close(self.fd)
 
+    @staticmethod
+    def _field(path, name):
+        """The number after "name:" in the /proc file `path`."""
+        with open(path) as f:
+            for line in f:
+                if line.startswith(name + ":"):
+                    return int(line.split()[1])
+        raise OSError(f"no {name}")
+
     def read_bytes(self):
         """Its rchar; raises OSError once it has ended."""
-        with open(f"/proc/{self.pid}/io") as f:
-            for line in f:
-                if line.startswith("rchar:"):
-                    return int(line.split()[1])
-        raise OSError("no rchar")
+        return self._field(f"/proc/{self.pid}/io", "rchar")
 
     def state(self):
         with open(f"/proc/{self.pid}/task/{self.pid}/stat") as f:
@@ -76,24 +85,86 @@ class ProgramLooks:
             return 0
         return struct.unpack("i", fcntl.ioctl(self.fd, termios.FIONREAD, b"\0" * 4))[0]
 
-    def asleep_with_all_read(self, before, stopped_too=False):
-        """(asleep, or stopped with stopped_too, with more than `before` read
-        and nothing waiting; rchar); raises OSError once it has ended."""
+    def syscall(self):
+        """The main thread's system call as /proc shows it: its number and
+        arguments (ints), [] while it runs or is not in one."""
+        with open(f"/proc/{self.pid}/task/{self.pid}/syscall") as f:
+            fields = f.read().split()
+        if not fields or fields[0] in ("running", "-1"):
+            return []
+        return [int(x, 0) for x in fields]
+
+    def waits_for_input(self):
+        """Whether the main thread is blocked in a wait that only input (or a
+        signal) ends: poll or ppoll with no timeout, or a read of its
+        standard input. None where the system call numbers are not known
+        here; raises OSError once the program has ended."""
+        numbers = WAITS_FOR_INPUT.get(os.uname().machine)
+        if numbers is None:
+            return None
+        call = self.syscall()
+        if len(call) < 4:
+            return False
+        poll, ppoll, read = numbers
+        if call[0] == poll:  # poll(fds, n, timeout): an int timeout of -1
+            return call[3] & 0xFFFFFFFF == 0xFFFFFFFF
+        if call[0] == ppoll:  # ppoll(fds, n, timespec, mask): no timespec
+            return call[3] == 0
+        return call[0] == read and call[1] == 0
+
+    def voluntary_switches(self):
+        """How often the main thread has gone to sleep of its own accord."""
+        return self._field(f"/proc/{self.pid}/task/{self.pid}/status", "voluntary_ctxt_switches")
+
+    def polls_with_all_read(self, before):
+        """(asleep in poll or ppoll, whatever its timeout, with more than
+        `before` read and nothing left in its terminal; (rchar, its
+        voluntary switches)). Raises OSError once the program has ended."""
+        r, state, slept = self.read_bytes(), self.state(), self.voluntary_switches()
+        if state in "ZX":
+            raise OSError("ended")
+        numbers = WAITS_FOR_INPUT.get(os.uname().machine)
+        try:
+            call = self.syscall()
+        except PermissionError:
+            call = None
+        polls = numbers is None or call is None or (call != [] and call[0] in numbers[:2])
+        return r > before and state == "S" and polls and self.unread() == 0, (r, slept)
+
+    def waits_with_all_read(self, before, stopped_too=False):
+        """(waiting for input with more than `before` read and nothing left
+        in its terminal, or stopped with stopped_too; rchar). Where the
+        wait cannot be seen, asleep stands in for waiting.
+        Raises OSError once the program has ended."""
         r, state = self.read_bytes(), self.state()
         if state in "ZX":
             raise OSError("ended")
-        waits = state == "S" or (stopped_too and state == "T")
+        if stopped_too and state == "T":
+            waits = True
+        else:
+            waits = state == "S" and self.waits_for_input() is not False
         return r > before and waits and self.unread() == 0, r
 
 
+# The system call numbers of poll, ppoll and read, by machine (poll is none
+# on arm64, which has only ppoll).
+WAITS_FOR_INPUT = {"x86_64": (7, 271, 0), "aarch64": (None, 73, 63)}
+
+
 def wait_idle(pid, tty, seconds=10.0, before=-1, between=None, stopped_too=False):
-    """True once the program `pid` waits with all it was sent read: it has
-    read more than `before` bytes (its rchar), no byte waits for it in its
-    terminal `tty` (None: it has none), and two looks 0.1 s apart find its main thread asleep
-    with nothing read in between (so a key it was decoding, an Esc waiting to
-    see whether more follows, has been handled and drawn). False when the
-    program ends or `seconds` pass first. between(seconds), when given,
-    spends the time between two looks (reading the program's output);
+    """True once the program `pid` waits for input with all it was sent
+    read: it has read more than `before` bytes (its rchar), no byte waits
+    for it in its terminal `tty` (None: it has none), and two looks 0.1 s
+    apart find its main thread blocked in a wait with no deadline (poll or
+    ppoll with no timeout, or a read of its standard input: see
+    waits_for_input) with nothing read in between. The game waits so only
+    once it has taken every key from its keyboard buffer and has nothing
+    due (no tone waiting for room, no delay, no Esc waiting to see whether
+    more follows), so keys typed next find the buffer empty and all the
+    earlier ones handled and drawn. A program that never waits so (a
+    deadline always ahead) is never idle here: wait for what it shows. False
+    when the program ends or `seconds` pass first. between(seconds), when
+    given, spends the time between two looks (reading the program's output);
     otherwise it is slept. With stopped_too a stopped program waits too."""
     try:
         looks = ProgramLooks(pid, tty)
@@ -104,13 +175,46 @@ def wait_idle(pid, tty, seconds=10.0, before=-1, between=None, stopped_too=False
         last = None
         while time.monotonic() < end:
             try:
-                quiet, r = looks.asleep_with_all_read(before, stopped_too)
+                quiet, r = looks.waits_with_all_read(before, stopped_too)
             except OSError:
                 return False  # the program has ended
             if quiet and last == r:
                 return True
             last = r if quiet else None
             (between or time.sleep)(0.1)
+        return False
+    finally:
+        looks.close()
+
+
+def wait_polling(pid, tty, seconds=10.0, before=-1):
+    """For a program that never waits without a deadline, but whose key wait
+    is a loop of polls (the game without a controlling terminal looks at the
+    size every 250 ms): true once it has read more than `before` bytes, has
+    nothing left to read, and has gone back to sleep in poll or ppoll at
+    least twice between two looks with nothing read in between. That holds
+    at a screen that waits for a key and draws nothing meanwhile (the menu,
+    the staking loop); a race, whose delays poll too, is no such screen.
+    False when the program ends or `seconds` pass first."""
+    try:
+        looks = ProgramLooks(pid, tty)
+    except OSError:
+        return False
+    try:
+        end = time.monotonic() + seconds
+        first = None
+        while time.monotonic() < end:
+            try:
+                quiet, (r, slept) = looks.polls_with_all_read(before)
+            except OSError:
+                return False
+            if not quiet or (first is not None and first[0] != r):
+                first = None
+            elif first is None:
+                first = (r, slept)
+            elif slept >= first[1] + 2:
+                return True
+            time.sleep(0.05)
         return False
     finally:
         looks.close()
@@ -270,12 +374,13 @@ class PtyProgram:
 class Game(PtyProgram):
     def __init__(self, program, kitty, env=None, answer_delay=0.0, count_left=False,
                  size=(25, 80), resizes=False, eight_bit=False, sound_file=None, silent=False,
-                 args=None):
+                 args=None, in_child=None):
         """answer_delay: seconds the terminal takes to answer a query (a slow
         line); count_left: the game runs as a child of a process that, once
         the game has ended, writes "ENDED", then reads the terminal's input
         up to MARK and writes "LEFT <n>": the bytes the game left unread,
-        which a shell would take next (see left_for_the_shell)."""
+        which a shell would take next (see left_for_the_shell); in_child: as
+        PtyProgram's, where count_left is not given."""
         self.kitty = kitty
         self.out = bytearray()
         self.scanned = 0
@@ -307,7 +412,7 @@ class Game(PtyProgram):
         elif sound_file:
             e.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=sound_file)
             argv = [program, "--terminal"]
-        super().__init__(argv, e, size, in_child=count_left_child if count_left else None)
+        super().__init__(argv, e, size, in_child=count_left_child if count_left else in_child)
         self.modes_before = termios.tcgetattr(self.fd)  # the pair shares its modes
 
     def _answer(self):
@@ -692,13 +797,14 @@ def run_check(program):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "idle"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "idle", "polling"):
         print(__doc__, file=sys.stderr)
         sys.exit(2)
-    if sys.argv[1] == "idle":
+    if sys.argv[1] in ("idle", "polling"):
         args = sys.argv[2:] + [None] * 4
         tty_path = None if args[1] == "-" else args[1]
-        ok = wait_idle(int(args[0]), tty_path, float(args[2] or 10), int(args[3] or -1))
+        wait = wait_idle if sys.argv[1] == "idle" else wait_polling
+        ok = wait(int(args[0]), tty_path, float(args[2] or 10), int(args[3] or -1))
         sys.exit(0 if ok else 1)
     program = os.path.abspath(sys.argv[2])
     sys.exit(1 if run_check(program) else 0)

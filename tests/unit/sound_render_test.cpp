@@ -29,8 +29,10 @@ constexpr std::int64_t kRate = platform::kAudioRate;
 constexpr double kPeak = 0.25 * 32767;  // the ideal square's height
 constexpr std::size_t kRamp = kRate / 1000;
 
+// The first sample of a tone unit, worked out here from the unit's length
+// (2048 cycles of the 1193182 Hz timer) and the rate, rounded down.
 std::uint64_t sample_of(std::uint64_t unit) {
-  return sound::unit_start_sample(unit, kRate);
+  return unit * 2048u * static_cast<std::uint64_t>(kRate) / 1193182u;
 }
 double hz(std::uint16_t divisor) {
   return 1193182.0 / divisor;
@@ -144,6 +146,80 @@ TEST(ToneRender, SoundStartsAndStopsOnARamp) {
   for (std::size_t i = 0; i < kRamp; ++i) {
     EXPECT_LE(std::abs(int{s[i]}), 1.2 * kPeak * ramp_gain(i) + 1) << i;
     EXPECT_LE(std::abs(int{s[end - 1 - i]}), 1.2 * kPeak * ramp_gain(i) + 1) << i;
+  }
+}
+
+TEST(ToneRender, EverySoundAfterOrBeforeSilenceRampsAndNoOtherDoes) {
+  // Stretches by units: a pitch, a silent stretch rendered as silence
+  // (divisor 0, an entry's silent time), or a gap where nothing was pushed
+  // (the device's idle time). Every sounding stretch that follows silence of
+  // either kind fades in, every one that silence follows fades out, and a
+  // sound that follows sound keeps its level across the boundary.
+  struct Stretch {
+    std::uint16_t divisor;
+    std::uint64_t units;
+    bool gap = false;
+  };
+  const std::vector<std::vector<Stretch>> cases = {
+      {{1590, 6}, {0, 4}, {397, 10}},
+      {{11931, 64}, {0, 1}, {11931, 64}, {0, 1}, {2386, 30}},
+      {{2386, 30}, {4772, 30}, {0, 5}, {1590, 6}},
+      {{1590, 20}, {0, 3, true}, {1590, 20}, {397, 20}, {0, 2, true}, {596, 12}},
+      {{0, 7}, {4772, 10}, {0, 7, true}, {4772, 10}, {0, 9}},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(c);
+    const std::uint64_t first = 333;
+    platform::ToneRenderer r(kRate, first);
+    std::uint64_t unit = first;
+    struct Sounding {
+      std::size_t begin, end;
+      bool after_silence, before_silence;
+    };
+    std::vector<Sounding> sounding;
+    const std::vector<Stretch>& stretches = cases[c];
+    for (std::size_t k = 0; k < stretches.size(); ++k) {
+      const Stretch& st = stretches[k];
+      const std::uint64_t b = sample_of(unit);
+      const std::uint64_t e = sample_of(unit + st.units);
+      if (!st.gap) r.push_span(st.divisor, b, e);
+      if (st.divisor != 0 && !st.gap) {
+        const bool after = k == 0 || stretches[k - 1].divisor == 0 || stretches[k - 1].gap;
+        const bool before =
+            k + 1 == stretches.size() || stretches[k + 1].divisor == 0 || stretches[k + 1].gap;
+        sounding.push_back({static_cast<std::size_t>(b - sample_of(first)),
+                            static_cast<std::size_t>(e - sample_of(first)), after, before});
+      }
+      unit += st.units;
+    }
+    Samples s(sample_of(unit) - sample_of(first) + kRamp);
+    r.render(s.data(), s.size());
+    for (const Sounding& t : sounding) {
+      SCOPED_TRACE(t.begin);
+      for (std::size_t i = 0; i < kRamp; ++i) {
+        const double bound = 1.2 * kPeak * ramp_gain(i) + 1;
+        if (t.after_silence) {
+          EXPECT_LE(std::abs(int{s[t.begin + i]}), bound) << "start " << i;
+        }
+        if (t.before_silence) {
+          EXPECT_LE(std::abs(int{s[t.end - 1 - i]}), bound) << "end " << i;
+        }
+      }
+      // Full sound past the ramps, and across a boundary with sound on
+      // both sides.
+      const std::size_t from = t.after_silence ? t.begin + kRamp : t.begin;
+      const std::size_t to = t.before_silence ? t.end - kRamp : t.end;
+      int peak = 0;
+      for (std::size_t i = from; i < to; ++i) peak = std::max(peak, std::abs(int{s[i]}));
+      EXPECT_GT(peak, 0.9 * kPeak);
+      if (!t.after_silence) {
+        int at_boundary = 0;
+        for (std::size_t i = t.begin; i < t.begin + kRamp / 4; ++i) {
+          at_boundary = std::max(at_boundary, std::abs(int{s[i]}));
+        }
+        EXPECT_GT(at_boundary, 0.5 * kPeak) << "a ramp where sound follows sound";
+      }
+    }
   }
 }
 

@@ -534,7 +534,12 @@ async function touchGame(url, size, stakeAll) {
       taps = 100;
     }
     const letter = String.fromCharCode(65 + pairRow - 15);
-    for (let i = 0; i < taps; ++i) await tapKey(page, `${letter} `);
+    // Each tap once the game has taken the one before: a hundred at once
+    // would overflow the 15-key buffer.
+    for (let i = 0; i < taps; ++i) {
+      await tapKey(page, `${letter} `);
+      await page.waitForFunction(() => glim.keysWaiting() === 0, null, { timeout: 5000, polling: 5 }).catch(() => {});
+    }
     await page.waitForFunction(([r, n]) => glim.screenText().split("\n")[r - 1].slice(19, 26).trim() === String(n),
                                [pairRow, taps], { timeout: 10000 }).catch(() => {});
     check((await row(page, pairRow)).slice(19, 26).trim() === String(taps), `${what}: ${taps} tap(s) on ${letter} stake ${taps}`,

@@ -99,14 +99,22 @@ bool DeviceFeed::wait_to_suspend() {
   cv_.wait(lock, [this] { return stopping_ || (resting_.load() && wakes_ == wakes_seen_); });
   if (stopping_) return false;
   suspended_ = true;
+  wakes_reported_ = wakes_;
   cv_.notify_all();
   return true;
 }
 
 bool DeviceFeed::wait_for_wake() {
   std::unique_lock<std::mutex> lock(mutex_);
-  cv_.wait(lock, [this] { return stopping_ || wakes_ != wakes_seen_; });
+  cv_.wait(lock, [this] { return stopping_ || wakes_ != wakes_reported_; });
+  wakes_reported_ = wakes_;
   return !stopping_;
+}
+
+void DeviceFeed::forget_played() {
+  std::lock_guard<std::mutex> lock(pending_mutex_);
+  pending_.clear();
+  restart_ = true;  // what comes next is placed afresh
 }
 
 void DeviceFeed::resume() {

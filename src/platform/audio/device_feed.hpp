@@ -80,8 +80,13 @@ class DeviceFeed final : public sound::Driver {
   // fill until resume, which touches nothing. The device may close now.
   bool wait_to_suspend();
   // Blocks until a tone wakes the feed (true) or stop (false): the device
-  // opens again.
+  // opens again. Each wake is reported once: a device that would not open
+  // waits here for the next tone.
   bool wait_for_wake();
+  // Drops what the player handed over while the device was shut: a device
+  // that would not open never plays it, and the feed keeps no more of it
+  // than the time between two tries.
+  void forget_played();
   // The device is open again: the next fill ties the samples to the clock
   // afresh, as after a rest.
   void resume();
@@ -152,6 +157,7 @@ class DeviceFeed final : public sound::Driver {
   mutable std::mutex mutex_;
   std::condition_variable cv_;
   std::uint64_t wakes_ = 0;
+  std::uint64_t wakes_reported_ = 0;  // the last wake wait_for_wake returned for
   std::int64_t wake_time_ns_ = 0;
   bool stopping_ = false;
   bool suspended_ = false;

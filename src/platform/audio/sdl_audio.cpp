@@ -1,10 +1,12 @@
 // SDL2 audio: a 48000 Hz mono device whose callback plays the tone player and
-// renders what it played. SDL and its drivers never write to the terminal.
+// renders what it played. SDL's own messages go nowhere (its log output
+// function); what its drivers' libraries write on standard error never
+// reaches the game's screen (platform/terminal/library_messages.hpp).
 #include "platform/audio/sdl_audio.hpp"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +17,7 @@
 
 #include "console/timer.hpp"
 #include "platform/audio/device_feed.hpp"
+#include "platform/audio/reopen_backoff.hpp"
 #include "platform/audio/tone_render.hpp"
 #include "platform/system_clock.hpp"
 
@@ -25,8 +28,9 @@ namespace {
 // 128 samples, 2.7 ms a buffer, for a device someone listens to: a tone's
 // first sample is due 5.7 ms after its time (DeviceFeed::latency_ns), and a
 // sound server adds about one buffer of its own (SDL asks PulseAudio for a
-// target length of one buffer) and its sink's latency: a beep is heard some
-// 9 ms after its key on a PulseAudio null sink, where 256 samples gave 17.
+// target length of one buffer) and its sink's latency. The buffers and
+// margins measured for the choice are in docs/performance.md ("Lower
+// latency: buffer and margin").
 constexpr int kBufferSamples = 128;
 // The disk and dummy drivers have no listener to keep waiting, and every
 // buffer wakes their thread twice (the driver's own wait of a whole number of
@@ -71,28 +75,6 @@ void write_stats(const DeviceFeed& feed, std::size_t buffer) {
                static_cast<double>(s.worst_wake_ns) / 1e6);
   std::fclose(f);
 }
-
-// Sends fd 2 to /dev/null for its lifetime.
-class QuietStderr {
- public:
-  QuietStderr() {
-    saved_ = ::dup(2);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
-    if (null >= 0) ::close(null);
-  }
-  ~QuietStderr() {
-    if (saved_ >= 0) {
-      ::dup2(saved_, 2);
-      ::close(saved_);
-    }
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
 
 }  // namespace
 
@@ -139,39 +121,64 @@ struct SdlAudio::Impl {
     paced_samples += n;
   }
 
+  // Only the buffer size may change: SDL converts to whatever the hardware
+  // takes, and the latency follows the buffer the device really asks for.
+  // The device's thread starts with SIGXFSZ blocked: when the disk driver's
+  // recording reaches the file size limit (or a full disk), its write fails
+  // and SDL ends the recording while the game plays on silently. The kernel
+  // sends that signal to the writing thread alone, where it stays pending; a
+  // SIGXFSZ sent to the program from outside ends it as before.
   SDL_AudioDeviceID open_device(SDL_AudioSpec& have) {
-    return SDL_OpenAudioDevice(nullptr, 0, &wanted_format, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    sigset_t xfsz;
+    sigset_t old;
+    sigemptyset(&xfsz);
+    sigaddset(&xfsz, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &xfsz, &old);
+    const SDL_AudioDeviceID id =
+        SDL_OpenAudioDevice(nullptr, 0, &wanted_format, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return id;
   }
 
   // A device whose callback rests still has its stream open, and a sound
   // server keeps asking it for samples (hundreds of times a second) while
   // the game is silent. Once the feed rests, the device closes; the next
   // tone opens it again, which takes a couple of milliseconds, well inside
-  // the fixed latency the feed places a sound after silence with.
+  // the fixed latency the feed places a sound after silence with. A device
+  // that would not open again (the sound server has gone, or it asks for
+  // buffers of another size: the feed's latency is fixed) is tried again at
+  // a later tone (ReopenBackoff); meanwhile the game goes on silently and
+  // drain gives up on it.
   void rest_loop() {
+    ReopenBackoff backoff;
     while (feed->wait_to_suspend()) {
       {
         std::lock_guard<std::mutex> lock(device_mutex);
-        QuietStderr quiet;
         if (device != 0) SDL_CloseAudioDevice(device);
         device = 0;
       }
-      if (!feed->wait_for_wake()) return;
-      std::lock_guard<std::mutex> lock(device_mutex);
-      QuietStderr quiet;
-      SDL_AudioSpec have{};
-      device = open_device(have);
-      // A device that would not open again (or asks for buffers of another
-      // size: the feed's latency is fixed) stays shut, and the game goes on
-      // silently; drain gives up on it.
-      if (device != 0 && have.samples != feed_samples) {
-        SDL_CloseAudioDevice(device);
-        device = 0;
+      for (;;) {
+        if (!feed->wait_for_wake()) return;
+        if (!backoff.may_try(monotonic_ns())) continue;
+        if (reopen()) break;
+        backoff.failed(monotonic_ns());
+        feed->forget_played();
       }
-      if (device == 0) return;
+      backoff.opened();
       feed->resume();
+      std::lock_guard<std::mutex> lock(device_mutex);
       SDL_PauseAudioDevice(device, 0);
     }
+  }
+  bool reopen() {
+    std::lock_guard<std::mutex> lock(device_mutex);
+    SDL_AudioSpec have{};
+    device = open_device(have);
+    if (device != 0 && have.samples != feed_samples) {
+      SDL_CloseAudioDevice(device);
+      device = 0;
+    }
+    return device != 0;
   }
   std::uint16_t feed_samples = 0;
   bool opened = false;
@@ -188,7 +195,6 @@ bool SdlAudio::open(std::size_t buffer_samples) {
   // SDL must leave SIGINT and SIGTERM to the program.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_LogSetOutputFunction(discard_log, nullptr);
-  QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};
   want.freq = static_cast<int>(kAudioRate);
@@ -205,15 +211,13 @@ bool SdlAudio::open(std::size_t buffer_samples) {
   want.samples = static_cast<Uint16>(buffer_samples);
   want.callback = &Impl::callback;
   want.userdata = impl_.get();
+  impl_->wanted_format = want;
   SDL_AudioSpec have{};
-  // Only the buffer size may change: SDL converts to whatever the hardware
-  // takes, and the latency follows the buffer the device really asks for.
-  impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  impl_->device = impl_->open_device(have);
   if (impl_->device == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  impl_->wanted_format = want;
   impl_->opened = true;
   impl_->feed_samples = have.samples;
   impl_->feed = std::make_unique<DeviceFeed>(kAudioRate, have.samples);
@@ -234,7 +238,14 @@ void SdlAudio::start() {
   SDL_PauseAudioDevice(impl_->device, 0);
   // The disk and dummy drivers cost no server anything, and opening the
   // disk driver again would start its file afresh: they rest in the callback.
-  if (!impl_->self_paced) impl_->rester = std::thread([this] { impl_->rest_loop(); });
+  // SDL keeps an error message for each thread that calls it, and frees it
+  // by itself only for threads it made: the rester frees its own.
+  if (!impl_->self_paced) {
+    impl_->rester = std::thread([this] {
+      impl_->rest_loop();
+      SDL_TLSCleanup();
+    });
+  }
 }
 
 void SdlAudio::close() {
@@ -245,7 +256,6 @@ void SdlAudio::close() {
   impl_->feed->stop();
   if (impl_->rester.joinable()) impl_->rester.join();
   write_stats(*impl_->feed, impl_->feed_samples);
-  QuietStderr quiet;
   if (impl_->device != 0) SDL_CloseAudioDevice(impl_->device);
   impl_->device = 0;
   impl_->started = false;

@@ -129,8 +129,11 @@ void ToneRenderer::render(std::int16_t* out, std::size_t n) {
         run_begin_ = pos_;
         phase_ = 0;
       }
-      // Sound stops after this stretch unless the next one sounds too.
-      const bool silence_follows = segments_.size() < 2 || segments_[1].divisor == 0;
+      // Sound stops after this stretch unless the next one sounds too and
+      // starts where this one ends (a gap where nothing was pushed is
+      // silence as well).
+      const bool silence_follows =
+          segments_.size() < 2 || segments_[1].divisor == 0 || segments_[1].begin > seg.end;
       render_tone(out, k, seg, silence_follows);
     }
     out += k;

@@ -110,13 +110,20 @@ bool install(std::string& error) {
     error = std::string("cannot make the signal pipe: ") + std::strerror(errno);
     return false;
   }
+  // A fault handler on a stack of its own: a stack that has overflowed
+  // (SIGSEGV at its guard page) has no room left to run it on.
+  static char crash_stack[64 * 1024];
+  stack_t alternate{};
+  alternate.ss_sp = crash_stack;
+  alternate.ss_size = sizeof crash_stack;
+  sigaltstack(&alternate, nullptr);
   // Every signal that would end the program gives the terminal back first.
   // One the program was started ignoring stays ignored, but for those it
   // always answered (a hang-up is seen on the terminal itself as well).
   for_each_ending_signal([](int sig, bool fault) {
     const bool always = sig == SIGTERM || sig == SIGHUP || sig == SIGINT || sig == SIGQUIT;
     if (!always && !fault && started_ignoring(sig)) return;
-    install_one(sig, fault ? on_crash : on_terminate, 0);
+    install_one(sig, fault ? on_crash : on_terminate, fault ? SA_ONSTACK : 0);
   });
   install_one(SIGWINCH, on_winch, SA_RESTART);
   install_one(SIGCONT, on_cont, SA_RESTART);
@@ -141,6 +148,13 @@ void set_protocol_pushed(bool pushed) {
 
 int wake_fd() {
   return g_pipe[0];
+}
+
+Events& Events::operator|=(const Events& more) {
+  resized |= more.resized;
+  continued |= more.continued;
+  stop_asked |= more.stop_asked;
+  return *this;
 }
 
 Events take_events() {

@@ -14,6 +14,8 @@ struct Events {
   bool resized = false;     // SIGWINCH
   bool continued = false;   // SIGCONT, after any stop
   bool stop_asked = false;  // SIGTSTP
+  bool any() const { return resized || continued || stop_asked; }
+  Events& operator|=(const Events& more);
 };
 
 // Saves the tty modes to give back, makes the pipe and installs every
@@ -32,7 +34,9 @@ void set_protocol_pushed(bool pushed);
 
 // The pipe's reading end, for a wait to wake on.
 int wake_fd();
-// Reads everything waiting in the pipe (never waits).
+// Reads everything waiting in the pipe (never waits). What it gives is acted
+// on, never dropped: the terminal gathers it for its one place that answers
+// signals.
 Events take_events();
 
 // Stops the program as SIGTSTP's default does, until continued; our handler

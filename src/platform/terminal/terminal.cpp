@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,8 @@
 #include "platform/render/cell_renderer.hpp"
 #include "platform/system_clock.hpp"
 #include "platform/terminal/eight_bit.hpp"
+#include "platform/terminal/library_messages.hpp"
+#include "platform/terminal/screen_size.hpp"
 #include "platform/terminal/signals.hpp"
 #include "platform/terminal/size_notice.hpp"
 #include "platform/terminal/terminal_type.hpp"
@@ -113,6 +117,28 @@ bool can_place_cursor(const char* term) {
   return can;
 }
 
+// Curses set up for `type` at `size`: the one way to give newterm a size is
+// LINES and COLUMNS, so they say it meanwhile and are put back afterwards.
+// (Called before any other thread starts.)
+SCREEN* newterm_at(const char* type, TerminalSize size) {
+  std::optional<std::string> saved[2];
+  const char* names[2] = {"LINES", "COLUMNS"};
+  const int values[2] = {size.rows, size.cols};
+  for (int i = 0; i < 2; ++i) {
+    if (const char* v = std::getenv(names[i])) saved[i] = v;
+    setenv(names[i], std::to_string(values[i]).c_str(), 1);
+  }
+  SCREEN* screen = newterm(type, stdout, stdin);
+  for (int i = 0; i < 2; ++i) {
+    if (saved[i]) {
+      setenv(names[i], saved[i]->c_str(), 1);
+    } else {
+      unsetenv(names[i]);
+    }
+  }
+  return screen;
+}
+
 SCREEN* as_screen(void* p) {
   return static_cast<SCREEN*>(p);
 }
@@ -144,9 +170,11 @@ bool Terminal::open(std::string& error) {
   // then instead.
   look_for_size_ = tcgetpgrp(STDOUT_FILENO) != getpgrp();
 
-  // The size is the terminal's own, never a stale COLUMNS or LINES.
-  use_env(FALSE);
-  use_tioctl(TRUE);
+  // Curses never asks the kernel for the size itself (it would take an
+  // unbounded one): it starts at the size given to it (newterm_at), and
+  // check_size gives it each new one, bounded (screen_size.hpp).
+  use_env(TRUE);
+  use_tioctl(FALSE);
   // A type without an entry here that speaks xterm's language plays as
   // xterm-256color (the same look); any other is refused with the fix.
   const char* type = term;
@@ -183,7 +211,7 @@ bool Terminal::open(std::string& error) {
     return false;
   }
 
-  SCREEN* screen = newterm(type, stdout, stdin);
+  SCREEN* screen = newterm_at(type, drawn_size(terminal_size()));
   if (screen == nullptr) {
     terminal_signals::disarm();
     error = std::string("cannot use the terminal type \"") + term + "\"";
@@ -217,6 +245,8 @@ bool Terminal::open(std::string& error) {
   if (capability("rmcup") == nullptr) append_to(clear_, "clear");
   terminal_signals::arm(reset, clear_);
   open_ = true;
+  // From here to shutdown the screen is the game's: no library writes on it.
+  library_messages::quiet();
 
   enter_modes();
   typeahead(-1);  // finish every update, even with keys waiting
@@ -367,7 +397,7 @@ void Terminal::draw_notice() {
   // words wrap to the terminal's width, and a size never breaks apart.
   werase(stdscr);
   int row = 0;
-  for (const std::wstring& line : size_notice_lines(cols_, rows_)) {
+  for (const std::wstring& line : size_notice_lines(real_size_.cols, real_size_.rows)) {
     if (row >= rows_) break;
     if (eight_bit_) {
       mvwaddnstr(stdscr, row++, 0, eight_bit_text(line, charset_).c_str(), cols_);
@@ -387,16 +417,22 @@ void Terminal::draw_notice() {
   shadow_valid_ = false;
 }
 
-void Terminal::check_size() {
+TerminalSize Terminal::terminal_size() const {
   struct winsize ws {};
-  int rows = LINES;
-  int cols = COLS;
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-    rows = ws.ws_row;
-    cols = ws.ws_col;
+  TerminalSize kernel;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) kernel = {ws.ws_row, ws.ws_col};
+  return known_size(kernel, std::getenv("LINES"), std::getenv("COLUMNS"));
+}
+
+void Terminal::check_size() {
+  const TerminalSize real = terminal_size();
+  const TerminalSize drawn = drawn_size(real);
+  if (real == real_size_ && drawn.rows == rows_ && drawn.cols == cols_ && rows_ == LINES &&
+      cols_ == COLS) {
+    return;
   }
-  if (rows == rows_ && cols == cols_ && rows == LINES && cols == COLS) return;
-  resize_term(rows, cols);
+  resize_term(drawn.rows, drawn.cols);
+  real_size_ = real;
   rows_ = LINES;
   cols_ = COLS;
   // In a larger window the 80 x 25 screen stands in the middle.
@@ -415,14 +451,17 @@ void Terminal::check_size() {
 }
 
 void Terminal::service_signals() {
-  const terminal_signals::Events events = terminal_signals::take_events();
+  pending_signals_ |= terminal_signals::take_events();
+  const terminal_signals::Events events = std::exchange(pending_signals_, {});
   bool continued = events.continued;
   const bool resized = events.resized;
   if (events.stop_asked) {
     suspend();
     // The continue that ended the stop has written its byte meanwhile (its
-    // handler runs before the stop returns): one resume for the one stop.
-    terminal_signals::take_events();
+    // handler runs before the stop returns), with any resize while stopped:
+    // the one resume below answers them. A stop asked for after the
+    // continue is the next look's.
+    pending_signals_.stop_asked = terminal_signals::take_events().stop_asked;
     continued = true;
   }
   if (continued) {
@@ -566,7 +605,11 @@ void Terminal::resume() {
   // that follows leaves one entry on the terminal's stack, however many
   // stops there were.
   protocol_.pop();
-  endwin();
+  // After a stop asked for, curses has left the game's screen already: a
+  // second leave would put the cursor back where the game first started
+  // (most terminals restore it on leaving the alternate screen), above
+  // what the shell printed meanwhile, and the prompt after the game with it.
+  if (!isendwin()) endwin();
   wnoutrefresh(stdscr);
   doupdate();
   enter_modes();
@@ -599,6 +642,7 @@ void Terminal::shutdown() {
   curs_set(1);
   endwin();
   terminal_signals::disarm();
+  library_messages::restore();
   // Key 9 has cleared the screen already; every other way out (a fault,
   // Ctrl+C behind the notice, a lost terminal) has not.
   clear_if_no_alternate_screen();
@@ -636,10 +680,13 @@ void Terminal::ask_for_room() {
     const int got = ppoll(&wake, 1, &ts, nullptr);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
+    // Whatever came is answered once the game's screen is up
+    // (service_signals); a stop or a continue ends the wait for it.
+    pending_signals_ |= terminal_signals::take_events();
+    if (pending_signals_.stop_asked || pending_signals_.continued) break;
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && (ws.ws_row != rows || ws.ws_col != cols)) {
       break;
     }
-    terminal_signals::take_events();  // another signal: wait on
   }
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && (ws.ws_row != rows || ws.ws_col != cols)) {
     size_back_ = "\033[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t";

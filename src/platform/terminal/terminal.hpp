@@ -14,6 +14,8 @@
 #include "platform/terminal/eight_bit.hpp"
 #include "platform/terminal/key_decoder.hpp"
 #include "platform/terminal/keyboard_protocol.hpp"
+#include "platform/terminal/screen_size.hpp"
+#include "platform/terminal/signals.hpp"
 
 namespace platform {
 
@@ -67,6 +69,10 @@ class Terminal final : public PosixProcess {
   // Waits in poll() until input, a resize, `t_ns` or the moment a held Esc is
   // decided; true when woken by input or a resize.
   bool poll_until(std::int64_t t_ns);
+  // The terminal's size now, from wherever it is known (screen_size.hpp).
+  TerminalSize terminal_size() const;
+  // Gives curses the terminal's size (bounded) where it has changed, and
+  // draws everything again.
   void check_size();
   // A blinking cell is shown and its phase has changed since it was drawn.
   bool blink_due() const;
@@ -101,14 +107,18 @@ class Terminal final : public PosixProcess {
   bool notice_shown_ = false;
   bool blinking_ = false;           // some cell shown blinks
   std::int64_t next_blink_ns_ = 0;  // when its phase changes next
-  int rows_ = 0;
+  TerminalSize real_size_;          // the terminal's size, as the notice names it
+  int rows_ = 0;                    // the size curses draws into (real_size_, bounded)
   int cols_ = 0;
   int room_rows_ = 0;  // the size asked for at start
   int room_cols_ = 0;
   std::string size_back_;  // the request that puts the window's size back
   int row_offset_ = 0;     // where the screen's top-left cell stands
   int col_offset_ = 0;
-  int cursor_shown_ = -1;       // curs_set state last set, -1 unknown
+  int cursor_shown_ = -1;  // curs_set state last set, -1 unknown
+  // Signals read from the pipe and not yet acted on (service_signals acts on
+  // every one of them).
+  terminal_signals::Events pending_signals_;
   bool look_for_size_ = false;  // no resize signal can come: look now and then
   std::int64_t next_size_look_ns_ = 0;
 };
