@@ -6,12 +6,18 @@
 #include <span>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include "console/console.hpp"
 #include "console/sound_driver.hpp"
 #include "platform/audio/sdl_audio.hpp"
+#ifndef _WIN32
 #include "platform/terminal/terminal.hpp"
+#endif
 #include "platform/window/window.hpp"
 #include "program/command_line.hpp"
 #include "shell/shell.hpp"
@@ -49,6 +55,21 @@ int play(platform::Platform& screen, const program::Options& options) {
   return 0;
 }
 
+#ifdef _WIN32
+// Windows plays in the window. Started by a double-click, the program has a
+// console of its own, made for it alone (no other process shares it): it is
+// let go, so that only the window shows.
+bool started_from_console() {
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) == 1) FreeConsole();
+  return false;
+}
+#else
+bool started_from_console() {
+  return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,7 +91,7 @@ int main(int argc, char** argv) {
 
   // Where to play: as asked, else in the terminal the program runs in, else
   // in a window; with neither, the terminal's Error line says why.
-  const bool in_terminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+  const bool in_terminal = options.display != program::Display::window && started_from_console();
   if (options.display == program::Display::window ||
       (options.display == program::Display::automatic && !in_terminal)) {
     platform::Window window;
@@ -81,6 +102,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+#ifdef _WIN32
+  std::fprintf(stderr, "Error: %s\n", "the Windows build plays in its window only (--window)");
+  return 1;
+#else
   platform::Terminal term;
   std::string error;
   if (!term.open(error)) {
@@ -88,4 +113,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   return play(term, options);
+#endif
 }

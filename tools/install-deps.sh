@@ -8,6 +8,8 @@
 #   tools/install-deps.sh --bench  what bench/run.sh needs beyond the tests' packages
 #                                  (a private PulseAudio server, its recorder)
 #   tools/install-deps.sh --chroot     what CI's test on a fresh bookworm needs
+#   tools/install-deps.sh --windows    what the Windows cross build needs (mingw-w64,
+#                                      wine to run it, dpkg-dev for SDL2's Debian source)
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev)
@@ -31,7 +33,10 @@ for option in "$@"; do
       packages+=(pulseaudio pulseaudio-utils) ;;
     --chroot)
       packages+=(mmdebstrap git ca-certificates) ;;
-    *) echo "usage: $0 [--tests] [--web] [--packaging] [--bench] [--chroot]" >&2; exit 2 ;;
+    --windows)
+      packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools wine wine64
+                 dpkg-dev icoutils python3 cmake make) ;;
+    *) echo "usage: $0 [--tests] [--web] [--packaging] [--bench] [--chroot] [--windows]" >&2; exit 2 ;;
   esac
 done
 

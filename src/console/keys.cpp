@@ -120,3 +120,24 @@ std::optional<Text> pc_keypad_operator_key(char op, KeyMods mods) {
   }
   return std::nullopt;
 }
+
+std::uint8_t keypad_grey_scan(char digit) {
+  using namespace scan_code;
+  static constexpr std::uint8_t kDigitScan[] = {kInsert, kEnd,   kDown, kPageDown, kLeft,
+                                                0,       kRight, kHome, kUp,       kPageUp};
+  if (digit == '.') return kDelete;
+  if (digit < '0' || digit > '9') return 0;
+  return kDigitScan[digit - '0'];
+}
+
+std::optional<Text> pc_keypad_digit_key(char digit, KeyMods mods, bool types) {
+  if (mods.alt) return std::nullopt;
+  const std::uint8_t scan = keypad_grey_scan(digit);
+  if (mods.ctrl) {
+    if (scan == 0) return std::nullopt;
+    return pc_function_key(scan, KeyMods{false, true, false});
+  }
+  if (types) return Text(1, digit);
+  if (scan == 0) return std::nullopt;
+  return pc_function_key(scan, KeyMods{});
+}

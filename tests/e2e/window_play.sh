@@ -16,10 +16,10 @@
 #   program destroys, and a display no server answers on, give one Error line.
 TEST_NAME=window_play
 source "$(dirname "$0")/terminal_lib.bash"
+source "$(dirname "$0")/window_lib.bash"
 GOLDEN=$(cd "$(dirname "$0")/../golden" && pwd)
 # The library's pass, fail and clean-up (KILL_AT_EXIT for the programs, its
-# X servers), and its start_x_server; capture and wait_text below are this
-# script's own, of the window.
+# X servers) and its start_x_server; window_lib.bash reads the game's window.
 
 give_up() {
   fail "$*"
@@ -40,30 +40,11 @@ KILL_AT_EXIT+=("$game")
 win=$(timeout 10 xdotool search --sync --name '^Glimbortuvaks$' | head -1)
 [ -n "$win" ] || give_up "no window appeared; stderr: $(cat "$WORK/err")"
 
-key() { xdotool key --window "$win" "$@"; }
-capture() { import -window "$win" "png:$WORK/$1.png"; }
-# text NAME ROW COL LEN: the characters the capture NAME shows there.
-text() { "$TOOLS/glim_window_check" "$WORK/$1.png" --text "$2" "$3" "$4"; }
-# shows ROW COL WANT: a fresh capture shows WANT there.
-shows() { capture now && [ "$(text now "$1" "$2" "${#3}")" = "$3" ]; }
-# wait_text ROW COL WANT: captures until the window shows WANT there (10 s).
-wait_text() { wait_until 10 shows "$@"; }
-
 # The title screen with the menu, square pixels (F12) so each cell reads back
-# exactly; the window opens in the PC's 4:3 shape.
-# wait_golden NAME [REPORTED]: captures NAME until every cell is the title
-# golden screen's (and the check's report holds REPORTED), 10 s at most.
-wait_golden() { wait_until 10 is_golden "$@"; }
-is_golden() {
-  capture "$1" &&
-    "$TOOLS/glim_window_check" "$WORK/$1.png" --golden "$GOLDEN/title_menu.txt" >"$WORK/$1.txt" &&
-    { [ -z "${2:-}" ] || grep -q "$2" "$WORK/$1.txt"; }
-}
+# exactly; the window opens in the PC's 4:3 shape. (key, capture, text,
+# shows, wait_window_text, wait_golden and not_black are window_lib.bash's.)
 # drawn: true once a capture of the window shows anything but black (10 s).
 drawn() { wait_until 10 not_black; }
-not_black() {
-  capture now 2>/dev/null && [ "$(convert "$WORK/now.png" -format '%[max]' info: 2>/dev/null)" != 0 ]
-}
 size() { xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}'; }
 # wait_size WANT: until the window is WANT (15 s).
 wait_size() { wait_until 15 size_is "$1"; }
@@ -107,7 +88,7 @@ key ctrl+9
 # alone in the recording.
 wait_sound "$WORK/sound.raw" beeps 1 || fail "Ctrl+9 at the menu: no refusal beep recorded"
 key 1
-wait_text 22 41 "  Geef Uw inzet" && pass "Ctrl+9 at the menu does not quit; 1 starts a game" ||
+wait_window_text 22 41 "  Geef Uw inzet" && pass "Ctrl+9 at the menu does not quit; 1 starts a game" ||
   give_up "no stake prompt after Ctrl+9 and 1 ($(kill -0 "$game" 2>/dev/null && echo running || echo ended))"
 # The three opening tones played out, so that the beep stands alone in the
 # recording.
@@ -118,7 +99,7 @@ python3 "$(dirname "$0")/../tools/recorded_sound.py" wait "$WORK/sound.raw" open
 # A after it stakes one guilder on pair A.
 key alt+a
 key a
-if wait_text 16 64 "      99"; then
+if wait_window_text 16 64 "      99"; then
   [ "$(text now 15 22 3)" = "  1" ] && [ "$(text now 16 22 3)" = "  0" ] &&
     pass "Alt+A stakes nothing (then A stakes one)" ||
     fail "Alt+A and A: stakes '$(text now 15 22 3)' '$(text now 16 22 3)'"
@@ -128,13 +109,8 @@ fi
 
 # A guilder on every pair.
 for k in b c d e f g h i j; do key "$k"; done
-wait_text 16 64 "      90" && pass "ten stakes: capital 90" || fail "capital after ten stakes: '$(text now 16 64 8)'"
-capture staked
-payouts=()
-for row in $(seq 15 24); do
-  [ "$(text staked "$row" 22 3)" = "  1" ] || fail "pair of row $row: stake '$(text staked "$row" 22 3)'"
-  payouts+=("$(text staked "$row" 30 3 | tr -d ' ')")
-done
+wait_window_text 16 64 "      90" && pass "ten stakes: capital 90" || fail "capital after ten stakes: '$(text now 16 64 8)'"
+window_stakes_read
 
 # Alt+Enter: full screen and back; the Enter never reaches the game (it would
 # start the race now that something is staked): once the full screen is
@@ -142,23 +118,13 @@ done
 windowed=$(size)
 key alt+Return
 wait_size 1920x1200 && pass "Alt+Enter: full screen (1920x1200)" || fail "Alt+Enter: window is $(size)"
-wait_text 16 64 "      90" || fail "the full screen never showed the capital"
+wait_window_text 16 64 "      90" || fail "the full screen never showed the capital"
 [ "$(text now 21 41 16)" = "  Inzetten (A-J)" ] && pass "Alt+Enter: the game saw no Enter" ||
   fail "Alt+Enter reached the game: message box '$(text now 21 41 17)'"
 key alt+Return
 wait_size "$windowed" && pass "Alt+Enter again: back to $windowed" || fail "Alt+Enter again: window is $(size)"
 
-# The race: the message box goes, then the track changes between two looks.
-track() { for r in 3 5 7 9 11; do text "$1" "$r" 1 80; done; }
-track_moved() { capture race2 && [ "$(track race2)" != "$track1" ]; }
-key space
-moved=""
-if wait_text 22 41 "                 "; then
-  cp "$WORK/now.png" "$WORK/race1.png"
-  track1=$(track race1)
-  wait_until 15 track_moved && moved=1
-fi
-[ -n "$moved" ] && pass "Space starts the race: the horses move" || fail "no race moving after Space"
+window_race_started
 
 # A minimised window holds the race: out of sight the game waits for an
 # event with no timeout, so no step of the race is taken, and once in view
@@ -196,43 +162,7 @@ ran=$(($(leader after_min) - $(leader before_min)))
 # looks once the counting has begun), the winnings are counted into the
 # capital, then the next round's stake prompt shows; with a guilder on every
 # pair the capital is 90 plus one pair's payout.
-hidden=0
-next_round=""
-for _ in $(seq 200); do
-  capture now
-  if [ "$(text now 22 41 15)" = "  Geef Uw inzet" ]; then
-    next_round=1
-    break
-  fi
-  if [ "$(text now 16 64 8)" != "      90" ]; then
-    for row in $(seq 15 24); do
-      [ "$(text now "$row" 1 4)" = "|   " ] && hidden=$((hidden + 1))
-    done
-  fi
-  sleep 0.05
-done
-[ "$hidden" -gt 0 ] && pass "payout: the winning row blinks ($hidden looks with its letter hidden)" ||
-  fail "payout: no blinking row seen"
-if [ -n "$next_round" ]; then
-  capital=$(text now 16 64 8 | tr -d ' ')
-  won=$((capital - 90))
-  found=""
-  for p in "${payouts[@]}"; do [ "$p" = "$won" ] && found=1; done
-  [ -n "$found" ] && pass "payout: capital $capital = 90 + a pair's payout ($won)" ||
-    fail "payout: capital $capital, payouts were ${payouts[*]}"
-else
-  fail "no next round after the race"
-fi
-
-# end_status PID: sets status to PID's exit status once it ends (15 s), or
-# leaves it empty.
-end_status() {
-  status=""
-  gone() { ! kill -0 "$1" 2>/dev/null; }
-  wait_until 15 gone "$1" || return
-  wait "$1"
-  status=$?
-}
+window_payout_checked
 
 # Closing the window (as a window manager's close button) ends the program.
 "$TOOLS/glim_x11_close" "$win"
@@ -336,14 +266,9 @@ export DISPLAY=$main_display
 # A display no server answers on: one Error line that names it.
 if [ ! -e /tmp/.X11-unix/X119 ]; then
   supp="$(dirname "$(readlink -f "$0")")/harden_lsan.supp"
-  DISPLAY=:119 LSAN_OPTIONS="suppressions=$supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-    "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err"
-  status=$?
-  if [ "$status" = 1 ] && [ "$(wc -l <"$WORK/err")" = 1 ] && grep -qF "DISPLAY=:119" "$WORK/err"; then
-    pass "DISPLAY=:119 with no server: $(cat "$WORK/err")"
-  else
-    fail "DISPLAY=:119 with no server: status $status, stderr: $(head -5 "$WORK/err")"
-  fi
+  one_error_line "DISPLAY=:119 with no server" "DISPLAY=:119" env DISPLAY=:119 \
+    LSAN_OPTIONS="suppressions=$supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+    "$PROG" --window
 fi
 
 finish

@@ -9,7 +9,15 @@ for a sound to have been played:
       out (silence after it), 1 if SECONDS (10) pass first. WHAT: "beeps"
       (refusal beeps: 100 Hz, 64 tone units each, back to back ones counted
       one by one) or "openings" (a round's three opening tones, 3 x 160
-      units back to back, with any clicks that follow them at once)."""
+      units back to back, with any clicks that follow them at once).
+
+  recorded_sound.py grid FILE
+      exit status 0 when the recording of a whole round with a win (stakes,
+      race, payout, the next round's opening) has every stretch of sound a
+      whole number of tone units long, each one of the game's tones, fifteen
+      flashes and then the payout's count tones, each 64 units apart to the
+      sample; prints what it found."""
+import array
 import os
 import struct
 import sys
@@ -78,10 +86,58 @@ def count(path, what):
     return beeps(s, spans) if what == "beeps" else openings(spans)
 
 
+class Recording:
+    """The recording as the driver writes it: each look reads only what was
+    written since the last one and finds its stretches (as stretches() and
+    played_out() do), so that a wait costs the game under test little."""
+
+    def __init__(self, path, gap=GAP):
+        self.path, self.gap = path, gap
+        self.s = array.array("h")
+        self.offset = 0
+        self.closed, self.start, self.last = [], None, None
+
+    def look(self):
+        try:
+            with open(self.path, "rb") as f:
+                f.seek(self.offset)
+                data = f.read()
+        except FileNotFoundError:
+            return
+        data = data[: len(data) // 2 * 2]
+        self.offset += len(data)
+        first = len(self.s)
+        chunk = array.array("h")
+        chunk.frombytes(data)
+        if sys.byteorder != "little":
+            chunk.byteswap()
+        self.s.extend(chunk)
+        for i in range(first, len(self.s)):
+            if self.s[i] != 0:
+                if self.start is None:
+                    self.start = i
+                elif i - self.last > self.gap:
+                    self.closed.append((self.start, self.last + 1))
+                    self.start = i
+                self.last = i
+
+    def played_out(self):
+        spans = list(self.closed)
+        if self.start is not None and len(self.s) - (self.last + 1) > self.gap:
+            spans.append((self.start, self.last + 1))
+        return spans
+
+    def count(self, what):
+        self.look()
+        spans = self.played_out()
+        return beeps(self.s, spans) if what == "beeps" else openings(spans)
+
+
 def wait(path, what, want, seconds):
     end = time.monotonic() + seconds
+    recording = Recording(path)
     while True:
-        got = count(path, what)
+        got = recording.count(what)
         if got >= want:
             return True
         if time.monotonic() >= end:
@@ -90,7 +146,79 @@ def wait(path, what, want, seconds):
         time.sleep(0.05)
 
 
+def exact_spans(s):
+    """Stretches of sound to the sample: from the sample before the first
+    non-zero one (a tone starts at phase 0) to one past the last; four zeros
+    in a row end one."""
+    spans, i, n = [], 0, len(s)
+    while i < n:
+        while i < n and s[i] == 0:
+            i += 1
+        if i == n:
+            break
+        start, end, zeros = i - 1, i + 1, 0
+        while i < n:
+            if s[i] != 0:
+                zeros, end = 0, i + 1
+            else:
+                zeros += 1
+                if zeros >= 4:
+                    break
+            i += 1
+        spans.append((start, end))
+    return spans
+
+
+def grid(path):
+    """The faults of a whole round's recording (see the usage), printed;
+    their number."""
+    s = samples(path)
+    bad = 0
+    kinds = {}
+    for a, b in exact_spans(s):
+        units = (b - a) / UNIT
+        k = round(units)
+        # The last sample of a tone ends its ramp near zero: it may round to 0.
+        if not (k * UNIT - 4 <= b - a <= k * UNIT + 1):
+            print("off the grid: %d samples at %d (%.3f units)" % (b - a, a, units))
+            bad += 1
+        kinds.setdefault(k, []).append(a)
+    print("stretches by length in units:", {k: len(v) for k, v in sorted(kinds.items())})
+    # The game's tones: opening tones 3 x 160 back to back (the clicks of keys
+    # typed meanwhile follow them without a gap), clicks and count tones 6,
+    # flashes 2 x 10.
+    for k in kinds:
+        if k not in (6, 20) and not (k >= 480 and (k - 480) % 6 == 0 and k <= 480 + 60):
+            print("a stretch of %d units is none of the game's" % k)
+            bad += 1
+    flashes = kinds.get(20, [])
+    if len(flashes) != 15:
+        print("%d flashes, not 15" % len(flashes))
+        bad += 1
+
+    def spacing(starts, what):
+        d = [b - a for a, b in zip(starts, starts[1:])]
+        off = [x for x in d if abs(x - 64 * UNIT) > 1]
+        print("%s: %d starts, spacings %s" % (what, len(starts), sorted(set(d))))
+        if off:
+            print("%s not 64 units apart: %s" % (what, off))
+        return 1 if off else 0
+
+    bad += spacing(flashes, "flashes")
+    # The count tones follow the flashes; the clicks come before them.
+    if flashes:
+        count_tones = [a for a in kinds.get(6, []) if a > flashes[-1]]
+        # The next round's clicks do not come: Esc ends it before any stake.
+        if len(count_tones) < 2:
+            print("only %d count tones" % len(count_tones))
+            bad += 1
+        bad += spacing(count_tones, "count tones")
+    return bad
+
+
 if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "grid":
+        sys.exit(1 if grid(sys.argv[2]) else 0)
     if len(sys.argv) < 5 or sys.argv[1] != "wait" or sys.argv[3] not in ("beeps", "openings"):
         print(__doc__, file=sys.stderr)
         sys.exit(2)

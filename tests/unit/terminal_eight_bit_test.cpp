@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_decoder/key_decoder.hpp"
 #include "platform/terminal/eight_bit.hpp"
-#include "platform/terminal/key_decoder.hpp"
 #include "platform/terminal/keyboard_protocol.hpp"
 
 namespace {

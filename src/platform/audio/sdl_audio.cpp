@@ -5,8 +5,10 @@
 #include "platform/audio/sdl_audio.hpp"
 
 #include <SDL.h>
+#ifndef _WIN32
 #include <pthread.h>
 #include <signal.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -128,15 +130,20 @@ struct SdlAudio::Impl {
   // and SDL ends the recording while the game plays on silently. The kernel
   // sends that signal to the writing thread alone, where it stays pending; a
   // SIGXFSZ sent to the program from outside ends it as before.
+  // (Windows has no such signal: a failed write only ends the recording.)
   SDL_AudioDeviceID open_device(SDL_AudioSpec& have) {
+#ifndef _WIN32
     sigset_t xfsz;
     sigset_t old;
     sigemptyset(&xfsz);
     sigaddset(&xfsz, SIGXFSZ);
     pthread_sigmask(SIG_BLOCK, &xfsz, &old);
+#endif
     const SDL_AudioDeviceID id =
         SDL_OpenAudioDevice(nullptr, 0, &wanted_format, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+#ifndef _WIN32
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
+#endif
     return id;
   }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/key_decoder.hpp"
+#include "platform/key_decoder/key_decoder.hpp"
 
 namespace platform {
 

@@ -507,9 +507,18 @@ void Terminal::decode(std::string_view bytes, std::int64_t at_ns) {
   decode_key_bytes(decoder_, decoder_setup_, bytes, at_ns < 0 ? now_ns() : at_ns, decoded_,
                    &replies);
   // Keys go straight to the console's buffer; the last input read while
-  // closing is not acted on.
+  // closing is not acted on. A key decided only once its bytes had waited
+  // (an Esc at the end of a read, after the escape delay) was typed when
+  // they came: where the buffer was full then, it is lost, as on the PC,
+  // even if the game has made room meanwhile.
+  const bool decided_late = bytes.empty() && held_met_full_buffer_;
   for (Text& key : decoded_) {
-    if (!closing_) type_key(std::move(key));
+    if (!closing_ && !decided_late) type_key(std::move(key));
+  }
+  if (!bytes.empty()) {
+    held_met_full_buffer_ = !decoder_.held.empty() && keys_waiting() >= KeyBuffer::kCapacity;
+  } else if (decoder_.held.empty()) {
+    held_met_full_buffer_ = false;
   }
   protocol_.on_replies(replies);
 }

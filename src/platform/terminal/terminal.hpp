@@ -9,13 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key_decoder/key_decoder.hpp"
 #include "platform/posix_process.hpp"
 #include "platform/terminal/colour_styles.hpp"
 #include "platform/terminal/eight_bit.hpp"
-#include "platform/terminal/key_decoder.hpp"
 #include "platform/terminal/keyboard_protocol.hpp"
 #include "platform/terminal/screen_size.hpp"
 #include "platform/terminal/signals.hpp"
+#include "platform/terminal/terminfo_keys.hpp"
 
 namespace platform {
 
@@ -98,6 +99,8 @@ class Terminal final : public PosixProcess {
   KeyDecoderSetup decoder_setup_;
   KeyDecoderState decoder_;
   std::vector<Text> decoded_;  // scratch for one decode
+  // The bytes the decoder holds came while the console's buffer was full.
+  bool held_met_full_buffer_ = false;
   KeyboardProtocol protocol_;
   ScreenBuffer last_;  // what the console presented last
   CursorState last_cursor_;

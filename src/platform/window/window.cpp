@@ -1,16 +1,19 @@
 #include "platform/window/window.hpp"
 
 #include <SDL2/SDL.h>
+#ifndef _WIN32
 #include <dlfcn.h>
-#include <time.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
+#ifndef _WIN32
 #include "platform/posix_signals.hpp"
+#endif
 #include "platform/system_clock.hpp"
 #include "platform/window/renderer_choice.hpp"
 #include "platform/window/window_keys.hpp"
@@ -20,11 +23,28 @@ namespace platform {
 namespace {
 
 constexpr std::int64_t kNsPerMs = 1'000'000;
+// The last stretch of an exact wait that is slept without looking for events:
+// the fraction of a millisecond SDL cannot count, and on Windows some more, since
+// SDL's wait there is a window timer (wine's, on a busy machine, fires a few
+// milliseconds late), where a tone queued after the wait needs its time.
+#ifdef _WIN32
+constexpr std::int64_t kLastStretchNs = 4 * 1'000'000;
+#else
+constexpr std::int64_t kLastStretchNs = 1'000'000;
+#endif
 // The least time between two looks at the display for keys.
 constexpr std::int64_t kPumpIntervalNs = 2 * kNsPerMs;
 // The PC screen's shape: 720x400 pixels shown 4:3, as 720x540.
 constexpr int kWideHeight = render::kPixelWidth * 3 / 4;
 
+// A library's message on one line.
+std::string one_line(const char* message) {
+  std::string s = message != nullptr && *message != '\0' ? message : "unknown error";
+  std::replace(s.begin(), s.end(), '\n', ' ');
+  return s;
+}
+
+#ifndef _WIN32
 // The displays the environment names, as the user would write them:
 // "DISPLAY=:0", "WAYLAND_DISPLAY=wayland-0 or DISPLAY=:0"; empty for none.
 std::string display_names() {
@@ -36,13 +56,6 @@ std::string display_names() {
     names += std::string(var) + "=" + value;
   }
   return names;
-}
-
-// A library's message on one line.
-std::string one_line(const char* message) {
-  std::string s = message != nullptr && *message != '\0' ? message : "unknown error";
-  std::replace(s.begin(), s.end(), '\n', ' ');
-  return s;
 }
 
 // Xlib's own handlers print a dump of several lines and exit when the window
@@ -100,14 +113,35 @@ void catch_x_errors(const std::string& display) {
   dlclose(xlib);  // still loaded: SDL holds it
 }
 
+// A signal ends the program as it does in the terminal (128 + the signal),
+// not through SDL's quit event: the display server drops the window (its
+// full screen is the desktop's own mode, so no mode is left changed).
+void end_on_signals() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  for_each_ending_signal([](int sig, bool fault) {
+    if (fault || started_ignoring(sig)) return;
+    struct sigaction sa {};
+    sa.sa_handler = [](int caught) { _exit(128 + caught); };
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+  });
+}
+#endif
+
 // SDL's accelerated renderer where a GPU draws, else its software renderer,
 // which draws into the window's own framebuffer (never through an OpenGL
 // texture: that would load the software rasteriser all the same).
 SDL_Renderer* create_renderer(SDL_Window* w) {
   const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   const bool by_name = named != nullptr && *named != '\0';
-  if (window::first_renderer(by_name, window::gpu_device_present()) ==
-      window::RendererKind::kAccelerated) {
+#ifdef _WIN32
+  // Every Windows desktop draws through Direct3D (in software where there
+  // is no GPU, as WARP): SDL's own choice comes first.
+  const bool gpu = true;
+#else
+  const bool gpu = window::gpu_device_present();
+#endif
+  if (window::first_renderer(by_name, gpu) == window::RendererKind::kAccelerated) {
     SDL_Renderer* r = SDL_CreateRenderer(w, -1, 0);
     if (r == nullptr || by_name) return r;
     SDL_RendererInfo info{};
@@ -139,6 +173,11 @@ bool Window::open(std::string& error) {
   // (or a video driver asked for by name) there is no window to play in.
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   const bool named = driver != nullptr && *driver != '\0';
+#ifdef _WIN32
+  // Windows has one desktop; the screen's picture is sized in device pixels
+  // (the manifest makes the program aware of each monitor's scale).
+  const std::string display = "the desktop";
+#else
   const std::string display = display_names();
   if (!named && display.empty()) {
     error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
@@ -149,21 +188,17 @@ bool Window::open(std::string& error) {
   if (!named && std::getenv("WAYLAND_DISPLAY") == nullptr) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
-  // A signal ends the program as it does in the terminal (128 + the signal),
-  // not through SDL's quit event: the display server drops the window (its
-  // full screen is the desktop's own mode, so no mode is left changed).
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  for_each_ending_signal([](int sig, bool fault) {
-    if (fault || started_ignoring(sig)) return;
-    struct sigaction sa {};
-    sa.sa_handler = [](int caught) { _exit(128 + caught); };
-    sigemptyset(&sa.sa_mask);
-    sigaction(sig, &sa, nullptr);
-  });
+  end_on_signals();
+#endif
   const std::string where = named ? "with SDL_VIDEODRIVER=" + std::string(driver) : "on " + display;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+#ifdef _WIN32
+    const bool say_why = true;  // the video driver that failed says why
+#else
+    const bool say_why = named;
+#endif
     error = "no window can be opened " + where + ": " +
-            (named ? one_line(SDL_GetError()) : std::string("no display server answers there"));
+            (say_why ? one_line(SDL_GetError()) : std::string("no display server answers there"));
     return false;
   }
   const std::string current = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -172,7 +207,9 @@ bool Window::open(std::string& error) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+#ifndef _WIN32
   if (current == "x11") catch_x_errors(display);
+#endif
   // The largest whole multiple of the 4:3 picture that fits the desktop.
   int scale = 1;
   SDL_Rect usable{};
@@ -382,11 +419,14 @@ void Window::wait_event_until(std::int64_t t_ns, bool exact) {
   // A wait for keys may end a fraction of a millisecond late: one wake-up
   // instead of two.
   if (!exact) remaining = (remaining + kNsPerMs - 1) / kNsPerMs * kNsPerMs;
-  if (remaining < kNsPerMs) {
-    // SDL counts in milliseconds: the last fraction is an absolute sleep.
+  const std::int64_t last = exact ? kLastStretchNs : kNsPerMs;
+  if (remaining < last) {
+    // SDL counts in milliseconds: the last stretch is an absolute sleep.
     sleep_until_monotonic(t_ns);
     return;
   }
+  // The wait for events stops that last stretch before the time.
+  remaining -= last - kNsPerMs;
   SDL_Event event;
   const int ms = static_cast<int>(std::min<std::int64_t>(remaining / kNsPerMs, 1'000'000));
   const int got = SDL_WaitEventTimeout(&event, ms);  // pumps before it returns
