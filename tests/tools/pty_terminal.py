@@ -38,6 +38,7 @@ from recorded_sound import UNIT, samples, stretches
 QUERY = b"\x1b[?u"
 ATTRIBUTES = b"\x1b[c"
 POSITION = b"\x1b[6n"
+FAR_CORNER = b"\x1b[32767;32767H"  # the cursor as far as it goes
 PUSH = b"\x1b[>1u"
 POP = b"\x1b[<u"
 LEAVE_ALT = b"\x1b[?1049l"
@@ -374,13 +375,15 @@ class PtyProgram:
 class Game(PtyProgram):
     def __init__(self, program, kitty, env=None, answer_delay=0.0, count_left=False,
                  size=(25, 80), resizes=False, eight_bit=False, sound_file=None, silent=False,
-                 args=None, in_child=None):
+                 args=None, in_child=None, screen=None):
         """answer_delay: seconds the terminal takes to answer a query (a slow
         line); count_left: the game runs as a child of a process that, once
         the game has ended, writes "ENDED", then reads the terminal's input
         up to MARK and writes "LEFT <n>": the bytes the game left unread,
         which a shell would take next (see left_for_the_shell); in_child: as
-        PtyProgram's, where count_left is not given."""
+        PtyProgram's, where count_left is not given; screen: the terminal's
+        own rows and columns, where the kernel's size says otherwise (0 x 0):
+        a cursor moved as far as it goes is reported there."""
         self.kitty = kitty
         self.out = bytearray()
         self.scanned = 0
@@ -392,6 +395,7 @@ class Game(PtyProgram):
         self.resize_scanned = 0
         self.sizes = [size]  # the window's sizes, first to last
         self.due = []  # (time, bytes) answers not yet sent
+        self.screen = screen or size
 
         def count_left_child():
             game = os.fork()
@@ -437,7 +441,10 @@ class Game(PtyProgram):
                 self.scanned = c + len(POSITION)
                 line = bytes(self.out[self.out.rfind(b"\r", 0, c) + 1:c])
                 width = len(line) if self.eight_bit else len(line.decode("utf-8", "replace"))
-                self.answer(b"\x1b[1;%dR" % (width + 1))
+                if line.endswith(FAR_CORNER):
+                    self.answer(b"\x1b[%d;%dR" % self.screen)
+                else:
+                    self.answer(b"\x1b[1;%dR" % (width + 1))
             else:
                 self.scanned = a + len(ATTRIBUTES)
                 self.answer(b"\x1b[?62;22c")
