@@ -24,6 +24,17 @@ std::uint8_t of_character(char c) {
 
 }  // namespace scan_code
 
+char us_character_at(int usage) {
+  if (usage >= 4 && usage <= 29) return static_cast<char>('a' + (usage - 4));
+  if (usage >= 30 && usage <= 38) return static_cast<char>('1' + (usage - 30));
+  // 0, Enter, Esc, Backspace, Tab, Space, then the punctuation from - to /
+  // (50 is the non-US key beside Enter).
+  static constexpr char kFrom39[] = {'0', 0,    0, 0,   0,    ' ', '-', '=', '[',
+                                     ']', '\\', 0, ';', '\'', '`', ',', '.', '/'};
+  if (usage >= 39 && usage <= 56) return kFrom39[usage - 39];
+  return 0;
+}
+
 std::optional<Text> pc_character_key(char c, KeyMods mods) {
   using namespace scan_code;
   // The keys with a control character of their own.

@@ -139,6 +139,12 @@ inline constexpr std::uint8_t kAltTab = 165;
 std::uint8_t of_character(char c);
 }  // namespace scan_code
 
+// What the key at a place of the main block types on a US keyboard without
+// Shift ('a' for the place of A, '-' for the one right of 0), by the place's
+// USB HID usage (4 for A ... 56 for /, 44 Space: SDL's scan codes are these
+// numbers); 0 for a place with no character.
+char us_character_at(int usage);
+
 // The modifier keys held with a key.
 struct KeyMods {
   bool shift = false;

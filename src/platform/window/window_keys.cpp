@@ -15,32 +15,7 @@ namespace {
 char us_character(const SDL_Keysym& key) {
   if (key.sym >= 0x20 && key.sym < 0x7F && scan_code::of_character(static_cast<char>(key.sym)))
     return static_cast<char>(key.sym);
-  static constexpr struct {
-    SDL_Scancode place;
-    char c;
-  } kPlaces[] = {
-      {SDL_SCANCODE_0, '0'},
-      {SDL_SCANCODE_MINUS, '-'},
-      {SDL_SCANCODE_EQUALS, '='},
-      {SDL_SCANCODE_LEFTBRACKET, '['},
-      {SDL_SCANCODE_RIGHTBRACKET, ']'},
-      {SDL_SCANCODE_SEMICOLON, ';'},
-      {SDL_SCANCODE_APOSTROPHE, '\''},
-      {SDL_SCANCODE_GRAVE, '`'},
-      {SDL_SCANCODE_BACKSLASH, '\\'},
-      {SDL_SCANCODE_COMMA, ','},
-      {SDL_SCANCODE_PERIOD, '.'},
-      {SDL_SCANCODE_SLASH, '/'},
-      {SDL_SCANCODE_SPACE, ' '},
-  };
-  if (key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z)
-    return static_cast<char>('a' + (key.scancode - SDL_SCANCODE_A));
-  if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_9)
-    return static_cast<char>('1' + (key.scancode - SDL_SCANCODE_1));
-  for (const auto& p : kPlaces) {
-    if (p.place == key.scancode) return p.c;
-  }
-  return 0;
+  return us_character_at(key.scancode);
 }
 
 // The grey keys: their scan codes (the keypad's doubles are the PC's rule,
