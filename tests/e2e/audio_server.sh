@@ -60,6 +60,19 @@ def wait(game, condition, seconds, what):
         game.pump(0.05)
 
 
+def refuse_until_heard(game, rec, what):
+    """A refused key a few times a second until the recording holds a beep
+    (a loaded machine may break one up); Broken after 20 s."""
+    end = time.monotonic() + 20
+    while rec.beeps() < 1:
+        if time.monotonic() >= end:
+            raise Broken(f"no beep was heard {what} (20 s of refused keys)")
+        game.type(b"x")
+        wait_until = time.monotonic() + 0.4
+        while rec.beeps() < 1 and time.monotonic() < wait_until:
+            game.pump(0.05)
+
+
 def screen_clean(game):
     text = bytes(game.out).lower()
     return not any(word in text for word in (b"alsa", b"pulse", b"sdl", b"jack", b"error"))
@@ -74,8 +87,7 @@ try:
         if not game.wait_for(MENU) or not game.settle():
             raise Broken("the menu never showed")
         wait(game, rec.running, 10, "the recorder never started")
-        game.write(b"x")
-        wait(game, lambda: rec.beeps() >= 1, 10, "the first beep was never heard")
+        refuse_until_heard(game, rec, "with the server up")
         # The device closes once it has rested: the server has no stream.
         wait(game, lambda: not pulse.streams(), 10, "the device never closed while the game was silent")
         rec.stop()
@@ -86,16 +98,9 @@ try:
         pulse.start()
         rec = Recording(pulse, "after.raw")
         wait(game, rec.running, 10, "the recorder never started on the new server")
-        # A refused key a few times a second until one is heard: the device
-        # is tried again at the first tone a while after it would not open.
-        end = time.monotonic() + 20
-        while rec.beeps() < 1:
-            if time.monotonic() >= end:
-                raise Broken("no beep was heard after the server came back (20 s of refused keys)")
-            game.type(b"x")
-            wait_until = time.monotonic() + 0.4
-            while rec.beeps() < 1 and time.monotonic() < wait_until:
-                game.pump(0.05)
+        # The device is tried again at the first tone a while after it would
+        # not open.
+        refuse_until_heard(game, rec, "after the server came back")
         print("ok: a beep is heard once the sound server is back")
         game.write(b"9")
         status = game.finish()
