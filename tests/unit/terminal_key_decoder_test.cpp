@@ -446,22 +446,25 @@ TEST(KeyDecoder, TheCursorReportIsAReplyNotAKey) {
     int column;
     int attributes;
     Keys keys;
+    int row;
   };
   const std::vector<ReportCase> cases = {
-      {"alone", "\x1b[12;3R", 3, 0, {}},
-      {"row 1 column 2 (the form of Shift+F3)", "\x1b[1;2R", 2, 0, {}},
-      {"among answers and keys", "x\x1b[?0u\x1b[1;2R\x1b[?62;22cy", 2, 1, {"x", "y"}},
-      {"after a focus report", "\x1b[I\x1b[5;10R", 10, 0, {}},
-      {"the last of two", "\x1b[5;2R\x1b[1;7R", 7, 0, {}},
-      {"no row: no report", "\x1b[;2Rq", 0, 0, {"q"}},
-      {"three numbers: no report", "\x1b[1;2;3Rq", 0, 0, {"q"}},
-      {"cut off: no report", "\x1b[1;2", 0, 0, {}},
-      {"text", "abc", 0, 0, {"a", "b", "c"}},
+      {"alone", "\x1b[12;3R", 3, 0, {}, 12},
+      {"row 1 column 2 (the form of Shift+F3)", "\x1b[1;2R", 2, 0, {}, 1},
+      {"among answers and keys", "x\x1b[?0u\x1b[1;2R\x1b[?62;22cy", 2, 1, {"x", "y"}, 1},
+      {"after a focus report", "\x1b[I\x1b[5;10R", 10, 0, {}, 5},
+      {"the last of two", "\x1b[5;2R\x1b[1;7R", 7, 0, {}, 1},
+      {"a large terminal's size", "\x1b[1000;32767R", 32767, 0, {}, 1000},
+      {"no row: no report", "\x1b[;2Rq", 0, 0, {"q"}, 0},
+      {"three numbers: no report", "\x1b[1;2;3Rq", 0, 0, {"q"}, 0},
+      {"cut off: no report", "\x1b[1;2", 0, 0, {}, 0},
+      {"text", "abc", 0, 0, {"a", "b", "c"}, 0},
   };
   for (const ReportCase& c : cases) {
     KeyDecoderReplies replies;
     const Keys keys = decode_all(c.bytes, xterm, &replies);
     EXPECT_EQ(replies.cursor_column, c.column) << c.name;
+    EXPECT_EQ(replies.cursor_row, c.row) << c.name;
     EXPECT_EQ(replies.device_attributes, c.attributes) << c.name;
     EXPECT_EQ(show(keys), show(c.keys)) << c.name;
   }
