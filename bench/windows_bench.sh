@@ -83,8 +83,12 @@ wakes() {
 wine_server() {
   local p
   for p in $(pgrep -x 'wineserver(64)?'); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$p"
-  done | head -1
+    if { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+      echo "$p"
+      return 0
+    fi
+  done
+  return 0
 }
 idle() {
   local who=$1 server a b c d e f g h

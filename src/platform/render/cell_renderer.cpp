@@ -41,6 +41,13 @@ std::int64_t next_phase_change(std::int64_t t_ns) {
   return next;
 }
 
+std::int64_t next_blink_change(std::int64_t t_ns) {
+  const bool on = phase_at(t_ns).blink_on;
+  std::int64_t next = next_phase_change(t_ns);
+  while (phase_at(next).blink_on == on) next = next_phase_change(next);
+  return next;
+}
+
 std::uint32_t palette_pixel(int colour, PixelFormat format) {
   const std::uint32_t rgb = kPalette[static_cast<std::size_t>(colour & 15)];
   if (format == PixelFormat::kArgbWords) return kOpaque | rgb;

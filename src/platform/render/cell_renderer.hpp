@@ -43,6 +43,10 @@ struct Phase {
 // changes (counted from time 0, as the VGA counts from power-on).
 Phase phase_at(std::int64_t t_ns);
 std::int64_t next_phase_change(std::int64_t t_ns);
+// The first time after t at which blinking characters turn on or off (the
+// phase also counts the cursor's, twice as often): for text front ends that
+// draw the blink themselves.
+std::int64_t next_blink_change(std::int64_t t_ns);
 
 // A run of changed cells in one row: columns [col_from, col_to], 0-based.
 struct Span {

@@ -95,15 +95,6 @@ bool known_terminal_type(const char* term) {
   return known;
 }
 
-// The first time after t at which blinking cells turn on or off (the
-// renderer's phase also counts the cursor's, twice as often).
-std::int64_t next_blink_change(std::int64_t t_ns) {
-  const bool on = render::phase_at(t_ns).blink_on;
-  std::int64_t next = render::next_phase_change(t_ns);
-  while (render::phase_at(next).blink_on == on) next = render::next_phase_change(next);
-  return next;
-}
-
 // Whether the type's entry has cursor addressing (asked as above).
 bool can_place_cursor(const char* term) {
   TERMINAL* saved = cur_term;
@@ -384,7 +375,7 @@ void Terminal::draw_cells() {
     }
   }
   shadow_valid_ = true;
-  if (blinking_) next_blink_ns_ = next_blink_change(now);
+  if (blinking_) next_blink_ns_ = render::next_blink_change(now);
 }
 
 bool Terminal::blink_due() const {
