@@ -5,6 +5,7 @@
 #
 #   glim_shell ──> glim_instructions ──> glim_game ──> glim_console
 #   glim_terminal, glim_headless, glim_web ──> glim_console (and its port)
+#   glim_terminal ──> glim_key_decoder ──> glim_console (pure: no curses)
 #   glim_terminal, glim_window, glim_device_feed, glim_sdl_audio ──> glim_native (process, clock)
 #   glim_sdl_audio ──> glim_device_feed ──> glim_tone_render ──> glim_console
 #   glim_web ──> glim_tone_render, glim_web_keys ──> glim_console
@@ -36,17 +37,21 @@ set(glim_shell_sources shell/shell.cpp shell/title.cpp)
 set(glim_tone_render_sources platform/audio/tone_render.cpp)
 set(glim_device_feed_sources platform/audio/device_feed.cpp)
 set(glim_sdl_audio_sources platform/audio/sdl_audio.cpp)
-# The terminal's portable part (key texts, colours, the size notice) and the
+# The terminal's portable part (colours, the size notice; its key texts are
+# the key decoder's layer) and the
 # part that needs curses and a POSIX terminal.
 set(glim_terminal_portable_sources
-    platform/terminal/colours.cpp platform/terminal/eight_bit.cpp platform/terminal/key_decoder.cpp
-    platform/terminal/screen_size.cpp platform/terminal/size_notice.cpp
-    platform/terminal/terminal_type.cpp)
+    platform/terminal/colours.cpp platform/terminal/eight_bit.cpp
+    platform/terminal/overstrike.cpp platform/terminal/screen_size.cpp
+    platform/terminal/size_notice.cpp platform/terminal/terminal_type.cpp)
 set(glim_terminal_sources
     ${glim_terminal_portable_sources} platform/terminal/colour_styles.cpp
     platform/terminal/keyboard_protocol.cpp platform/terminal/library_messages.cpp
     platform/terminal/signals.cpp
     platform/terminal/terminal.cpp platform/terminal/terminfo_keys.cpp)
+set(glim_key_decoder_sources
+    platform/key_decoder/key_decoder.cpp platform/key_decoder/key_meaning.cpp
+    platform/key_decoder/key_tokens.cpp)
 set(glim_win_console_keys_sources platform/win_console/console_keys.cpp)
 set(glim_win_console_sources platform/win_console/win_console.cpp)
 set(glim_web_sources platform/web/web_audio.cpp platform/web/web_platform.cpp)
@@ -159,6 +164,7 @@ endfunction()
 function(glim_add_device_feed)
   glim_layer(device_feed SOURCES ${glim_device_feed_sources}
              EXPOSES platform/audio/device_feed.hpp platform/audio/reopen_backoff.hpp
+                     platform/audio/spsc_ring.hpp
              LINKS glim_tone_render glim_console PRIVATE_LINKS glim_native)
 endfunction()
 
@@ -181,18 +187,25 @@ function(glim_add_sdl_audio)
              LINKS glim_console glim_device_feed PRIVATE_LINKS glim_native ${sdl2})
 endfunction()
 
+# The terminal's input bytes as key texts: pure, no curses (the fuzzer links
+# it alone).
+function(glim_add_key_decoder)
+  glim_layer(key_decoder SOURCES ${glim_key_decoder_sources} EXPOSES platform/key_decoder
+             LINKS glim_console)
+endfunction()
+
 # Curses draws; the terminal's own key strings come from its terminfo entry.
 # Windows has neither: there the layer is the portable part alone.
 function(glim_add_terminal)
   if(WIN32)
     glim_layer(terminal SOURCES ${glim_terminal_portable_sources} EXPOSES platform/terminal
-               LINKS glim_console glim_native glim_render)
+               LINKS glim_console glim_key_decoder glim_native glim_render)
     return()
   endif()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
   glim_layer(terminal SOURCES ${glim_terminal_sources} EXPOSES platform/terminal
-             LINKS glim_console glim_native glim_render PkgConfig::NCURSESW)
+             LINKS glim_console glim_key_decoder glim_native glim_render PkgConfig::NCURSESW)
 endfunction()
 
 # The page's side of keys (pure, so the native tests build it too), and the

@@ -8,17 +8,22 @@
 //    key text a PC keyboard gives for it, written out here by hand), reports
 //    that are no keys (strings and 8-bit controls among them), bytes that
 //    are no UTF-8 (Esc with one too), and arbitrary noise followed by a
-//    pause. Every key comes out at once, exactly as the table says and in
-//    order, whatever noise, reports and bad bytes stand around it.
+//    pause, and keys typed into a string that a key typed earlier began
+//    (Alt+], Alt+_, Alt+P and a digit), each in a read of its own, and what
+//    ends it: a key that starts with Esc, BEL, ST or the pause that gives it
+//    up. Every key comes out at once, exactly as the table says and in
+//    order, whatever noise, reports and bad bytes stand around it, and every
+//    key typed into a string comes out when it ends, whatever ends it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/cp437.hpp"
-#include "platform/terminal/key_decoder.hpp"
+#include "platform/key_decoder/key_decoder.hpp"
 
 namespace {
 
@@ -41,6 +46,7 @@ bool is_known_scan_code(unsigned char c) {
 
 bool is_valid_key_text(const Text& t) {
   if (t.size() == 1) return t[0] != '\0';
+  if (t == key_without_code()) return true;
   return t.size() == 2 && t[0] == '\0' && is_known_scan_code(static_cast<unsigned char>(t[1]));
 }
 
@@ -123,6 +129,10 @@ const std::vector<KeyForm>& key_forms() {
        "A",
        scan(72), false},            // 8-bit CSI as UTF-8
       {"\xc2\xa7", "\x15", false},  // §
+      // Characters the PC has no code for, and Alt with one: refused keys.
+      {"\xc3\xb8", key_without_code(), false},      // ø
+      {"\xe2\x82\xac", key_without_code(), false},  // €
+      {"\x1b\xc3\xa9", key_without_code(), false},  // Alt+é
   };
   return forms;
 }
@@ -144,7 +154,6 @@ const std::vector<const char*>& reports() {
       "\x1b[1;3X",
       "\x1b[97;9u",
       "\x1b[23~",
-      "\x1b\xc3\xa9",
       "\x1b\xfc",
       "\x1b\x80",
       "\x1bX9\x1b\\",
@@ -210,6 +219,78 @@ void raw_run(const std::uint8_t* data, std::size_t size, KeyDecoderSetup setup) 
   check_keys(keys, 0, size);
 }
 
+// Whether a key's bytes can be typed into a string without ending it.
+bool types_inside_a_string(const KeyForm& f) {
+  const std::string_view b = f.bytes;
+  return !f.needs_pause && b.find_first_of("\x1b\x07\x9c") == std::string_view::npos &&
+         static_cast<unsigned char>(b[0]) != 0xC2;
+}
+
+// A string begun by a key, keys typed into it read by read, and its end
+// (the next input bytes choose them all). Every key typed into it comes out,
+// in order, then the key that ended it if that was one.
+void string_run(KeyDecoderState& state, const KeyDecoderSetup& setup, const std::uint8_t* data,
+                std::size_t size, std::size_t& i, std::int64_t& now, std::vector<Text>& keys,
+                std::size_t token) {
+  static const char* const kStarts[] = {"\x1b]", "\x1b_", "\x1bP1"};
+  static const std::vector<const KeyForm*> inside = [] {
+    std::vector<const KeyForm*> v;
+    for (const KeyForm& f : key_forms()) {
+      if (types_inside_a_string(f)) v.push_back(&f);
+    }
+    return v;
+  }();
+  static const std::vector<const KeyForm*> enders = [] {
+    std::vector<const KeyForm*> v;
+    for (const KeyForm& f : key_forms()) {
+      if (f.bytes[0] == '\x1b') v.push_back(&f);
+    }
+    return v;
+  }();
+  const std::size_t before = keys.size();
+  const std::uint8_t how = i < size ? data[i++] : 0;
+  decode_key_bytes(state, setup, kStarts[how % 3], now, keys);
+  std::vector<Text> want;
+  const int count = (how >> 2) % 9;
+  for (int k = 0; k < count; ++k) {
+    const KeyForm& f = *inside[(i < size ? data[i++] : 0) % inside.size()];
+    now += 1000;
+    decode_key_bytes(state, setup, f.bytes, now, keys);
+    want.push_back(f.key);
+  }
+  now += 1000;
+  const std::uint8_t end = i < size ? data[i++] : 0;
+  switch (end % 4) {
+    case 0: {
+      const KeyForm& f = *enders[(end >> 2) % enders.size()];
+      decode_key_bytes(state, setup, f.bytes, now, keys);
+      want.push_back(f.key);
+      break;
+    }
+    case 1:
+      decode_key_bytes(state, setup, "\x07", now, keys);
+      break;
+    case 2:
+      decode_key_bytes(state, setup, "\x1b\\", now, keys);
+      break;
+    default:
+      break;  // given up after the pause
+  }
+  now += kDelay;
+  decode_key_bytes(state, setup, "", now, keys);
+  if (!state.held.empty() || state.skip != KeyDecoderState::Skip::kNone) {
+    fail("a string still open after the pause", token);
+  }
+  if (keys.size() - before != want.size()) {
+    fail(keys.size() - before < want.size() ? "a key typed into a string lost"
+                                            : "a key made up in a string",
+         token);
+  }
+  for (std::size_t k = 0; k < want.size(); ++k) {
+    if (keys[before + k] != want[k]) fail("a key typed into a string changed", token);
+  }
+}
+
 void token_run(const std::uint8_t* data, std::size_t size) {
   KeyDecoderSetup setup;
   setup.escape_delay_ns = kDelay;
@@ -223,7 +304,7 @@ void token_run(const std::uint8_t* data, std::size_t size) {
     const std::uint8_t sel = data[i++];
     const std::size_t before = keys.size();
     now += 1000;
-    const int kind = key_must_follow ? 0 : sel % 5;
+    const int kind = key_must_follow ? 0 : sel % 6;
     if (kind <= 1) {
       const KeyForm& f = key_forms()[(sel >> 3) % key_forms().size()];
       decode_key_bytes(state, setup, f.bytes, now, keys);
@@ -246,6 +327,8 @@ void token_run(const std::uint8_t* data, std::size_t size) {
       if (!never_utf8(b) && b >= 0xC2 && b <= 0xF4) key_must_follow = true;
       decode_key_bytes(state, setup, std::string(1, static_cast<char>(b)), now, keys);
       if (keys.size() != before) fail("a bad byte gave a key", token);
+    } else if (kind == 5) {
+      string_run(state, setup, data, size, i, now, keys, token);
     } else {
       // Noise: any bytes, then a pause longer than the escape delay.
       const std::size_t n = std::min<std::size_t>(size - i, sel >> 3);

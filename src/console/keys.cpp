@@ -24,6 +24,17 @@ std::uint8_t of_character(char c) {
 
 }  // namespace scan_code
 
+char us_character_at(int usage) {
+  if (usage >= 4 && usage <= 29) return static_cast<char>('a' + (usage - 4));
+  if (usage >= 30 && usage <= 38) return static_cast<char>('1' + (usage - 30));
+  // 0, Enter, Esc, Backspace, Tab, Space, then the punctuation from - to /
+  // (50 is the non-US key beside Enter).
+  static constexpr char kFrom39[] = {'0', 0,    0, 0,   0,    ' ', '-', '=', '[',
+                                     ']', '\\', 0, ';', '\'', '`', ',', '.', '/'};
+  if (usage >= 39 && usage <= 56) return kFrom39[usage - 39];
+  return 0;
+}
+
 std::optional<Text> pc_character_key(char c, KeyMods mods) {
   using namespace scan_code;
   // The keys with a control character of their own.
@@ -119,4 +130,25 @@ std::optional<Text> pc_keypad_operator_key(char op, KeyMods mods) {
     return Text(1, op);
   }
   return std::nullopt;
+}
+
+std::uint8_t keypad_grey_scan(char digit) {
+  using namespace scan_code;
+  static constexpr std::uint8_t kDigitScan[] = {kInsert, kEnd,   kDown, kPageDown, kLeft,
+                                                0,       kRight, kHome, kUp,       kPageUp};
+  if (digit == '.') return kDelete;
+  if (digit < '0' || digit > '9') return 0;
+  return kDigitScan[digit - '0'];
+}
+
+std::optional<Text> pc_keypad_digit_key(char digit, KeyMods mods, bool types) {
+  if (mods.alt) return std::nullopt;
+  const std::uint8_t scan = keypad_grey_scan(digit);
+  if (mods.ctrl) {
+    if (scan == 0) return std::nullopt;
+    return pc_function_key(scan, KeyMods{false, true, false});
+  }
+  if (types) return Text(1, digit);
+  if (scan == 0) return std::nullopt;
+  return pc_function_key(scan, KeyMods{});
 }

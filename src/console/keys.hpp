@@ -87,6 +87,15 @@ class KeyBuffer {
   std::uint64_t dropped_ = 0;
 };
 
+// A typed character the PC has no code page 437 code for (ø, €), or Alt with
+// a character of no key of the US keyboard: 0 and 0, a key no screen of the
+// game acts on, so it is refused with a beep as every other key the screen
+// does not take. (The PC's own buffer holds 0 and 0 only for Ctrl+Break,
+// which the game takes nowhere either.)
+inline Text key_without_code() {
+  return Text(2, '\0');
+}
+
 // ---- What Shift, Ctrl and Alt make of a key on the PC's keyboard ------------
 // One table for every front end: the enhanced keyboard's BIOS codes where it
 // has one; where it gives nothing for Ctrl with a key, 0 and the key's scan
@@ -130,6 +139,12 @@ inline constexpr std::uint8_t kAltTab = 165;
 std::uint8_t of_character(char c);
 }  // namespace scan_code
 
+// What the key at a place of the main block types on a US keyboard without
+// Shift ('a' for the place of A, '-' for the one right of 0), by the place's
+// USB HID usage (4 for A ... 56 for /, 44 Space: SDL's scan codes are these
+// numbers); 0 for a place with no character.
+char us_character_at(int usage);
+
 // The modifier keys held with a key.
 struct KeyMods {
   bool shift = false;
@@ -157,3 +172,14 @@ std::optional<Text> pc_function_key(std::uint8_t scan, KeyMods mods);
 // An operator key of the numeric keypad ('/', '*', '-', '+') with Ctrl or Alt
 // (without, it types its character).
 std::optional<Text> pc_keypad_operator_key(char op, KeyMods mods);
+
+// The grey key a digit key of the numeric keypad doubles as ('0' Insert, '1'
+// End, ... '9' PageUp, '.' Delete); 0 for '5', which has none.
+std::uint8_t keypad_grey_scan(char digit);
+
+// A digit key of the numeric keypad ('0'..'9', or '.' for its point): with
+// Alt nothing (Alt with digits is the PC's way of typing a code by its
+// number), with Ctrl its grey key with Ctrl, else its character where it
+// `types` (Num Lock on, or off with Shift: the front end decides) and its
+// grey key where not. Nothing for the 5 as a grey key.
+std::optional<Text> pc_keypad_digit_key(char digit, KeyMods mods, bool types);

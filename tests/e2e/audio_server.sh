@@ -60,6 +60,22 @@ def wait(game, condition, seconds, what):
         game.pump(0.05)
 
 
+def beep_until_heard(game, rec, seconds, what):
+    """A refused key a few times a second until the recording holds a beep:
+    the device opens for the tone, and a beep that comes out later than it
+    is worth (an open held up on a loaded machine, a device tried again only
+    a while after it would not open) keeps its time and goes unheard."""
+    end = time.monotonic() + seconds
+    while rec.beeps() < 1:
+        if time.monotonic() >= end:
+            raise Broken(what)
+        if not game.type(b"x"):
+            raise Broken("the game did not read a refused key")
+        until = time.monotonic() + 0.4
+        while rec.beeps() < 1 and time.monotonic() < until:
+            game.pump(0.05)
+
+
 def screen_clean(game):
     text = bytes(game.out).lower()
     return not any(word in text for word in (b"alsa", b"pulse", b"sdl", b"jack", b"error"))
@@ -74,8 +90,7 @@ try:
         if not game.wait_for(MENU) or not game.settle():
             raise Broken("the menu never showed")
         wait(game, rec.running, 10, "the recorder never started")
-        game.write(b"x")
-        wait(game, lambda: rec.beeps() >= 1, 10, "the first beep was never heard")
+        beep_until_heard(game, rec, 20, "no beep was heard (20 s of refused keys)")
         # The device closes once it has rested: the server has no stream.
         wait(game, lambda: not pulse.streams(), 10, "the device never closed while the game was silent")
         rec.stop()
@@ -86,16 +101,9 @@ try:
         pulse.start()
         rec = Recording(pulse, "after.raw")
         wait(game, rec.running, 10, "the recorder never started on the new server")
-        # A refused key a few times a second until one is heard: the device
-        # is tried again at the first tone a while after it would not open.
-        end = time.monotonic() + 20
-        while rec.beeps() < 1:
-            if time.monotonic() >= end:
-                raise Broken("no beep was heard after the server came back (20 s of refused keys)")
-            game.type(b"x")
-            wait_until = time.monotonic() + 0.4
-            while rec.beeps() < 1 and time.monotonic() < wait_until:
-                game.pump(0.05)
+        # The device is tried again at the first tone a while after it
+        # would not open.
+        beep_until_heard(game, rec, 20, "no beep was heard after the server came back (20 s of refused keys)")
         print("ok: a beep is heard once the sound server is back")
         game.write(b"9")
         status = game.finish()
@@ -111,6 +119,9 @@ try:
     # Too few file descriptors for the sound library: it complains on
     # standard error, the game plays silently. Whatever the test runner
     # left open is closed first, so that the game has its 6 whatever runs it.
+    # (A sanitizer build's runtime needs descriptors of its own: there the
+    # case is left out.)
+    sanitized = b"libasan" in subprocess.run(["ldd", prog], capture_output=True).stdout
     limited = os.path.join(work, "six-descriptors")
     with open(limited, "w") as f:
         f.write("#!/usr/bin/env python3\n"
@@ -119,23 +130,27 @@ try:
                 "resource.setrlimit(resource.RLIMIT_NOFILE, (6, 6))\n"
                 f"os.execv({prog!r}, [{prog!r}] + sys.argv[1:])\n")
     os.chmod(limited, 0o755)
-    with Game(limited, kitty=False, env=pulse.env, args=("--terminal",)) as game:
-        if not game.wait_for(MENU):
-            raise Broken("with 6 file descriptors the menu never showed; the game wrote "
-                         + repr(bytes(game.out)[-2000:]))
-        if not game.type(b"x"):
-            raise Broken("with 6 file descriptors the game did not read a key")
-        game.write(b"9")
-        status = game.finish()
-        if status != 0:
-            print(f"FAIL: with 6 file descriptors: exit status {status} after 9", file=sys.stderr)
-            failed = True
-        elif not screen_clean(game):
-            print("FAIL: with 6 file descriptors a library's message is on the game's screen", file=sys.stderr)
-            print(bytes(game.out)[-20000:].decode(errors="replace"), file=sys.stderr)
-            failed = True
-        else:
-            print("ok: with 6 file descriptors nothing of the sound library reaches the screen")
+    if sanitized:
+        print("skipped: 6 file descriptors in a sanitizer build")
+    else:
+        with Game(limited, kitty=False, env=pulse.env, args=("--terminal",)) as game:
+            if not game.wait_for(MENU):
+                raise Broken("with 6 file descriptors the menu never showed; the game wrote "
+                             + repr(bytes(game.out)[-2000:]))
+            if not game.type(b"x"):
+                raise Broken("with 6 file descriptors the game did not read a key")
+            game.write(b"9")
+            status = game.finish()
+            if status != 0:
+                print(f"FAIL: with 6 file descriptors: exit status {status} after 9", file=sys.stderr)
+                failed = True
+            elif not screen_clean(game):
+                print("FAIL: with 6 file descriptors a library's message is on the game's screen",
+                      file=sys.stderr)
+                print(bytes(game.out)[-20000:].decode(errors="replace"), file=sys.stderr)
+                failed = True
+            else:
+                print("ok: with 6 file descriptors nothing of the sound library reaches the screen")
 except Broken as e:
     print(f"FAIL: {e}", file=sys.stderr)
     failed = True

@@ -323,21 +323,13 @@ wait_sound() {
   python3 "$PYTOOLS/recorded_sound.py" wait "$1" "$2" "$3" "${4:-10}"
 }
 
-# sound_rests PID: the program's sound device thread (SDL's) rests: two looks
-# 0.2 s apart find it switched to no other thread in between (a running
-# device's thread wakes for every buffer, a few milliseconds apart).
-sound_rests() {
-  device_switches() {
-    local t
-    for t in /proc/"$1"/task/*; do
-      [[ $(cat "$t/comm" 2>/dev/null) == SDLAudio* ]] && awk '/^voluntary_ctxt_switches/ {print $2}' "$t/status"
-    done
-  }
-  local a b
-  a=$(device_switches "$1")
-  sleep 0.2
-  b=$(device_switches "$1")
-  [ -n "$a" ] && [ "$a" = "$b" ]
+# sound_device_runs PID: the program has its sound device's thread (SDL's).
+sound_device_runs() {
+  local t
+  for t in /proc/"$1"/task/*; do
+    [[ $(cat "$t/comm" 2>/dev/null) == SDLAudio* ]] && return 0
+  done
+  return 1
 }
 
 # ---- A private X server, for the window
@@ -358,13 +350,22 @@ start_x_server() {
   xvfb=$!
   TERM_AT_EXIT+=("$xvfb")
   # (Limits for a loaded machine: each wait ends as soon as its server is up.)
-  wait_until 30 x_numbered || return 1
+  if ! wait_until 30 x_numbered; then
+    echo "start_x_server: Xvfb gave no display number: $(tail -3 "$numbered.log")" >&2
+    return 1
+  fi
   export DISPLAY=":$(head -1 "$numbered")"
-  wait_until 30 x_answers || return 1
+  if ! wait_until 30 x_answers; then
+    echo "start_x_server: nothing answers on $DISPLAY: $(tail -3 "$numbered.log")" >&2
+    return 1
+  fi
   openbox --sm-disable >"$numbered.openbox.log" 2>&1 &
   TERM_AT_EXIT+=($!)
   # The number of desktops is openbox's to tell.
-  wait_until 30 xdotool get_num_desktops >/dev/null 2>&1
+  x_managed() { xdotool get_num_desktops >/dev/null 2>&1; }
+  wait_until 30 x_managed && return 0
+  echo "start_x_server: openbox does not manage $DISPLAY: $(tail -3 "$numbered.openbox.log")" >&2
+  return 1
 }
 
 # one_error_line WHAT TEXT COMMAND...: COMMAND (the program, with nowhere

@@ -2,12 +2,14 @@
 // sequences and the keys they give, then the timing of Esc.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "console/cp437.hpp"
-#include "platform/terminal/key_decoder.hpp"
+#include "platform/key_decoder/key_decoder.hpp"
+#include "platform/terminal/terminfo_keys.hpp"
 
 namespace {
 
@@ -72,11 +74,12 @@ TEST(KeyDecoder, CharactersAndInvalidBytes) {
        {"\x81", "\x80", "\xa4", "\xe1", "\x8f"}},
       {"pound sign and no-break space", "\xc2\xa3\xc2\xa0", {"\x9c", "\xff"}},
       {"box drawing, three bytes", "\xe2\x95\x90", {"\xcd"}},
-      {"a character without a glyph goes alone",
+      {"a character without a glyph is the key without a code",
        "a\xe2\x82\xac"
        "b",
-       {"a", "b"}},
-      {"a four-byte character without a glyph", "\xf0\x9f\x98\x80z", {"z"}},
+       {"a", key_without_code(), "b"}},
+      {"o slash has no glyph either", "\xc3\xb8", {key_without_code()}},
+      {"a four-byte character without a glyph", "\xf0\x9f\x98\x80z", {key_without_code(), "z"}},
       {"invalid byte in front",
        "\xff"
        "abc",
@@ -105,8 +108,8 @@ TEST(KeyDecoder, CharactersAndInvalidBytes) {
        "x",
        {"x"}},
       {"a surrogate", "\xed\xa0\x80y", {"y"}},
-      {"beyond U+10FFFF",
-       "\xf4\x90\x80\x80\xf5"
+      {"beyond U+10FFFF: the lead alone, then 0x90 a raw DCS string",
+       "\xf4\x90\x80\x80\xf5\x07"
        "z",
        {"z"}},
       {"Enter as CR and as LF", "\r\n", {"\r", "\r"}},
@@ -148,7 +151,7 @@ TEST(KeyDecoder, EscAndAlt) {
        "\x1b\r\x1b\t\x1b\x7f\x1b\bx",
        {scan(kEnter), scan(kAltTab), scan(kBackspace), scan(kBackspace), "x"}},
       {"Alt with Ctrl+letter has no code", "\x1b\x01x", {"x"}},
-      {"Alt+e acute is dropped", "\x1b\xc3\xa9x", {"x"}},
+      {"Alt+e acute has no code: refused", "\x1b\xc3\xa9x", {key_without_code(), "x"}},
       {"Esc + a byte that is no UTF-8 is nothing, never Esc",
        "\x1b\xff"
        "a\x1b\xfc"
@@ -281,10 +284,28 @@ TEST(KeyDecoder, C1ControlsAreTheirSevenBitForms) {
        "2\x9c\x9d"
        "3\x07z",
        {"z"}},
-      {"a raw byte 0x80..0x9F after a broken character is no control",
+      {"a byte 0x80..0x9F that fits a broken character's lead is part of it",
        "\xe2\x9b"
-       "a\xf4\x90\x80z",
-       {"a", "z"}},
+       "a",
+       {"a"}},
+      {"the broken character ends where a byte does not fit",
+       "\xe2\x9b\x1b[Bz",
+       {scan(kDown), "z"}},
+      // The broken character is its lead and the bytes that fit it: ED
+      // takes 80..9F only, so BF starts afresh (a lone continuation byte)
+      // and 9B is a raw C1 CSI again.
+      {"invalid UTF-8, then a raw C1 CSI",
+       "\xed\xbf\xbf\x9b"
+       "A",
+       {scan(kUp)}},
+      {"a lead that takes no such byte (E0 takes A0..BF), then a raw C1 CSI",
+       "\xe0\x9b"
+       "B",
+       {scan(kDown)}},
+      {"a surrogate's lead, then CSI as UTF-8",
+       "\xed\xc2\x9b"
+       "C",
+       {scan(kRight)}},
   });
 }
 
@@ -302,7 +323,7 @@ TEST(KeyDecoder, EightBitTerminals) {
   run_table(
       {
           {"Latin-1 letters", "\xe9\xfc\xa3", {"\x82", "\x81", "\x9c"}},
-          {"a byte with no code page 437 code", "\xc2z", {"z"}},
+          {"a byte with no code page 437 code", "\xc2z", {key_without_code(), "z"}},
           {"8-bit CSI device attributes", "\x9b?62;9cz", {"z"}},
           {"8-bit CSI key",
            "\x9b"
@@ -316,7 +337,9 @@ TEST(KeyDecoder, EightBitTerminals) {
            "\x9d"
            "0;\xe9\x07z",
            {"z"}},
-          {"Esc before a letter of the set: Alt with it, no code", "\x1b\xfcz", {"z"}},
+          {"Esc before a letter of the set: Alt with it, no code",
+           "\x1b\xfcz",
+           {key_without_code(), "z"}},
           {"Esc before a C1 control: the control alone",
            "\x1b\x9b"
            "B",
@@ -360,6 +383,50 @@ TEST(KeyDecoder, KittyProtocolForms) {
   });
 }
 
+// Every boundary of the kitty protocol's keypad codes (57399 the 0 .. 57427
+// the 5 without Num Lock), each plain, with Ctrl and with Alt, and the codes
+// just outside them.
+TEST(KeyDecoder, KittyKeypadCodesAtEveryBoundary) {
+  using namespace scan_code;
+  const std::optional<Text> none;
+  struct KeypadCase {
+    int code;
+    const char* what;
+    std::optional<Text> plain, ctrl, alt;
+  };
+  const std::vector<KeypadCase> cases = {
+      {57398, "below the keypad (a function key of the protocol)", none, none, none},
+      {57399, "0", Text("0"), scan(kCtrlInsert), none},
+      {57403, "4", Text("4"), scan(kCtrlLeft), none},
+      {57404, "5", Text("5"), none, none},
+      {57408, "9", Text("9"), scan(kCtrlPageUp), none},
+      {57409, "the decimal point", Text("."), scan(kCtrlDelete), none},
+      {57410, "/", Text("/"), scan(kCtrlKeypadSlash), scan(kAltKeypadSlash)},
+      {57413, "+", Text("+"), scan(kCtrlKeypadPlus), scan(kKeypadPlus)},
+      {57414, "Enter", Text("\r"), Text("\n"), scan(kEnter)},
+      {57415, "=", Text("="), none, none},
+      {57416, "the separator", Text(","), none, none},
+      {57417, "Left", scan(kLeft), scan(kCtrlLeft), scan(kAltLeft)},
+      {57424, "End", scan(kEnd), scan(kCtrlEnd), scan(kAltEnd)},
+      {57426, "Delete", scan(kDelete), scan(kCtrlDelete), scan(kAltDelete)},
+      {57427, "5 without Num Lock", none, none, none},
+      {57428, "above the keypad (a media key)", none, none, none},
+  };
+  for (const KeypadCase& c : cases) {
+    const std::string code = std::to_string(c.code);
+    const auto keys_of = [](const std::optional<Text>& key) {
+      Keys keys;
+      if (key) keys.push_back(*key);
+      keys.push_back("x");
+      return keys;
+    };
+    EXPECT_EQ(show(decode_all("\x1b[" + code + "ux")), show(keys_of(c.plain))) << c.what;
+    EXPECT_EQ(show(decode_all("\x1b[" + code + ";5ux")), show(keys_of(c.ctrl)))
+        << "Ctrl+" << c.what;
+    EXPECT_EQ(show(decode_all("\x1b[" + code + ";3ux")), show(keys_of(c.alt))) << "Alt+" << c.what;
+  }
+}
+
 TEST(KeyDecoder, RepliesAreReported) {
   KeyDecoderReplies replies;
   decode_all("\x1b[?0u\x1b[?62;22c", {}, &replies);
@@ -379,22 +446,25 @@ TEST(KeyDecoder, TheCursorReportIsAReplyNotAKey) {
     int column;
     int attributes;
     Keys keys;
+    int row;
   };
   const std::vector<ReportCase> cases = {
-      {"alone", "\x1b[12;3R", 3, 0, {}},
-      {"row 1 column 2 (the form of Shift+F3)", "\x1b[1;2R", 2, 0, {}},
-      {"among answers and keys", "x\x1b[?0u\x1b[1;2R\x1b[?62;22cy", 2, 1, {"x", "y"}},
-      {"after a focus report", "\x1b[I\x1b[5;10R", 10, 0, {}},
-      {"the last of two", "\x1b[5;2R\x1b[1;7R", 7, 0, {}},
-      {"no row: no report", "\x1b[;2Rq", 0, 0, {"q"}},
-      {"three numbers: no report", "\x1b[1;2;3Rq", 0, 0, {"q"}},
-      {"cut off: no report", "\x1b[1;2", 0, 0, {}},
-      {"text", "abc", 0, 0, {"a", "b", "c"}},
+      {"alone", "\x1b[12;3R", 3, 0, {}, 12},
+      {"row 1 column 2 (the form of Shift+F3)", "\x1b[1;2R", 2, 0, {}, 1},
+      {"among answers and keys", "x\x1b[?0u\x1b[1;2R\x1b[?62;22cy", 2, 1, {"x", "y"}, 1},
+      {"after a focus report", "\x1b[I\x1b[5;10R", 10, 0, {}, 5},
+      {"the last of two", "\x1b[5;2R\x1b[1;7R", 7, 0, {}, 1},
+      {"a large terminal's size", "\x1b[1000;32767R", 32767, 0, {}, 1000},
+      {"no row: no report", "\x1b[;2Rq", 0, 0, {"q"}, 0},
+      {"three numbers: no report", "\x1b[1;2;3Rq", 0, 0, {"q"}, 0},
+      {"cut off: no report", "\x1b[1;2", 0, 0, {}, 0},
+      {"text", "abc", 0, 0, {"a", "b", "c"}, 0},
   };
   for (const ReportCase& c : cases) {
     KeyDecoderReplies replies;
     const Keys keys = decode_all(c.bytes, xterm, &replies);
     EXPECT_EQ(replies.cursor_column, c.column) << c.name;
+    EXPECT_EQ(replies.cursor_row, c.row) << c.name;
     EXPECT_EQ(replies.device_attributes, c.attributes) << c.name;
     EXPECT_EQ(show(keys), show(c.keys)) << c.name;
   }
@@ -543,8 +613,8 @@ TEST(KeyDecoder, AStringThatDoesNotEndIsGivenUpOneDelayAfterItBegan) {
             show({"1", "a", "2"}));
   // What came with the string's start is its own, never typed.
   EXPECT_EQ(show(decode_timed({{0, "\x1b]11;rgb:00"}, {300, "x"}}, setup)), show({"x"}));
-  // A string the terminal sends in pieces that ends in time types nothing.
-  EXPECT_EQ(show(decode_timed({{0, "\x1b]11;rgb:00"}, {10, "00/0000/0000\x07"}, {20, "x"}}, setup)),
+  // A string whose terminator comes in a read of its own types nothing.
+  EXPECT_EQ(show(decode_timed({{0, "\x1b]11;rgb:0000/0000/0000"}, {10, "\x07"}, {20, "x"}}, setup)),
             show({"x"}));
   EXPECT_EQ(show(decode_timed({{0, "\x1b]11;rgb:00\x1b"}, {10, "\\x"}}, setup)), show({"x"}));
   EXPECT_EQ(show(decode_timed({{0, "\x1b]11;rgb:00\xc2"}, {10, "\x9cx"}}, setup)), show({"x"}));
@@ -554,6 +624,51 @@ TEST(KeyDecoder, AStringThatDoesNotEndIsGivenUpOneDelayAfterItBegan) {
   // A string never ends: what is typed into it is kept up to 64 bytes.
   const Keys many = decode_timed({{0, "\x1b]"}, {1, std::string(100, 'a')}}, setup);
   EXPECT_EQ(many.size(), 64u);
+}
+
+// Under a long escape delay a key that begins a string (Alt+], Alt+_, Alt+P
+// and a digit) is typed at typing speed: whatever ends the string or comes
+// after it, every key typed into it after it began is typed, in order, and
+// the key that ended it too where it is one.
+TEST(KeyDecoder, NoKeyIsLostBehindAHalfTypedString) {
+  using namespace scan_code;
+  KeyDecoderSetup setup;
+  setup.escape_delay_ns = 1000 * kMs;
+  struct Third {
+    const char* name;
+    std::string bytes;
+    Keys keys;  // what it gives after the a
+  };
+  const std::vector<Third> thirds = {
+      {"an arrow", "\x1b[A", {scan(kUp)}},
+      {"F1", "\x1bOP", {scan(kF1)}},
+      {"F1 of the tilde form", "\x1b[11~", {scan(kF1)}},
+      {"Alt+Esc", "\x1b\x1b", {scan(scan_code::kEsc)}},
+      {"Esc alone", "\x1b", {"\x1b"}},
+      {"Alt+a",
+       "\x1b"
+       "a",
+       {scan(30)}},
+      {"Ctrl+G, which ends the string", "\x07", {}},
+      {"ESC \\, which ends the string", "\x1b\\", {}},
+      {"ST as UTF-8, which ends the string", "\xc2\x9c", {}},
+      {"nothing: given up after the delay", "", {}},
+      {"another letter", "b", {"b"}},
+  };
+  for (const char* start : {"\x1b]", "\x1b_", "\x1bP1"}) {
+    for (const Third& t : thirds) {
+      std::vector<std::pair<int, std::string>> reads = {{0, start}, {200, "a"}};
+      if (!t.bytes.empty()) reads.push_back({400, t.bytes});
+      Keys want = {"a"};
+      want.insert(want.end(), t.keys.begin(), t.keys.end());
+      EXPECT_EQ(show(decode_timed(reads, setup)), show(want))
+          << "start " << show({start}) << ", then a, then " << t.name;
+    }
+  }
+  // A key typed into the string and the key that ends it arrive in one read.
+  EXPECT_EQ(show(decode_timed({{0, "\x1b]"}, {200, "a\x1b[A"}}, setup)), show({"a", scan(kUp)}));
+  EXPECT_EQ(show(decode_timed({{0, "\x1b]"}, {200, "ab\x07"}, {300, "c"}}, setup)),
+            show({"a", "b", "c"}));
 }
 
 TEST(KeyDecoder, SplitSequencesSurviveAnyEscapeDelay) {

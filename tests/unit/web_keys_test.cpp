@@ -34,17 +34,112 @@ TEST(WebKeys, KeyTextsBecomeThePagesKeyNumbers) {
   for (const Case& c : cases) EXPECT_EQ(web::page_key_number(c.key), c.number) << c.number;
 }
 
-TEST(WebKeys, TheNamedKeysCarryTheirScanCodes) {
-  const std::string table = web::page_key_table_json();
-  EXPECT_EQ(table.front(), '{');
-  EXPECT_EQ(table.back(), '}');
-  const char* entries[] = {
-      "\"Enter\":13",    "\"Escape\":27",     "\"Backspace\":8",   "\"Home\":327",
-      "\"ArrowUp\":328", "\"PageUp\":329",    "\"ArrowLeft\":331", "\"ArrowRight\":333",
-      "\"End\":335",     "\"ArrowDown\":336", "\"PageDown\":337",  "\"Insert\":338",
-      "\"Delete\":339",  "\"F1\":315",        "\"F5\":319",        "\"F10\":324"};
-  for (const char* e : entries) EXPECT_NE(table.find(e), std::string::npos) << e;
-  EXPECT_EQ(table.find("F11"), std::string::npos);
+// A key event (its DOM key and code, and the modifiers held) becomes the
+// game's key number, or stays the browser's (-1).
+TEST(WebKeys, KeyEventsBecomeKeyNumbersOrStayTheBrowsers) {
+  using namespace web::key_event;
+  struct Case {
+    const char* key;
+    const char* code;
+    int modifiers;
+    int number;
+  };
+  const Case cases[] = {
+      // The named keys, with and without Shift and Ctrl.
+      {"Enter", "Enter", 0, 13},
+      {"Enter", "NumpadEnter", kCtrl, 10},
+      {"Escape", "Escape", 0, 27},
+      {"Backspace", "Backspace", 0, 8},
+      {"Backspace", "Backspace", kCtrl, 127},
+      {"Home", "Home", 0, 256 + 71},
+      {"ArrowUp", "ArrowUp", 0, 256 + 72},
+      {"PageUp", "PageUp", 0, 256 + 73},
+      {"PageUp", "PageUp", kCtrl, 256 + 132},
+      {"ArrowLeft", "ArrowLeft", 0, 256 + 75},
+      {"ArrowRight", "ArrowRight", 0, 256 + 77},
+      {"End", "End", 0, 256 + 79},
+      {"ArrowDown", "ArrowDown", 0, 256 + 80},
+      {"PageDown", "PageDown", 0, 256 + 81},
+      {"Insert", "Insert", 0, 256 + 82},
+      {"Delete", "Delete", 0, 256 + 83},
+      {"F1", "F1", 0, 256 + 59},
+      {"F1", "F1", kShift, 256 + 84},
+      {"F10", "F10", 0, 256 + 68},
+      // Characters: as code page 437 codes; none for what it lacks.
+      {"a", "KeyA", 0, 'a'},
+      {"A", "KeyA", kShift, 'A'},
+      {" ", "Space", 0, ' '},
+      {"\xC3\xA9", "Digit2", 0, 130},                          // é on a French keyboard
+      {"\xE2\x82\xAC", "KeyE", kAltGraph | kAlt | kCtrl, -1},  // € (AltGr), not in code page 437
+      {"@", "KeyQ", kAltGraph | kAlt | kCtrl, '@'},            // AltGr types; no Ctrl of its own
+      {"\xF0\x9F\x90\x8E", "", 0, -1},                         // a horse, no character of the PC's
+      // Ctrl: the PC's control codes; by the US key in its place where the
+      // layout hides or changes the character.
+      {"c", "KeyC", kCtrl, 3},
+      {"[", "BracketLeft", kCtrl, 27},
+      {"\xC3\xBC", "BracketLeft", kCtrl, 27},      // ü, in the place of [ on a German keyboard
+      {"\xC3\xA0", "Digit0", kCtrl, 256 + 11},     // à, in the place of 0 on a French keyboard
+      {"\xC3\xB1", "Semicolon", kCtrl, 256 + 39},  // ñ: Ctrl+; is a refused key
+      {"\xC3\xA7", "IntlBackslash", kCtrl, -1},    // no US key in that place
+      {"9", "Digit9", kCtrl, 256 + 10},
+      {" ", "Space", kCtrl, ' '},
+      {"/", "NumpadDivide", kCtrl, 256 + 149},
+      {"+", "NumpadAdd", 0, '+'},
+      // The browser's keys.
+      {"r", "KeyR", kCtrl, -1},
+      {"R", "KeyR", kCtrl | kShift, -1},
+      {"l", "KeyL", kCtrl, -1},
+      {"p", "KeyP", kCtrl, -1},
+      {"F5", "F5", 0, -1},
+      {"F11", "F11", 0, -1},
+      {"F12", "F12", 0, -1},
+      {"Tab", "Tab", 0, -1},
+      {"x", "KeyX", kAlt, -1},
+      {"a", "KeyA", kMeta, -1},
+      {"a", "KeyA", kComposing, -1},
+      {"Shift", "ShiftLeft", kShift, -1},
+      {"Dead", "Quote", 0, -1},
+      {"\x7f", "", 0, -1},
+      {"", "", 0, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(web::page_key_of_event(c.key, c.code, c.modifiers), c.number)
+        << c.key << " " << c.code << " " << c.modifiers;
+  }
+}
+
+// Every place of the main block by its DOM code, and nothing else.
+TEST(WebKeys, KeyCodesNameTheirPlaces) {
+  struct Case {
+    const char* code;
+    char us;
+  };
+  const Case cases[] = {{"KeyA", 'a'},
+                        {"KeyZ", 'z'},
+                        {"Digit1", '1'},
+                        {"Digit9", '9'},
+                        {"Digit0", '0'},
+                        {"Minus", '-'},
+                        {"Equal", '='},
+                        {"BracketLeft", '['},
+                        {"BracketRight", ']'},
+                        {"Backslash", '\\'},
+                        {"Semicolon", ';'},
+                        {"Quote", '\''},
+                        {"Backquote", '`'},
+                        {"Comma", ','},
+                        {"Period", '.'},
+                        {"Slash", '/'},
+                        {"Space", ' '},
+                        {"IntlBackslash", 0},
+                        {"Key", 0},
+                        {"Keya", 0},
+                        {"Numpad1", 0},
+                        {"Enter", 0},
+                        {"", 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(us_character_at(web::usage_of_code(c.code)), c.us) << c.code;
+  }
 }
 
 // The page asks the one PC key table what a key gives with its modifiers:

@@ -247,14 +247,17 @@ TEST(WindowKeys, TextInputGivesCodePage437Codes) {
       {"aB1 ", {"a", "B", "1", " "}},
       {"\xC3\xA9", {"\x82"}},                  // é is 130
       {"\xC3\xBC\xC3\x9F", {"\x81", "\xE1"}},  // ü 129, ß 225
-      {"\xE2\x82\xAC", {}},                    // € has no code
-      {"x\xE2\x82\xACy", {"x", "y"}},
+      {"\xE2\x82\xAC", {key_without_code()}},  // € has no code: refused
+      {"x\xE2\x82\xACy", {"x", key_without_code(), "y"}},
+      {"\xC3\xB8", {key_without_code()}},      // ø neither
       {"\x80z", {"z"}},                        // a stray continuation byte
       {"\xC3", {}},                            // cut short
       {"\t\r", {}},                            // control characters come as presses
       {"\xc2\xa7\xc2\xb6", {"\x15", "\x14"}},  // § 21, ¶ 20 (a German keyboard's §)
-      {"\xe2\x86\x90\xe2\x99\xaa", {}},        // ← and ♪ are Esc's and Enter's: no key
-      {"\xc0\xaf\xed\xa0\x80z", {"z"}},        // an overlong / and a surrogate are no characters
+      {"\xe2\x86\x90\xe2\x99\xaa", {key_without_code(), key_without_code()}},  // ← and ♪
+                                                                               // are Esc's and
+                                                                               // Enter's
+      {"\xc0\xaf\xed\xa0\x80z", {"z"}},  // an overlong / and a surrogate are no characters
   };
   for (const Case& c : cases) EXPECT_EQ(window::decode_text_input(c.utf8), c.keys) << c.utf8;
 }
@@ -278,7 +281,16 @@ TEST(WindowKeys, RightAltIsAltOrAltGrAsItsTextShows) {
       {"Right Alt+E with no text: Alt", {{SDLK_e, KMOD_RALT}}, {scan(18)}},
       {"AltGr+E typing é (US-International)", {{SDLK_e, KMOD_RALT}, {0, 0, "\xC3\xA9"}}, {"\x82"}},
       {"AltGr+Q typing @ (German)", {{SDLK_q, KMOD_RALT}, {0, 0, "@"}}, {"@"}},
-      {"AltGr+E typing €, which has no code", {{SDLK_e, KMOD_RALT}, {0, 0, "\xE2\x82\xAC"}}, {}},
+      {"AltGr+E typing €, which has no code: refused",
+       {{SDLK_e, KMOD_RALT}, {0, 0, "\xE2\x82\xAC"}},
+       {key_without_code()}},
+      // Both Alt keys held: Alt, never AltGr, whatever text follows.
+      {"Left and Right Alt+Q with @ as its text: Alt+Q",
+       {{SDLK_q, KMOD_LALT | KMOD_RALT}, {0, 0, "@"}},
+       {scan(16)}},
+      {"Left and Right Alt+E, then B typed: in order",
+       {{SDLK_e, KMOD_LALT | KMOD_RALT}, {0, 0, "\xC3\xA9"}, {SDLK_b}, {0, 0, "b"}},
+       {scan(18), "b"}},
       {"Right Alt+E, then B typed: in order",
        {{SDLK_e, KMOD_RALT}, {SDLK_b}, {0, 0, "b"}},
        {scan(18), "b"}},

@@ -52,7 +52,8 @@ const TYPES = {
 // names (by default any free one); resolves to the server, its address at
 // `url`. A check may take files away or hold them back: `files.missing`
 // (answered 404), `files.held` (never answered), `files.replaced` (name ->
-// content), names relative to the folder.
+// content), `files.types` (name -> the content type it is served as),
+// names relative to the folder.
 export function serve(root, files = { missing: new Set(), held: new Set(), replaced: new Map() }) {
   const dir = path.resolve(root);
   const server = http.createServer((req, res) => {
@@ -64,7 +65,8 @@ export function serve(root, files = { missing: new Set(), held: new Set(), repla
       return;
     }
     const send = (data) => {
-      res.writeHead(200, { "content-type": TYPES[path.extname(rel)] || "application/octet-stream", "cache-control": "no-cache" });
+      const type = (files.types && files.types.get(rel)) || TYPES[path.extname(rel)] || "application/octet-stream";
+      res.writeHead(200, { "content-type": type, "cache-control": "no-cache" });
       res.end(data);
     };
     if (files.missing.has(rel)) res.writeHead(404).end();
@@ -124,4 +126,22 @@ export async function openPage(browser, url, options = {}) {
   await page.goto(url);
   await ready(page);
   return { context, page, errors };
+}
+
+// Opens `url` in a new context of `browser` (playwright) with no service
+// worker, and waits up to `timeout` ms for the page's notice to show `want`:
+// { ok, text } (the notice's text when it did not).
+export async function noticeAfter(browser, url, want, timeout = 12000) {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 600 }, serviceWorkers: "block" });
+  try {
+    const page = await context.newPage();
+    await page.goto(url, { waitUntil: "commit" });
+    const ok = await page.waitForFunction((w) => {
+      const n = document.getElementById("notice");
+      return n && !n.hidden && n.textContent.includes(w);
+    }, want, { timeout, polling: 100 }).then(() => true, () => false);
+    return { ok, text: ok ? "" : await page.evaluate(() => (document.getElementById("notice") || {}).textContent) };
+  } finally {
+    await context.close();
+  }
 }

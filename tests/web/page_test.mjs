@@ -9,7 +9,7 @@
 import { chromium } from "playwright-core";
 import fs from "node:fs";
 import path from "node:path";
-import { check, chromiumOptions, finish, openPage, ready, serve } from "./harness.mjs";
+import { check, chromiumOptions, finish, noticeAfter as noticeShows, openPage, ready, serve } from "./harness.mjs";
 import { decodePng, inkOf, projectToFont, scaleFromFont, PALETTE } from "./page_pixels.mjs";
 
 const webDir = path.resolve(process.argv[2] || "web");
@@ -289,9 +289,11 @@ async function screenReader(browser) {
   const bet = await axText(page);
   check(bet.text.includes("KAPITAAL") && bet.text.includes("Geef Uw inzet") && /A 1 - 2 0 \d+/.test(bet.text),
         "the accessibility tree holds the betting screen's text (the pair table, the capital, the message)");
-  const names = (await page.evaluate(() => glim.touchKeys())).map((k) => k.name);
-  check(/^A, paard 1 en 2, betaalt \d+$/.test(names[0] || "") && bet.text.includes(names[0]),
-        "the buttons carry their pair and payout in their names", names.slice(0, 2).join("; "));
+  const named = await page.evaluate(() => glim.touchKeys());
+  const names = named.map((k) => k.description);
+  check(/^A, paard 1 en 2, betaalt \d+$/.test(names[0] || "") && named[0].name === named[0].label,
+        "the buttons are named by their captions and carry their pair and payout in their descriptions",
+        named.slice(0, 2).map((k) => `${k.name}: ${k.description}`).join("; "));
   await page.waitForFunction(() => glim.spoken().some((m) => m.includes("Geef Uw inzet")), null, { timeout: 5000 }).catch(() => {});
   const before = await page.textContent("#said");
   await page.keyboard.press("a");
@@ -436,16 +438,30 @@ async function installable(browser) {
   check(await waitText(page, "Geef Uw inzet"), "offline, the betting round opens");
   await context.setOffline(false);
 
-  // A new build served: a new worker with a new cache replaces the old.
+  // A new build served: its worker waits while the page plays, the page
+  // gets none of its files (its sound worklet here) and says there is a new
+  // version; the update button loads it, with the new cache only.
   const sw = fs.readFileSync(path.join(webDir, "sw.js"), "utf8");
+  const audio = fs.readFileSync(path.join(webDir, "glim-audio.js"), "utf8");
   server.replaced.set("sw.js", sw.replace(/const CACHE = "([^"]+)"/, 'const CACHE = "$1-next"'));
+  server.replaced.set("glim-audio.js", `${audio}\n// the next build\n`);
   await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
-  await page.waitForFunction(async () => {
-    const names = await caches.keys();
-    return names.length === 1 && names[0].endsWith("-next");
-  }, null, { timeout: 15000, polling: 100 }).then(() => check(true, "a new build served brings a new cache and drops the old"),
-                                                   async () => check(false, "a new build served brings a new cache and drops the old",
-                                                                     String(await page.evaluate(() => caches.keys()))));
+  const offered = await page.waitForSelector("#update", { state: "visible", timeout: 15000 }).then(() => true, () => false);
+  const meanwhile = await page.evaluate(async () => ({
+    audio: await (await fetch("glim-audio.js")).text(), caches: await caches.keys(),
+    note: document.getElementById("page-note").textContent,
+  }));
+  check(offered && !meanwhile.audio.includes("the next build") && meanwhile.caches.length === 2 &&
+        meanwhile.note.includes("nieuwe versie"),
+        "a new build served waits: the playing page gets none of its files and says there is a new version",
+        JSON.stringify({ offered, caches: meanwhile.caches, note: meanwhile.note }));
+  await Promise.all([page.waitForEvent("load", { timeout: 15000 }), page.click("#update")]);
+  await ready(page);
+  const after = await page.evaluate(async () => ({
+    audio: await (await fetch("glim-audio.js")).text(), caches: await caches.keys(),
+  }));
+  check(after.audio.includes("the next build") && after.caches.length === 1 && after.caches[0].endsWith("-next"),
+        "the update button loads the new build, and only its cache stays", JSON.stringify(after.caches));
   server.replaced.clear();
   await context.close();
 }
@@ -453,15 +469,8 @@ async function installable(browser) {
 // ---- Load failures ------------------------------------------------------------------
 
 async function noticeAfter(browser, url, what, want, timeout = 12000) {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 600 }, serviceWorkers: "block" });
-  const page = await context.newPage();
-  await page.goto(url, { waitUntil: "commit" });
-  const ok = await page.waitForFunction((w) => {
-    const n = document.getElementById("notice");
-    return n && !n.hidden && n.textContent.includes(w);
-  }, want, { timeout, polling: 100 }).then(() => true, () => false);
-  check(ok, what, ok ? "" : await page.evaluate(() => (document.getElementById("notice") || {}).textContent));
-  await context.close();
+  const seen = await noticeShows(browser, url, want, timeout);
+  check(seen.ok, what, seen.text);
 }
 
 async function loadFailures(browser) {

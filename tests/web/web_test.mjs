@@ -513,14 +513,16 @@ async function touchGame(url, size, stakeAll) {
     for (let r = 15; r <= 24; ++r) pairs.push((await row(page, r)).slice(1, 18).replace(/[ |]+/g, " ").trim());
     check(pairs.every((p, i) => labels[i] === p.replace(/^(\w) (\d) - (\d)$/, "$1  $2-$3")),
           `${what}: each pair key is captioned as its table row`, pairs.join(", "));
-    const names = (await touchKeys(page)).map((k) => k.name);
+    const keys = await touchKeys(page);
+    const names = keys.map((k) => k.description);
     const spoken = [];
     for (let r = 15; r <= 24; ++r) {
       const text = await row(page, r);
       const m = /^\|\s*(\w)\s*\|\s*(\d) - (\d)\s*\|/.exec(text);
       spoken.push(m ? `${m[1]}, paard ${m[2]} en ${m[3]}, betaalt ${text.slice(27, 34).trim()}` : text.slice(0, 35));
     }
-    check(spoken.every((n, i) => names[i] === n), `${what}: each pair key's name gives its horses and payout`,
+    check(spoken.every((n, i) => names[i] === n) && keys.every((k) => k.name === k.label),
+          `${what}: each pair key is named by its caption and its description gives its horses and payout`,
           names.slice(0, 10).join("; "));
     // The stake: one guilder on A, or all 100 on the pair that pays most
     // (likely to lose, which ends the game with its prompt).

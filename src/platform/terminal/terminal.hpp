@@ -5,17 +5,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/key_decoder/key_decoder.hpp"
 #include "platform/posix_process.hpp"
 #include "platform/terminal/colour_styles.hpp"
 #include "platform/terminal/eight_bit.hpp"
-#include "platform/terminal/key_decoder.hpp"
 #include "platform/terminal/keyboard_protocol.hpp"
 #include "platform/terminal/screen_size.hpp"
 #include "platform/terminal/signals.hpp"
+#include "platform/terminal/terminfo_keys.hpp"
 
 namespace platform {
 
@@ -69,6 +71,8 @@ class Terminal final : public PosixProcess {
   // Waits in poll() until input, a resize, `t_ns` or the moment a held Esc is
   // decided; true when woken by input or a resize.
   bool poll_until(std::int64_t t_ns);
+  // The size the kernel has for the terminal (0 where it knows none).
+  static TerminalSize kernel_size();
   // The terminal's size now, from wherever it is known (screen_size.hpp).
   TerminalSize terminal_size() const;
   // Gives curses the terminal's size (bounded) where it has changed, and
@@ -98,6 +102,8 @@ class Terminal final : public PosixProcess {
   KeyDecoderSetup decoder_setup_;
   KeyDecoderState decoder_;
   std::vector<Text> decoded_;  // scratch for one decode
+  // The bytes the decoder holds came while the console's buffer was full.
+  bool held_met_full_buffer_ = false;
   KeyboardProtocol protocol_;
   ScreenBuffer last_;  // what the console presented last
   CursorState last_cursor_;
@@ -105,10 +111,11 @@ class Terminal final : public PosixProcess {
   ScreenBuffer shadow_;  // what curses holds for the 80x25 cells
   bool shadow_valid_ = false;
   bool notice_shown_ = false;
-  bool blinking_ = false;           // some cell shown blinks
-  std::int64_t next_blink_ns_ = 0;  // when its phase changes next
-  TerminalSize real_size_;          // the terminal's size, as the notice names it
-  int rows_ = 0;                    // the size curses draws into (real_size_, bounded)
+  bool blinking_ = false;                      // some cell shown blinks
+  std::int64_t next_blink_ns_ = 0;             // when its phase changes next
+  TerminalSize real_size_;                     // the terminal's size, as the notice names it
+  std::optional<TerminalSize> answered_size_;  // the terminal's answer, where asked
+  int rows_ = 0;                               // the size curses draws into (real_size_, bounded)
   int cols_ = 0;
   int room_rows_ = 0;  // the size asked for at start
   int room_cols_ = 0;

@@ -1,4 +1,6 @@
 // The terminal's own key strings, from the terminfo database.
+#include "platform/terminal/terminfo_keys.hpp"
+
 #include <unistd.h>
 
 #include <cstring>
@@ -6,8 +8,6 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <term.h>
-
-#include "platform/terminal/key_decoder.hpp"
 
 namespace platform {
 

@@ -18,15 +18,31 @@
 
 extern "C" {
 
-// The presented cells (2000 pairs of code and attribute) and the cursor.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* glim_cells() {
-  return web::shown_state().cells;
+// The presented cells (2000 pairs of code and attribute, row by row), and
+// the cursor.
+EMSCRIPTEN_KEEPALIVE std::uint8_t* glim_cells() {
+  return reinterpret_cast<std::uint8_t*>(web::shown_state().screen.cells.data());
 }
+// The cursor: row 1..25, column 1..80, visible 0 or 1.
 EMSCRIPTEN_KEEPALIVE const std::int32_t* glim_cursor() {
-  return web::shown_state().cursor;
+  static std::int32_t cursor[3];
+  const CursorState& c = web::shown_state().cursor;
+  cursor[0] = c.row;
+  cursor[1] = c.col;
+  cursor[2] = c.visible ? 1 : 0;
+  return cursor;
+}
+// Sets the cursor (the tests' screens shown before the game runs).
+EMSCRIPTEN_KEEPALIVE void glim_set_cursor(int row, int col, int visible) {
+  web::shown_state().cursor = CursorState{row, col, visible != 0};
 }
 EMSCRIPTEN_KEEPALIVE std::uint32_t glim_presents() {
   return web::shown_state().presents;
+}
+// The shown screen's text: 25 rows of 80 characters, each ended by a
+// newline, in UTF-8 (web::shown_text).
+EMSCRIPTEN_KEEPALIVE const char* glim_screen_text() {
+  return web::shown_text().c_str();
 }
 
 // The PC's text screen: columns, rows, and a cell's width and height in
@@ -43,9 +59,9 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* glim_picture() {
 }
 // Draws the shown cells into the picture with the blink and cursor phase of
 // the page's time t_ms (performance.now); 1 when a cell changed. What
-// changed and the phase drawn are at glim_picture_changed(): first row, last
-// row, first column, last column (0-based cells), phase bits (1 the blink
-// on, 2 the cursor on).
+// changed and the phase drawn are at glim_picture_changed(): the number of
+// changed spans, the phase bits (1 the blink on, 2 the cursor on), then each
+// span's row, first and last column (0-based cells).
 // Reduced motion on or off (the visitor's prefers-reduced-motion).
 EMSCRIPTEN_KEEPALIVE void glim_picture_calm(int on) {
   web::picture().calm = on != 0;
@@ -71,27 +87,20 @@ EMSCRIPTEN_KEEPALIVE void glim_picture_invalidate() {
 EMSCRIPTEN_KEEPALIVE int glim_key_buffer_size() {
   return static_cast<int>(KeyBuffer::kCapacity);
 }
-// The named keys as the page's key numbers (web::page_key_table_json).
-EMSCRIPTEN_KEEPALIVE const char* glim_key_table() {
-  static const std::string table = web::page_key_table_json();
-  return table.c_str();
+// A key event, as the page writes it here: its key (KeyboardEvent.key) from
+// byte 0 and its code (KeyboardEvent.code) from byte kKeyEventField, each in
+// UTF-8 ended by a zero byte.
+constexpr int kKeyEventField = 64;
+EMSCRIPTEN_KEEPALIVE char* glim_key_event() {
+  static char event[2 * kKeyEventField];
+  return event;
 }
-
-// What a key gives with Shift (1), Ctrl (2) and Alt (4) held, by the PC's
-// key table: a page key number, -1 for nothing (web::page_pc_key).
-EMSCRIPTEN_KEEPALIVE int glim_pc_key(int kind, int value, int mods) {
-  return web::page_pc_key(kind, value, mods);
-}
-
-// The Unicode code point of the glyph of a code page 437 code.
-EMSCRIPTEN_KEEPALIVE std::uint32_t glim_cp437_glyph(int code) {
-  return static_cast<std::uint32_t>(kCp437ToUnicode[static_cast<std::uint8_t>(code)]);
-}
-
-// The code page 437 code of a typed character, or -1 when it has none.
-EMSCRIPTEN_KEEPALIVE int glim_cp437_from_unicode(std::uint32_t c) {
-  const auto code = cp437_from_unicode(static_cast<char32_t>(c));
-  return code ? *code : -1;
+// The page key number of the key event at glim_key_event() with these
+// modifiers (web::PageKeyEvent's bits), -1 when it is none of the game's.
+EMSCRIPTEN_KEEPALIVE int glim_key_of_event(int modifiers) {
+  char* event = glim_key_event();
+  event[kKeyEventField - 1] = event[2 * kKeyEventField - 1] = '\0';
+  return web::page_key_of_event(event, event + kKeyEventField, modifiers);
 }
 
 }  // extern "C"

@@ -76,7 +76,7 @@ web::Shown& shown() {
 // The game shows the cursor again as it leaves; behind the page's notice it
 // would only blink on an empty screen.
 void hide_cursor() {
-  shown().cursor[2] = 0;
+  shown().cursor.visible = false;
 }
 
 }  // namespace
@@ -85,6 +85,20 @@ namespace web {
 
 Shown& shown_state() {
   return shown();
+}
+
+const std::string& shown_text() {
+  static std::string text;
+  text.clear();
+  const ScreenBuffer& screen = shown().screen;
+  Text row;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    row.clear();
+    for (int c = 1; c <= kScreenCols; ++c) row += static_cast<char>(screen.at(r, c).ch);
+    text += cp437_to_utf8(row);
+    text += '\n';
+  }
+  return text;
 }
 
 Picture& picture() {
@@ -98,31 +112,21 @@ void invalidate_picture() {
 
 bool draw_picture(double t_ms) {
   const Shown& s = shown();
-  ScreenBuffer screen;
-  for (std::size_t i = 0; i < screen.cells.size(); ++i) {
-    screen.cells[i] = Cell{s.cells[2 * i], s.cells[2 * i + 1]};
-  }
-  CursorState cursor;
-  cursor.row = s.cursor[0];
-  cursor.col = s.cursor[1];
-  cursor.visible = s.cursor[2] != 0;
   const auto t_ns = static_cast<std::int64_t>(std::floor(t_ms * 1e6));
   Picture& p = picture();
   const render::Phase phase = p.calm ? render::Phase{} : render::phase_at(t_ns);
   const std::vector<render::Span>& spans =
-      p.renderer.draw(p.calm ? p.calm_screen.filter(screen, t_ns) : screen, cursor, phase);
+      p.renderer.draw(p.calm ? p.calm_screen.filter(s.screen, t_ns) : s.screen, s.cursor, phase);
   std::int32_t* c = p.changed;
-  c[0] = c[1] = c[2] = c[3] = -1;
-  c[4] = (phase.blink_on ? 1 : 0) | (phase.cursor_on ? 2 : 0);
-  for (const render::Span& span : spans) {
-    if (c[0] < 0) {
-      c[0] = span.row;
-      c[2] = span.col_from;
-      c[3] = span.col_to;
-    }
-    c[1] = span.row;
-    c[2] = std::min(c[2], static_cast<std::int32_t>(span.col_from));
-    c[3] = std::max(c[3], static_cast<std::int32_t>(span.col_to));
+  const std::size_t count = std::min<std::size_t>(spans.size(), kScreenRows * kScreenCols);
+  c[0] = static_cast<std::int32_t>(count);
+  c[1] = (phase.blink_on ? 1 : 0) | (phase.cursor_on ? 2 : 0);
+  std::int32_t* out = c + 2;
+  for (std::size_t i = 0; i < count; ++i) {
+    const render::Span& span = spans[i];
+    *out++ = span.row;
+    *out++ = span.col_from;
+    *out++ = span.col_to;
   }
   if (p.calm) {
     const std::int64_t next = p.calm_screen.next_change();
@@ -140,13 +144,8 @@ namespace platform {
 
 void Web::present(const ScreenBuffer& screen, const CursorState& cursor) {
   web::Shown& s = shown();
-  for (std::size_t i = 0; i < screen.cells.size(); ++i) {
-    s.cells[2 * i] = screen.cells[i].ch;
-    s.cells[2 * i + 1] = screen.cells[i].attr;
-  }
-  s.cursor[0] = cursor.row;
-  s.cursor[1] = cursor.col;
-  s.cursor[2] = cursor.visible ? 1 : 0;
+  s.screen = screen;
+  s.cursor = cursor;
   ++s.presents;
   glim_js_presented();
   web::audio_pump();

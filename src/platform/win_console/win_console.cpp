@@ -165,7 +165,7 @@ void WinConsole::draw() {
       const Cell& cell = screen_.at(row, col);
       CHAR_INFO& c = cells[static_cast<std::size_t>((row - 1) * kScreenCols + (col - 1))];
       std::uint8_t ch = cell.ch;
-      if ((cell.attr & kBlinkBit) != 0) {
+      if (render::blink_shows(cell)) {
         blinking_ = true;
         if (!blink_on) ch = ' ';
       }
@@ -184,7 +184,7 @@ void WinConsole::draw() {
   } else {
     SetConsoleCursorInfo(out_, &hidden);
   }
-  if (blinking_) next_blink_ns_ = render::next_blink_change(now);
+  if (blinking_) next_blink_ns_ = render::next_period(now, render::kBlinkFrames);
 }
 
 void WinConsole::take_keys() {

@@ -3,6 +3,8 @@
 #include "console/cp437.hpp"
 #include "console/keys.hpp"
 
+#include <string_view>
+
 namespace window {
 
 namespace {
@@ -13,67 +15,33 @@ namespace {
 char us_character(const SDL_Keysym& key) {
   if (key.sym >= 0x20 && key.sym < 0x7F && scan_code::of_character(static_cast<char>(key.sym)))
     return static_cast<char>(key.sym);
-  static constexpr struct {
-    SDL_Scancode place;
-    char c;
-  } kPlaces[] = {
-      {SDL_SCANCODE_0, '0'},
-      {SDL_SCANCODE_MINUS, '-'},
-      {SDL_SCANCODE_EQUALS, '='},
-      {SDL_SCANCODE_LEFTBRACKET, '['},
-      {SDL_SCANCODE_RIGHTBRACKET, ']'},
-      {SDL_SCANCODE_SEMICOLON, ';'},
-      {SDL_SCANCODE_APOSTROPHE, '\''},
-      {SDL_SCANCODE_GRAVE, '`'},
-      {SDL_SCANCODE_BACKSLASH, '\\'},
-      {SDL_SCANCODE_COMMA, ','},
-      {SDL_SCANCODE_PERIOD, '.'},
-      {SDL_SCANCODE_SLASH, '/'},
-      {SDL_SCANCODE_SPACE, ' '},
-  };
-  if (key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z)
-    return static_cast<char>('a' + (key.scancode - SDL_SCANCODE_A));
-  if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_9)
-    return static_cast<char>('1' + (key.scancode - SDL_SCANCODE_1));
-  for (const auto& p : kPlaces) {
-    if (p.place == key.scancode) return p.c;
-  }
-  return 0;
+  return us_character_at(key.scancode);
 }
 
-// The grey keys and, while Num Lock is off, the keypad's: their scan codes.
+// The grey keys: their scan codes (the keypad's doubles are the PC's rule,
+// keypad_grey_scan).
 std::uint8_t grey_scan(SDL_Keycode sym) {
   using namespace scan_code;
   switch (sym) {
     case SDLK_HOME:
-    case SDLK_KP_7:
       return kHome;
     case SDLK_UP:
-    case SDLK_KP_8:
       return kUp;
     case SDLK_PAGEUP:
-    case SDLK_KP_9:
       return kPageUp;
     case SDLK_LEFT:
-    case SDLK_KP_4:
       return kLeft;
     case SDLK_RIGHT:
-    case SDLK_KP_6:
       return kRight;
     case SDLK_END:
-    case SDLK_KP_1:
       return kEnd;
     case SDLK_DOWN:
-    case SDLK_KP_2:
       return kDown;
     case SDLK_PAGEDOWN:
-    case SDLK_KP_3:
       return kPageDown;
     case SDLK_INSERT:
-    case SDLK_KP_0:
       return kInsert;
     case SDLK_DELETE:
-    case SDLK_KP_PERIOD:
       return kDelete;
     default:
       return 0;
@@ -152,29 +120,18 @@ KeyPress decode_key_press(const SDL_Keysym& key) {
     return press;
   }
 
-  // The keypad's digits: with Num Lock on they type (Shift turns them into
-  // the grey keys, as on the PC), with it off they are the grey keys (and
-  // Shift makes them type). Ctrl makes them the grey keys with Ctrl; Alt
-  // with them is the PC's way of typing a code by its number, not done here.
+  // The keypad's digits, by the PC's rule (pc_keypad_digit_key): with Num
+  // Lock on they type (Shift turns them into the grey keys, as on the PC),
+  // with it off they are the grey keys (and Shift makes them type).
   if (const char digit = keypad_character(key.sym)) {
-    press.swallow_text = true;
-    if (mods.alt) return press;
-    const std::uint8_t scan = grey_scan(key.sym);  // 0 for the keypad's 5
-    if (mods.ctrl) {
-      if (scan != 0) press.key = pc_function_key(scan, KeyMods{false, true, false});
-      return press;
-    }
-    if (num_lock != mods.shift) {
+    const bool types = num_lock != mods.shift;
+    if (types && num_lock && !mods.ctrl && !mods.alt) {
       // The text input types it on the layout (a comma on some); a shifted
       // key with Num Lock off gets no text everywhere: the press types it.
-      if (num_lock) {
-        press.swallow_text = false;
-      } else {
-        press.key = Text(1, digit);
-      }
       return press;
     }
-    if (scan != 0) press.key = pc_function_key(scan, KeyMods{});
+    press.swallow_text = true;
+    press.key = pc_keypad_digit_key(digit, mods, types);
     return press;
   }
   if (const std::uint8_t scan = grey_scan(key.sym)) {
@@ -265,12 +222,20 @@ void KeyboardDecoder::flush(std::vector<Text>& out) {
 
 std::vector<Text> decode_text_input(const char* utf8) {
   std::vector<Text> keys;
-  for (const char32_t c : utf8_to_unicode(utf8)) {
-    // Control characters come as key presses; text input never types them.
-    if (c < 32 || c == 127) continue;
-    if (const std::optional<std::uint8_t> code = cp437_from_unicode(c)) {
-      keys.push_back(Text(1, static_cast<char>(*code)));
+  std::string_view text = utf8;
+  while (!text.empty()) {
+    const Utf8Char c = decode_utf8(text);
+    // Bytes that are no UTF-8 type nothing.
+    if (c.status != Utf8Char::Status::kChar) {
+      text.remove_prefix(1);
+      continue;
     }
+    text.remove_prefix(c.length);
+    // Control characters come as key presses; text input never types them.
+    if (c.code_point < 32 || c.code_point == 127) continue;
+    // A character the PC has no code for is a key all the same: refused.
+    const std::optional<std::uint8_t> code = cp437_from_unicode(c.code_point);
+    keys.push_back(code ? Text(1, static_cast<char>(*code)) : key_without_code());
   }
   return keys;
 }

@@ -4,10 +4,18 @@
 //
 // An offer is a list of { key, caption, label, any }: the page's key number
 // (keys.js), a short caption for the button, the whole name for a screen
-// reader, and whether the key stands for "any key". From the keyboard (Enter
+// reader, and whether the key stands for "any key". The button's name is
+// its caption, as it shows (so a voice that says "A 1-2" presses it); the
+// whole name, where it says more, is its description. From the keyboard (Enter
 // or Space on a focused button) the press comes with the button's click.
+// A text's words, without its punctuation: "1. Spelen" and "1, Spelen" say
+// the same.
+const words = (text) => text.replace(/[\s.,:;]+/g, " ").trim();
+
 export class KeyButtons {
-  constructor(container, press) {
+  // `press(code)` for a button's press; `pointed()` when a pointer pressed
+  // one (the game's screen takes the keyboard back).
+  constructor(container, press, pointed = () => {}) {
     this.container = container;
     this.offer = [];
     this.enabled = false;
@@ -16,6 +24,7 @@ export class KeyButtons {
       const b = e.target.closest("button");
       if (!b) return;
       e.preventDefault();
+      pointed();
       press(Number(b.dataset.code));
     });
     container.addEventListener("click", (e) => {
@@ -49,7 +58,7 @@ export class KeyButtons {
       const b = document.createElement("button");
       b.type = "button";
       b.textContent = k.caption;
-      b.setAttribute("aria-label", k.label);
+      if (words(k.label) !== words(k.caption)) b.setAttribute("aria-description", k.label);
       b.dataset.code = String(k.key);
       return b;
     }));
@@ -66,7 +75,8 @@ export class KeyButtons {
   // What the buttons show, for tests.
   list() {
     return [...this.container.querySelectorAll("button")].map((b) => ({
-      label: b.textContent, name: b.getAttribute("aria-label"), code: Number(b.dataset.code),
+      label: b.textContent, name: b.textContent, description: b.getAttribute("aria-description") || "",
+      code: Number(b.dataset.code),
       rect: b.getBoundingClientRect().toJSON(),
     }));
   }

@@ -1,5 +1,6 @@
-// The page as an app: the service worker that keeps it for offline play,
-// the full-screen and sound buttons, and the hint to turn an upright phone.
+// The page as an app: the service worker that keeps it for offline play
+// and brings a new version only with a reload, the full-screen and sound
+// buttons, and the hint to turn an upright phone.
 (() => {
   "use strict";
 
@@ -9,9 +10,46 @@
   // ---- Offline -------------------------------------------------------------
 
   // Only served pages have a worker (not one opened as a file); a page that
-  // has none still plays, only not offline.
+  // has none still plays, only not offline. A new version's worker waits
+  // while this page plays, so that it never gets files of two builds: the
+  // page says there is one, and the button (or a reload before the game
+  // starts) lets it take over and loads the page anew.
+  const updateButton = document.getElementById("update");
+  const note = document.getElementById("page-note");
+  const say = (text) => {
+    note.textContent = text;
+    note.hidden = !text;
+  };
   if ("serviceWorker" in navigator && window.isSecureContext && location.protocol !== "file:") {
-    navigator.serviceWorker.register("sw.js").catch((err) => console.warn("No offline copy:", err));
+    const sw = navigator.serviceWorker;
+    let switching = false;
+    const takeOver = (worker) => {
+      switching = true;
+      worker.postMessage("activate");
+    };
+    sw.addEventListener("controllerchange", () => {
+      if (switching) location.reload();
+    });
+    const waiting = (worker) => {
+      if (!sw.controller) return;  // the first visit's worker: nothing to mix
+      if (glim.state === "loading" || glim.state === "ready") {
+        takeOver(worker);
+        return;
+      }
+      updateButton.hidden = false;
+      updateButton.onclick = () => takeOver(worker);
+      say("Er is een nieuwe versie van het spel: hij komt met de knop of als u de pagina opnieuw laadt.");
+    };
+    sw.register("sw.js").then((reg) => {
+      if (reg.waiting) waiting(reg.waiting);
+      reg.addEventListener("updatefound", () => {
+        const worker = reg.installing;
+        if (!worker) return;
+        worker.addEventListener("statechange", () => {
+          if (worker.state === "installed") waiting(worker);
+        });
+      });
+    }).catch((err) => console.warn("No offline copy:", err));
   }
 
   // ---- Sound on or off, kept for the visit ------------------------------------
@@ -26,9 +64,16 @@
     }
   }
   function showSound(on) {
+    if (glim.soundProblem) {
+      // The sound's file did not come: the game plays silent.
+      soundButton.textContent = "Geluid: geen";
+      soundButton.setAttribute("aria-pressed", "false");
+      soundButton.setAttribute("aria-disabled", "true");
+      say(`Geen geluid: ${glim.soundProblem}.`);
+      return;
+    }
     soundButton.textContent = on ? "Geluid: aan" : "Geluid: uit";
     soundButton.setAttribute("aria-pressed", on ? "true" : "false");
-    soundButton.title = on ? "Geluid uit" : "Geluid aan";
   }
   function setSound(on) {
     try {
@@ -41,7 +86,10 @@
   }
   glim.setSound(soundOn());
   showSound(soundOn());
-  soundButton.addEventListener("click", () => setSound(!soundOn()));
+  glim.onSoundMissing = () => showSound(false);
+  soundButton.addEventListener("click", () => {
+    if (!glim.soundProblem) setSound(!soundOn());
+  });
 
   // ---- Full screen -----------------------------------------------------------
 
@@ -72,14 +120,6 @@
   document.addEventListener("fullscreenchange", showFull);
   document.addEventListener("webkitfullscreenchange", showFull);
   showFull();
-
-  // A click on one with the mouse gives the game's screen its keyboard back
-  // (from the keyboard the focus stays on the button).
-  for (const b of [soundButton, fullButton]) {
-    b.addEventListener("click", (e) => {
-      if (e.detail > 0 && glim.focusScreen) glim.focusScreen();
-    });
-  }
 
   // ---- An upright phone ------------------------------------------------------
 

@@ -62,6 +62,10 @@ export function areaCover(n, size) {
   return out;
 }
 
+// The PC's text screen: 80 x 25 cells of 9 x 16 pixels. The page lays itself
+// out by it before the module comes, which then confirms it.
+export const GEOMETRY = { cols: 80, rows: 25, cellW: 9, cellH: 16, width: 720, height: 400 };
+
 // The text screen's geometry as the module has it: columns, rows, cell size.
 export function screenGeometry(mod) {
   const p = mod._glim_screen_geometry() >> 2;
@@ -70,20 +74,27 @@ export function screenGeometry(mod) {
 }
 
 export class Screen {
-  constructor(canvas, mod) {
+  // The module comes later (attach): until then the canvas has its place
+  // and stays black.
+  constructor(canvas, geo = GEOMETRY) {
     this.canvas = canvas;
     this.ctx = canvas.getContext("2d", { alpha: false });
-    this.mod = mod;
+    this.mod = null;
     // A page time the screen is drawn for from now on, no blink or cursor
     // moving (tests), or null for the real time.
     this.held = null;
-    this.geo = screenGeometry(mod);
+    this.geo = geo;
     this.timer = 0;
     // The phase of the last draw (bit 0 the blink on, bit 1 the cursor on).
     this.phase = 3;
     this.draws = 0;
     // Called after every draw with its time, phase and whether a cell changed.
     this.onDraw = null;
+  }
+
+  attach(mod) {
+    this.mod = mod;
+    this.mod._glim_picture_invalidate();
   }
 
   // A canvas of whole device pixels per cell, as large as the area
@@ -121,7 +132,7 @@ export class Screen {
     this.ctx.fillRect(0, 0, cw, ch);
     this.image = this.ctx.createImageData(cw, ch);
     this.pixels = new Uint32Array(this.image.data.buffer);
-    this.mod._glim_picture_invalidate();
+    if (this.mod) this.mod._glim_picture_invalidate();
   }
 
   // Has the renderer draw the shown cells for now (or for the change a timer
@@ -129,15 +140,19 @@ export class Screen {
   // what changed onto the canvas and sets a timer for the next change the
   // picture makes by itself (a blink, the cursor).
   draw(due = 0) {
-    if (!this.pixels) return;
+    if (!this.pixels || !this.mod) return;
     const mod = this.mod;
     const t = this.held !== null ? this.held : Math.max(performance.now(), due);
     const changed = mod._glim_draw_picture(t) !== 0;
     const c = mod._glim_picture_changed() >> 2;
-    const [r0, r1, c0, c1, phase] = mod.HEAP32.subarray(c, c + 5);
+    const [count, phase] = mod.HEAP32.subarray(c, c + 2);
     this.phase = phase;
     this.draws += 1;
-    if (changed) this.blit(r0, r1, c0, c1);
+    if (changed) {
+      const spans = mod.HEAP32.subarray(c + 2, c + 2 + 3 * count);
+      const picture = new Uint32Array(mod.HEAPU8.buffer, mod._glim_picture(), this.geo.width * this.geo.height);
+      for (let i = 0; i < spans.length; i += 3) this.blit(picture, spans[i], spans[i], spans[i + 1], spans[i + 2]);
+    }
     if (this.onDraw) this.onDraw(t, phase, changed);
     clearTimeout(this.timer);
     this.timer = 0;
@@ -146,10 +161,9 @@ export class Screen {
   }
 
   // Copies cells [r0..r1] x [c0..c1] of the picture onto the canvas, scaled.
-  blit(r0, r1, c0, c1) {
+  blit(picture, r0, r1, c0, c1) {
     const { W, H, stride, pixels, srcX, srcY } = this;
     const pw = this.geo.width;
-    const picture = new Uint32Array(this.mod.HEAPU8.buffer, this.mod._glim_picture(), pw * this.geo.height);
     const x0 = c0 * W, x1 = (c1 + 1) * W, y0 = r0 * H, y1 = (r1 + 1) * H;
     if (this.byArea) {
       this.blitByArea(picture, x0, x1, y0, y1);

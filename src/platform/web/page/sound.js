@@ -6,8 +6,15 @@
 // samples the game passes on never run dry between two of its yields.
 const AUDIO_PREBUFFER_S = 0.05;
 
+// The worklet's file: fetched with the page, so that the sound always comes
+// from the same build as the page (a newer one on the server waits for the
+// next load).
+const WORKLET = "glim-audio.js";
+
 export class Sound {
   constructor() {
+    this.module = null;    // the worklet's code, as an object URL
+    this.missing = "";     // why there is no worklet: what the page says of it
     this.ctx = null;
     this.node = null;
     this.suspended = false;
@@ -18,14 +25,34 @@ export class Sound {
     this.testAccess = null;
   }
 
+  // Fetches the worklet's code; `describe(response, err)` says what went
+  // wrong with a file (glim-load.js). Whether it came.
+  async fetchWorklet(describe) {
+    let response = null;
+    let error = null;
+    try {
+      response = await fetch(WORKLET);
+      const type = (response.headers.get("content-type") || "").split(";")[0].trim();
+      if (response.ok && /javascript/.test(type)) {
+        this.module = URL.createObjectURL(new Blob([await response.text()], { type: "text/javascript" }));
+        return true;
+      }
+    } catch (err) {
+      error = err;
+    }
+    this.missing = describe(WORKLET, response, error);
+    return false;
+  }
+
   // Makes the audio context (during the visitor's gesture); false when the
-  // browser has no audio worklets (or the page is no secure context).
+  // browser has no audio worklets (or the page is no secure context), or the
+  // worklet did not come.
   async start() {
-    if (!window.AudioContext || !window.AudioWorkletNode) return false;
+    if (!window.AudioContext || !window.AudioWorkletNode || !this.module) return false;
     const ctx = new AudioContext({ latencyHint: "interactive" });
     ctx.resume().catch(() => {});
     if (!ctx.audioWorklet) return false;
-    await ctx.audioWorklet.addModule("glim-audio.js");
+    await ctx.audioWorklet.addModule(this.module);
     const node = new AudioWorkletNode(ctx, "glim-output", {
       numberOfInputs: 0,
       numberOfOutputs: 1,

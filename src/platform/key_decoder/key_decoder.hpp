@@ -1,11 +1,14 @@
 // The terminal's input bytes as the game's key texts: one decoder for
-// everything a terminal sends. A pure function over explicit state: the bytes
-// that arrived (and when), the bytes still held from before, the terminal's
-// own key strings and the escape delay decide every key.
+// everything a terminal sends (the layer glim_key_decoder: pure, no curses;
+// the terminal backend gives it the terminfo key strings, terminfo_keys.hpp).
+// A pure function over explicit state: the bytes that arrived (and when),
+// the bytes still held from before, the terminal's own key strings and the
+// escape delay decide every key. Its parts: key_steps.hpp.
 //
-// - UTF-8 text becomes code page 437 characters; a byte that starts no valid
-//   UTF-8 sequence is dropped alone, and so is a character without a code
-//   page 437 glyph; the bytes after it decode as usual.
+// - UTF-8 text becomes code page 437 characters; a character without a code
+//   page 437 glyph is the key without a code (refused with a beep). A broken
+//   character (its lead and the bytes that fit it) is dropped whole, a byte
+//   that starts no UTF-8 sequence alone; the bytes after it decode as usual.
 // - Key strings: the terminal's own (terminfo), then the common xterm, rxvt
 //   and Linux console forms, with Shift, Ctrl and Alt as the PC's keyboard
 //   gives them (console/keys.hpp), and the kitty keyboard protocol's CSI u
@@ -26,8 +29,9 @@
 //   waits at least 25 ms for its next byte whatever the delay (ESCDELAY=0
 //   included), and bytes of one read always continue each other. A string
 //   that has not ended 25 ms or the escape delay, whichever is longer, after
-//   it began is given up: the keys typed into it after it began (up to 64
-//   bytes) are typed then, and what follows decodes as usual.
+//   it began is given up. However a string ends (given up, its terminator,
+//   an Esc that starts a key), the keys typed into it after it began (up to
+//   64 bytes) are typed then, before what follows.
 #pragma once
 
 #include <array>
@@ -74,9 +78,6 @@ struct KeyDecoderState {
   // When the last byte arrived: the held bytes are decided one escape delay
   // later if nothing follows.
   std::int64_t last_byte_ns = 0;
-  // The last byte decoded began a UTF-8 character that broke off, or was more
-  // of one: a raw C1 byte after it is no control.
-  bool in_broken_character = false;
   // When the first of the held bytes arrived.
   std::int64_t held_since_ns = 0;
   // Inside a long report that is skipped without being kept: a string (OSC,
@@ -99,6 +100,7 @@ struct KeyDecoderReplies {
   int kitty_flags = 0;        // CSI ? flags u: the kitty keyboard protocol answered
   int device_attributes = 0;  // CSI ? ... c: the primary device attributes
   int cursor_column = 0;      // CSI row ; column R: where the cursor stands (0: none)
+  int cursor_row = 0;         // (the last such report of the call)
 };
 
 // Decodes `bytes` that arrived at `now_ns` (may be empty: only time passed),
@@ -113,12 +115,5 @@ void decode_key_bytes(KeyDecoderState& state, const KeyDecoderSetup& setup, std:
 // no byte is held.
 std::optional<std::int64_t> decode_deadline(const KeyDecoderState& state,
                                             const KeyDecoderSetup& setup);
-
-// The key strings of the terminal that curses has set up (tigetstr of kcuu1,
-// knp, kf1 and the rest), for the keys the game's keyboard has.
-std::vector<KeyString> terminfo_key_strings();
-// The same for a named terminal type from the terminfo database (tests);
-// empty when the type is unknown.
-std::vector<KeyString> terminfo_key_strings_for(const char* term);
 
 }  // namespace platform
