@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/internal.hpp"
 #include "console/tones.hpp"
 #include "platform/audio/device_feed.hpp"
 #include "platform/audio/tone_render.hpp"
@@ -47,6 +48,8 @@ void render_until_idle(platform::DeviceFeed& feed, std::vector<std::int16_t>& ou
     feed.fill(buf, kBuffer);
     virtual_platform->sleep_until(virtual_platform->now_ns() +
                                   static_cast<std::int64_t>(kBuffer) * 1'000'000'000 / kRate);
+    // The game's thread looks at the queue (it alone plays the player).
+    console_detail::sound_catch_up();
     const bool idle = sound::queue().locked([](sound::TonePlayer& p) { return p.idle(); });
     const bool silent = std::all_of(buf, buf + kBuffer, [](std::int16_t v) { return v == 0; });
     out.insert(out.end(), buf, buf + kBuffer);

@@ -181,12 +181,12 @@ int main(int argc, char** argv) {
       "%.3f ms\n",
       rested.size(), w.min_ms, w.median_ms, w.max_ms, w.max_ms - w.min_ms);
   std::printf(
-      "rests %d; device thread running again after a wake: last %.3f ms, worst %.3f ms (within "
-      "the latency's margin of %.2f ms: %s); late starts %d\n",
+      "rests %d; the next buffer asked for after a wake (the callback never waits, so the "
+      "device asks on its own pace): last %.3f ms, worst %.3f ms (within a buffer's time and "
+      "1 ms, %.2f ms: %s); late starts %d\n",
       stats.rests, stats.last_wake_ns / 1e6, stats.worst_wake_ns / 1e6,
-      fixed - buffer * 1000.0 / kRate - 1.0,
-      stats.worst_wake_ns / 1e6 < fixed - buffer * 1000.0 / kRate - 1.0 ? "yes" : "NO",
-      stats.late_starts);
+      buffer * 1000.0 / kRate + 1.0,
+      stats.worst_wake_ns / 1e6 < buffer * 1000.0 / kRate + 1.0 ? "yes" : "NO", stats.late_starts);
   std::printf("RESULT latency.median_ms=%.3f\nRESULT latency.spread_ms=%.3f\n", r.median_ms,
               r.max_ms - r.min_ms);
   std::printf("RESULT latency.rested_spread_ms=%.3f\nRESULT wake.worst_ms=%.3f\n",

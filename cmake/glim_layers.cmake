@@ -41,8 +41,8 @@ set(glim_sdl_audio_sources platform/audio/sdl_audio.cpp)
 # part that needs curses and a POSIX terminal.
 set(glim_terminal_portable_sources
     platform/terminal/colours.cpp platform/terminal/eight_bit.cpp
-    platform/terminal/screen_size.cpp platform/terminal/size_notice.cpp
-    platform/terminal/terminal_type.cpp)
+    platform/terminal/overstrike.cpp platform/terminal/screen_size.cpp
+    platform/terminal/size_notice.cpp platform/terminal/terminal_type.cpp)
 set(glim_terminal_sources
     ${glim_terminal_portable_sources} platform/terminal/colour_styles.cpp
     platform/terminal/keyboard_protocol.cpp platform/terminal/library_messages.cpp
@@ -161,6 +161,7 @@ endfunction()
 function(glim_add_device_feed)
   glim_layer(device_feed SOURCES ${glim_device_feed_sources}
              EXPOSES platform/audio/device_feed.hpp platform/audio/reopen_backoff.hpp
+                     platform/audio/spsc_ring.hpp
              LINKS glim_tone_render glim_console PRIVATE_LINKS glim_native)
 endfunction()
 

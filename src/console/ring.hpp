@@ -28,6 +28,9 @@ class FixedRing {
   }
   // The oldest value; the ring must not be empty.
   const T& front() const { return slots_[head_]; }
+  T& front() { return slots_[head_]; }
+  // The i-th oldest value, i < size().
+  const T& at(std::size_t i) const { return slots_[(head_ + i) % N]; }
   // The oldest value, removed; the ring must not be empty.
   T pop() {
     T value = std::move(slots_[head_]);

@@ -54,6 +54,19 @@ sound::Source::State state_of(const sound::TonePlayer& p) {
   return {p.idle(), p.held()};
 }
 
+// The driver's plan afresh: void from where the player stands, then all it
+// will play from there (nothing while held). Under the player's lock.
+void plan_all(const sound::TonePlayer& p) {
+  sound::Driver& d = *snd().driver;
+  d.plan_from(p.pos(), sound::queue().held_ns());
+  if (!p.held()) p.upcoming([&d](const sound::ToneSegment& s) { d.planned(s); });
+}
+
+// A plan the driver lost is handed over again at the console's next look.
+void plan_if_lost(const sound::TonePlayer& p) {
+  if (snd().driver->plan_lost()) plan_all(p);
+}
+
 // The player as the attached driver sees it.
 class QueueSource final : public sound::Source {
  public:
@@ -69,11 +82,15 @@ class QueueSource final : public sound::Source {
   State catch_up() override {
     return sound::queue().locked([](sound::TonePlayer& p) {
       p.play_until(stamp_unit());
+      plan_if_lost(p);
       return state_of(p);
     });
   }
   State state() override {
     return sound::queue().locked([](sound::TonePlayer& p) { return state_of(p); });
+  }
+  void plan_again() override {
+    sound::queue().locked([](sound::TonePlayer& p) { plan_all(p); });
   }
 };
 
@@ -97,6 +114,7 @@ void wait_for_player(Need&& need) {
     const std::uint64_t n = sound::queue().locked([&](sound::TonePlayer& p) -> std::uint64_t {
       // Nothing is played ahead when the condition holds already: a tone
       // queued next keeps its stamp.
+      plan_if_lost(p);
       if (need(static_cast<const sound::TonePlayer&>(p)) == 0) return 0;
       p.play_until(present_unit());
       held = p.held();
@@ -139,7 +157,18 @@ void tone_enqueue(const ToneEntry& e) {
     // already played past it).
     p.play_until(stamp_unit());
     const bool idle = p.idle();
+    // It plays after everything before it; a held player plans it at the
+    // resume.
+    const std::uint64_t start = p.pos() + p.total_left();
     p.push(e);
+    if (p.held()) return idle;
+    if (snd().driver->plan_lost()) {
+      plan_all(p);
+    } else {
+      sound::Driver& d = *snd().driver;
+      if (e.sound_units > 0) d.planned({start, e.divisor, e.sound_units});
+      if (e.silent_units > 0) d.planned({start + e.sound_units, 0, e.silent_units});
+    }
     return idle;
   });
   if (was_idle) snd().driver->wake();
@@ -204,6 +233,9 @@ void sound_hold(bool held) {
     // On resume the console's clock has left out the time held: so does
     // the sound clock, for the game thread and a device's thread alike.
     sound::queue().hold(p, held, held_ns());
+    // Held, nothing planned from here plays; resumed, all of it is planned
+    // again from here.
+    plan_all(p);
     return !held && !p.idle();
   });
   if (resumed_with_sound) snd().driver->wake();

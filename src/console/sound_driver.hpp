@@ -7,7 +7,10 @@
 // has: the timing of every tone is the same with all three.
 //
 // A driver reaches the player only through the Source it is attached with;
-// it never sees the queue itself.
+// it never sees the queue itself. A device gets the plan of what the player
+// will play ahead of time (planned, plan_from) from the game's thread, which
+// alone advances the player; the web page's feed, which runs on the game's
+// thread, takes the stretches as they are played (played).
 #pragma once
 
 #include <cstdint>
@@ -42,6 +45,12 @@ class Source {
   // The player's state now. Any thread.
   virtual State state() = 0;
 
+  // Hands the driver the whole plan afresh (plan_from, then planned for
+  // everything the player will play from where it stands), under the
+  // player's lock. A thread that is not the game's calls it only while the
+  // device it serves takes nothing (a device opening again).
+  virtual void plan_again() = 0;
+
  protected:
   ~Source() = default;
 };
@@ -65,9 +74,28 @@ class Driver {
   // source from it.
   virtual void played(const ToneSegment& s) = 0;
 
+  // What the player will play, handed over as soon as it is known (a tone
+  // queued, the player resumed): `s` plays from s.start_unit on, in order
+  // after what was planned before it, unless a plan_from comes first. For a
+  // driver that renders ahead of the game's thread: a device renders a
+  // fixed latency behind the clock, from the plan alone, and never touches
+  // the player. Called on the game's thread (see Source::plan_again) with
+  // the player's lock held: keep it short, never wait in it.
+  virtual void planned(const ToneSegment& s) { (void)s; }
+  // Whatever was planned from `unit` on is void (the player holds there, or
+  // was attached or resumed there and a new plan follows); from now on the
+  // sound clock is the platform clock less `held_ns`. Called as planned.
+  virtual void plan_from(std::uint64_t unit, std::int64_t held_ns) {
+    (void)unit;
+    (void)held_ns;
+  }
+  // True when part of the plan could not be handed over (the device took
+  // nothing for long): the console plans again at its next look.
+  virtual bool plan_lost() const { return false; }
+
   // The player has something to play again (a tone reached it, or it
-  // resumed after a hold). Called without the lock. A device that stopped
-  // its callbacks while nothing sounded starts them again here.
+  // resumed after a hold). Called without the lock. A device that closed
+  // while nothing sounded opens again here.
   virtual void wake() {}
 
   // At the end of the program and before a fault ends it, once the player

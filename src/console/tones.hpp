@@ -66,6 +66,12 @@ class TonePlayer {
   // was taken or the player went idle.
   bool play_until(std::uint64_t unit);
 
+  // Hands `sink(ToneSegment)` what the player will play from pos() on if
+  // nothing is queued or held meanwhile: the rest of the current entry,
+  // then every waiting one, in order, back to back. Changes nothing.
+  template <class Sink>
+  void upcoming(Sink&& sink) const;
+
   // Held, the player keeps its place and plays nothing; the sound clock
   // stands still meanwhile (ToneQueue::hold), so it resumes where it was.
   bool held() const { return held_; }
@@ -116,6 +122,23 @@ bool TonePlayer::advance(std::uint64_t n, Sink&& sink) {
   return changed;
 }
 
+template <class Sink>
+void TonePlayer::upcoming(Sink&& sink) const {
+  std::uint64_t at = pos_;
+  const auto entry = [&at, &sink](std::uint16_t divisor, std::uint64_t sound,
+                                  std::uint64_t silent) {
+    if (sound > 0) sink(ToneSegment{at, divisor, sound});
+    at += sound;
+    if (silent > 0) sink(ToneSegment{at, 0, silent});
+    at += silent;
+  };
+  if (active_) entry(current_.divisor, left_sound_, left_silent_);
+  for (std::size_t i = 0; i < waiting_.size(); ++i) {
+    const ToneEntry& e = waiting_.at(i);
+    entry(e.divisor, e.sound_units, e.silent_units);
+  }
+}
+
 // The queue as both threads see it: the player behind a mutex, and the
 // sound clock.
 class ToneQueue {
@@ -134,6 +157,8 @@ class ToneQueue {
   std::int64_t sound_time(std::int64_t platform_ns) const {
     return platform_ns - held_ns_.load(std::memory_order_acquire);
   }
+  // The time held so far, which the sound clock leaves out.
+  std::int64_t held_ns() const { return held_ns_.load(std::memory_order_acquire); }
   // Holds the player where it stands, or lets it go on; `held_ns` is all
   // the time held so far, left out of the sound clock from now on. Caller
   // holds the lock (inside locked()).

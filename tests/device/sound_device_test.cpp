@@ -5,6 +5,7 @@
 // device that stalled is waited for again once it is back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -127,19 +128,38 @@ TEST_P(DeviceDriven, ADeviceThatStalledIsWaitedForAgainOnceItIsBack) {
       << "the device was not waited for";
 }
 
-TEST_P(DeviceDriven, AnIdleDeviceRestsAndTheNextToneStillSounds) {
+TEST_P(DeviceDriven, AnIdleFeedRestsWithoutHoldingTheDeviceUpAndTheNextToneStillSounds) {
   sound_tone(1000, 1);
   ASSERT_TRUE(eventually([this] { return device.feed.stats().rests >= 1; }))
-      << "the device never rested after the tone";
-  // For a while (as long as a device would ask for some 40 buffers) it
-  // asks for none.
+      << "the feed never rested after the tone";
+  // Resting, the callback never waits: the device goes on getting its
+  // buffers (silent ones), 40 of them as soon as it asks.
   const std::size_t before = device.samples().size();
-  clock.sleep_until(clock.now_ns() + 200'000'000);
-  EXPECT_EQ(device.samples().size(), before) << "a resting device asks for nothing";
+  ASSERT_TRUE(eventually([this, before] {
+    return device.samples().size() >= before + 40 * GetParam();
+  })) << "a resting feed held the device up";
+  const std::vector<std::int16_t> rest = device.samples();
+  EXPECT_TRUE(std::all_of(rest.begin() + static_cast<long>(before), rest.end(),
+                          [](std::int16_t v) { return v == 0; }));
   sound_tone(1500, 1);
   const std::vector<test::Stretch> st = test::stretches(heard());
   ASSERT_EQ(st.size(), 2u);
   EXPECT_NEAR(static_cast<double>(st[1].end - st[1].begin), 32 * kSamplesPerUnit, 2.0);
+}
+
+TEST_P(DeviceDriven, TheDeviceRendersThePlanWhileTheGameHoldsThePlayersLock) {
+  // The callback never takes the player's lock and never plays the player:
+  // with the lock held here for as long as 8 buffers take, it goes on
+  // rendering the tone it was handed.
+  sound_tone(800, 4);  // 128 units, 0.22 s
+  const bool went_on = sound::queue().locked([this](sound::TonePlayer&) {
+    const std::size_t before = device.samples().size();
+    return eventually([&] { return device.samples().size() >= before + 8 * GetParam(); });
+  });
+  EXPECT_TRUE(went_on) << "the device waited for the player's lock";
+  const std::vector<test::Stretch> st = test::stretches(heard());
+  ASSERT_EQ(st.size(), 1u);
+  EXPECT_NEAR(static_cast<double>(st[0].end - st[0].begin), 128 * kSamplesPerUnit, 2.0);
 }
 
 // A device that closes while the feed rests (a sound server stops asking)

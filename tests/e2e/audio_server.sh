@@ -111,6 +111,9 @@ try:
     # Too few file descriptors for the sound library: it complains on
     # standard error, the game plays silently. Whatever the test runner
     # left open is closed first, so that the game has its 6 whatever runs it.
+    # (A sanitizer build's runtime needs descriptors of its own: there the
+    # case is left out.)
+    sanitized = b"libasan" in subprocess.run(["ldd", prog], capture_output=True).stdout
     limited = os.path.join(work, "six-descriptors")
     with open(limited, "w") as f:
         f.write("#!/usr/bin/env python3\n"
@@ -119,23 +122,27 @@ try:
                 "resource.setrlimit(resource.RLIMIT_NOFILE, (6, 6))\n"
                 f"os.execv({prog!r}, [{prog!r}] + sys.argv[1:])\n")
     os.chmod(limited, 0o755)
-    with Game(limited, kitty=False, env=pulse.env, args=("--terminal",)) as game:
-        if not game.wait_for(MENU):
-            raise Broken("with 6 file descriptors the menu never showed; the game wrote "
-                         + repr(bytes(game.out)[-2000:]))
-        if not game.type(b"x"):
-            raise Broken("with 6 file descriptors the game did not read a key")
-        game.write(b"9")
-        status = game.finish()
-        if status != 0:
-            print(f"FAIL: with 6 file descriptors: exit status {status} after 9", file=sys.stderr)
-            failed = True
-        elif not screen_clean(game):
-            print("FAIL: with 6 file descriptors a library's message is on the game's screen", file=sys.stderr)
-            print(bytes(game.out)[-20000:].decode(errors="replace"), file=sys.stderr)
-            failed = True
-        else:
-            print("ok: with 6 file descriptors nothing of the sound library reaches the screen")
+    if sanitized:
+        print("skipped: 6 file descriptors in a sanitizer build")
+    else:
+        with Game(limited, kitty=False, env=pulse.env, args=("--terminal",)) as game:
+            if not game.wait_for(MENU):
+                raise Broken("with 6 file descriptors the menu never showed; the game wrote "
+                             + repr(bytes(game.out)[-2000:]))
+            if not game.type(b"x"):
+                raise Broken("with 6 file descriptors the game did not read a key")
+            game.write(b"9")
+            status = game.finish()
+            if status != 0:
+                print(f"FAIL: with 6 file descriptors: exit status {status} after 9", file=sys.stderr)
+                failed = True
+            elif not screen_clean(game):
+                print("FAIL: with 6 file descriptors a library's message is on the game's screen",
+                      file=sys.stderr)
+                print(bytes(game.out)[-20000:].decode(errors="replace"), file=sys.stderr)
+                failed = True
+            else:
+                print("ok: with 6 file descriptors nothing of the sound library reaches the screen")
 except Broken as e:
     print(f"FAIL: {e}", file=sys.stderr)
     failed = True

@@ -2,7 +2,8 @@
 # The program under unfriendly surroundings: no sound device, a locale
 # without UTF-8, a bogus locale, an 8-colour terminal, a terminal that cannot
 # place the cursor, an unknown terminal type (played as xterm-256color when
-# it is one that speaks xterm's language) and none at all. Each either
+# it is one that speaks xterm's language), one whose name holds an escape
+# sequence (printed as text), none at all, and too few file descriptors. Each either
 # plays (menu with its glyphs, a betting round, back out, 9) or ends with one
 # clear "Error: ..." line; either way the terminal is given back intact.
 TEST_NAME=harden_env
@@ -24,11 +25,29 @@ cases=(
   "kitty's type|TERM=xterm-kitty|plays"
   "foot's type|TERM=foot|plays"
   "alacritty's type|TERM=alacritty|plays"
+  "a TERM with an escape sequence|TERM=\"\$(printf 'xterm\\033[2J')\"|Error: the terminal type \"xterm\\x1b[2J\" is unknown here"
   "no TERM|-u TERM|Error: TERM is not set"
   "empty TERM|TERM=|Error: TERM is not set"
 )
 
 joined_text() { "${TM[@]}" capture-pane -p -J -t g; }
+
+# expect_error WHAT LINE: the program has ended with status 1 and the one
+# Error line starting with LINE, and nothing else, on the terminal.
+expect_error() {
+  local what=$1 outcome=$2 lines
+  # A long Error line wraps on the terminal: read it joined.
+  if wait_exit 10 && joined_text | grep -qF -- "$outcome"; then
+    pass "$what: $(joined_text | grep -F -- "Error" | head -1)"
+  else
+    fail "$what: no \"$outcome\" line"
+    pane_text | head -5 >&2
+  fi
+  lines=$(joined_text | grep -v '^$' | grep -vc -e 'after-the-game' -e '^shell>' -e '^Error: ')
+  [ "$lines" = 0 ] && pass "$what: nothing but the Error line" ||
+    fail "$what: $lines other lines on the terminal"
+  check_ended "$what" 1
+}
 
 for c in "${cases[@]}"; do
   IFS='|' read -r what environment outcome <<<"$c"
@@ -47,17 +66,13 @@ for c in "${cases[@]}"; do
     keys 9
     check_ended "$what" 0
   else
-    # A long Error line wraps on the terminal: read it joined.
-    if wait_exit 10 && joined_text | grep -qF -- "$outcome"; then
-      pass "$what: $(joined_text | grep -F -- "Error" | head -1)"
-    else
-      fail "$what: no \"$outcome\" line"
-      pane_text | head -5 >&2
-    fi
-    lines=$(joined_text | grep -v '^$' | grep -vc -e 'after-the-game' -e '^shell>' -e '^Error: ')
-    [ "$lines" = 0 ] && pass "$what: nothing but the Error line" ||
-      fail "$what: $lines other lines on the terminal"
-    check_ended "$what" 1
+    expect_error "$what" "$outcome"
   fi
 done
+
+# Five file descriptors: the terminal's three and the signal pipe's two
+# leave none to read the terminal's description with; the Error line says
+# so, not that the type is unknown.
+harden_pane 80 25 "(ulimit -n 5; exec '$PROG')"
+expect_error "5 file descriptors" "Error: cannot read the description of the terminal type \"xterm-256color\": no file descriptor is free"
 finish

@@ -323,21 +323,13 @@ wait_sound() {
   python3 "$PYTOOLS/recorded_sound.py" wait "$1" "$2" "$3" "${4:-10}"
 }
 
-# sound_rests PID: the program's sound device thread (SDL's) rests: two looks
-# 0.2 s apart find it switched to no other thread in between (a running
-# device's thread wakes for every buffer, a few milliseconds apart).
-sound_rests() {
-  device_switches() {
-    local t
-    for t in /proc/"$1"/task/*; do
-      [[ $(cat "$t/comm" 2>/dev/null) == SDLAudio* ]] && awk '/^voluntary_ctxt_switches/ {print $2}' "$t/status"
-    done
-  }
-  local a b
-  a=$(device_switches "$1")
-  sleep 0.2
-  b=$(device_switches "$1")
-  [ -n "$a" ] && [ "$a" = "$b" ]
+# sound_device_runs PID: the program has its sound device's thread (SDL's).
+sound_device_runs() {
+  local t
+  for t in /proc/"$1"/task/*; do
+    [[ $(cat "$t/comm" 2>/dev/null) == SDLAudio* ]] && return 0
+  done
+  return 1
 }
 
 # ---- A private X server, for the window

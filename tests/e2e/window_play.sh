@@ -17,6 +17,11 @@
 TEST_NAME=window_play
 source "$(dirname "$0")/terminal_lib.bash"
 source "$(dirname "$0")/window_lib.bash"
+# In a sanitizer build the program's end runs LeakSanitizer (closing the
+# window ends it through SDL's teardown): the libraries' known leaks are
+# suppressed (harden_lsan.supp).
+supp="$(dirname "$(readlink -f "$0")")/harden_lsan.supp"
+export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 GOLDEN=$(cd "$(dirname "$0")/../golden" && pwd)
 # The library's pass, fail and clean-up (KILL_AT_EXIT for the programs, its
 # X servers) and its start_x_server; window_lib.bash reads the game's window.
@@ -197,16 +202,16 @@ PY
 [ "$beeps" = "2 2" ] && pass "two refusal beeps of about 110 ms (Ctrl+9 at the menu, Alt+A)" ||
   fail "100 Hz stretches (of the right length, all): $beeps, want 2 2"
 
-# With a sound device that has gone quiet (its thread rests in the device's
-# callback), closing the window and a signal still end the program at once:
-# 0 for the close, 128 + 15 for SIGTERM.
+# With a sound device open and gone quiet (its callback never waits: it
+# renders silence), closing the window and a signal still end the program at
+# once: 0 for the close, 128 + 15 for SIGTERM.
 for how in close TERM; do
   SDL_AUDIODRIVER=dummy "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err" &
   quiet=$!
   KILL_AT_EXIT+=("$quiet")
   qwin=$(timeout 10 xdotool search --sync --pid "$quiet" --name '^Glimbortuvaks$' | head -1)
   [ -n "$qwin" ] || { fail "quiet device: no window"; continue; }
-  wait_until 15 sound_rests "$quiet" || fail "quiet device, $how: the sound device never rested"
+  wait_until 15 sound_device_runs "$quiet" || fail "quiet device, $how: no sound device thread"
   if [ "$how" = close ]; then
     "$TOOLS/glim_x11_close" "$qwin"
     want=0
@@ -265,10 +270,7 @@ export DISPLAY=$main_display
 
 # A display no server answers on: one Error line that names it.
 if [ ! -e /tmp/.X11-unix/X119 ]; then
-  supp="$(dirname "$(readlink -f "$0")")/harden_lsan.supp"
-  one_error_line "DISPLAY=:119 with no server" "DISPLAY=:119" env DISPLAY=:119 \
-    LSAN_OPTIONS="suppressions=$supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-    "$PROG" --window
+  one_error_line "DISPLAY=:119 with no server" "DISPLAY=:119" env DISPLAY=:119 "$PROG" --window
 fi
 
 finish

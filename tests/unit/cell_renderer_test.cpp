@@ -178,6 +178,11 @@ TEST(WindowRender, NextChangeIsTheNextTurnOfWhatShows) {
   ScreenBuffer plain;
   ScreenBuffer blinking;
   blinking.at(3, 3) = Cell{'*', 0x8F};
+  // Blanks show their background in both phases: nothing to draw again.
+  ScreenBuffer blinking_blanks;
+  blinking_blanks.at(1, 1) = Cell{0, 0x9F};
+  blinking_blanks.at(1, 2) = Cell{32, 0xCE};
+  blinking_blanks.at(1, 3) = Cell{255, 0x8F};
   CursorState hidden;
   hidden.visible = false;
   CursorState shown;
@@ -190,6 +195,7 @@ TEST(WindowRender, NextChangeIsTheNextTurnOfWhatShows) {
   const Case cases[] = {
       {"nothing blinks", plain, hidden, 0},
       {"a blinking cell", blinking, hidden, 16},
+      {"blinking blanks only", blinking_blanks, hidden, 0},
       {"the cursor", plain, shown, 8},
       {"both", blinking, shown, 8},
   };
@@ -209,6 +215,24 @@ TEST(WindowRender, NextChangeIsTheNextTurnOfWhatShows) {
     before.draw(c.screen, c.cursor, render::phase_at(t));
     EXPECT_TRUE(before.draw(c.screen, c.cursor, render::phase_at(next - 1)).empty());
     EXPECT_FALSE(before.draw(c.screen, c.cursor, render::phase_at(next)).empty());
+  }
+}
+
+// The one rule for what blinks, which the terminal shares: a blinking cell
+// with a glyph; blanks and cells without the blink bit do not.
+TEST(WindowRender, BlinkShowsOnlyOnBlinkingGlyphs) {
+  struct Case {
+    Cell cell;
+    bool shows;
+  };
+  const Case cases[] = {
+      {{'A', 0x87}, true},  {{219, 0xF0}, true},  {{1, 0x8F}, true},
+      {{254, 0x80}, true},  {{0, 0x8F}, false},   {{32, 0xCE}, false},
+      {{255, 0x87}, false}, {{'A', 0x07}, false}, {{219, 0x7F}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int{c.cell.ch} << " attr " << int{c.cell.attr});
+    EXPECT_EQ(render::blink_shows(c.cell), c.shows);
   }
 }
 

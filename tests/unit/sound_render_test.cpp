@@ -223,6 +223,13 @@ TEST(ToneRender, EverySoundAfterOrBeforeSilenceRampsAndNoOtherDoes) {
   }
 }
 
+// Whether the player is idle once the game's thread has looked at the
+// queue (the device only renders the plan; the game's thread plays).
+bool player_idle() {
+  console_detail::sound_catch_up();
+  return sound::queue().locked([](sound::TonePlayer& pl) { return pl.idle(); });
+}
+
 // The clock a feed on virtual time shares with its headless platform.
 platform::Headless* virtual_platform = nullptr;
 std::int64_t virtual_now() {
@@ -250,9 +257,7 @@ TEST(ToneRender, DeviceBuffersRenderTheSameSamplesAsOneWholeRun) {
     p.sleep_until(p.now_ns() + 256 * 1'000'000'000LL / kRate);
     const bool silent =
         std::all_of(buffer.begin(), buffer.end(), [](std::int16_t v) { return v == 0; });
-    quiet = silent && sound::queue().locked([](sound::TonePlayer& pl) { return pl.idle(); })
-                ? quiet + 1
-                : 0;
+    quiet = silent && player_idle() ? quiet + 1 : 0;
     device.insert(device.end(), buffer.begin(), buffer.end());
   }
   console_attach(p);
@@ -307,7 +312,7 @@ TEST(ToneRender, DeviceFeedCountsBuffersAskedForLaterThanABufferPastTheirTime) {
       EXPECT_TRUE(fill(c.late_buffers)) << c.late_buffers;
     }
     // The rest of the tone, on time.
-    while (!sound::queue().locked([](sound::TonePlayer& pl) { return pl.idle(); })) fill(0);
+    while (!player_idle()) fill(0);
     for (int i = 0; i < 4; ++i) fill(0);
     const platform::DeviceFeed::Stats st = feed.stats();
     EXPECT_EQ(st.late_fills, c.late_fills) << c.late_buffers << (c.in_sound ? " in sound" : "");

@@ -35,22 +35,35 @@ TEST_F(TerminalEightBit, GlyphsFromAsciiAndTheLineDrawingSet) {
   const EightBitCharset set = platform::eight_bit_charset();
   struct Case {
     int code;
-    char line;           // 0: drawn as `byte`
-    unsigned char byte;  // the byte, or the stand-in for a line
+    char line;             // 0: drawn as `byte`
+    unsigned char byte;    // the byte, or the stand-in for a line
+    bool reverse = false;  // `byte` in reverse video
   };
+  // The blocks never through line drawing (sets differ there): the solid
+  // ones a reversed space, the upper and lower halves ASCII.
   const Case cases[] = {
-      {'A', 0, 'A'},    {'~', 0, '~'},    {0xCD, 'q', '-'}, {0xBA, 'x', '|'}, {0xC9, 'l', '+'},
-      {0xBC, 'j', '+'}, {0xC4, 'q', '-'}, {0xC5, 'n', '+'}, {0xB0, 'a', '#'}, {0xB2, 'a', '#'},
-      {0xDB, '0', '#'}, {0xDF, 'o', '"'}, {0xDC, 's', '_'}, {0xDD, '0', '#'}, {0xF8, 'f', 'o'},
-      {0x82, 0, 'e'},   {0x89, 0, 'e'},   {0x9A, 0, 'U'},   {0xE1, 0, 'B'},   {0xFF, 0, ' '},
-      {0x00, 0, ' '},
+      {'A', 0, 'A'},    {'~', 0, '~'},    {0xCD, 'q', '-'},     {0xBA, 'x', '|'},
+      {0xC9, 'l', '+'}, {0xBC, 'j', '+'}, {0xC4, 'q', '-'},     {0xC5, 'n', '+'},
+      {0xB0, 'a', '#'}, {0xB2, 'a', '#'}, {0xDA, 'l', '+'},     {0xDB, 0, ' ', true},
+      {0xDF, 0, '"'},   {0xDC, 0, '_'},   {0xDD, 0, ' ', true}, {0xDE, 0, ' ', true},
+      {0xF8, 'f', 'o'}, {0x82, 0, 'e'},   {0x89, 0, 'e'},       {0x9A, 0, 'U'},
+      {0xE1, 0, 'B'},   {0xFF, 0, ' '},   {0x00, 0, ' '},       {0x20, 0, ' '},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(set.glyphs[c.code].line, c.line) << "code " << c.code;
     EXPECT_EQ(set.glyphs[c.code].byte, c.byte) << "code " << c.code;
+    EXPECT_EQ(set.glyphs[c.code].reverse, c.reverse) << "code " << c.code;
   }
-  // Not one byte above ASCII is drawn in the C locale.
-  for (int code = 0; code < 256; ++code) EXPECT_LT(set.glyphs[code].byte, 0x80) << code;
+  // No glyph through the line-drawing letters that differ between sets: the
+  // scan lines (o p r s, missing in urxvt's fonts) and the solid block (0,
+  // missing in xterm's set, which curses then shows as #).
+  const std::string uneven = "oprs0";
+  for (int code = 0; code < 256; ++code) {
+    const char line = set.glyphs[code].line;
+    if (line != 0) {
+      EXPECT_EQ(uneven.find(line), std::string::npos) << "code " << code;
+    }
+  }
 }
 
 TEST_F(TerminalEightBit, TypedBytesAreLatin1InTheCLocale) {

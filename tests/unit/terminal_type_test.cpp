@@ -67,4 +67,31 @@ TEST(TerminalType, TheRefusalNamesBothFixes) {
   EXPECT_EQ(line.find('\n'), std::string::npos) << line;
 }
 
+// A type is printed as text, never as what its bytes would do on the
+// terminal: escapes, controls, bytes above ASCII and the backslash as \xNN.
+TEST(TerminalType, TypesArePrintedEscaped) {
+  struct Case {
+    std::string term;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"xterm-256color", "\"xterm-256color\""},
+      {"xterm\x1b[2J", "\"xterm\\x1b[2J\""},
+      {"a\x9b"
+       "31mb",
+       "\"a\\x9b31mb\""},
+      {std::string("nul\0in", 6), "\"nul\\x00in\""},
+      {"tab\there\x7f", "\"tab\\x09here\\x7f\""},
+      {"back\\slash \"quote\"", "\"back\\x5cslash \"quote\"\""},
+      {"caf\xc3\xa9", "\"caf\\xc3\\xa9\""},
+      {"", "\"\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::quoted_type(c.term), c.shown) << c.shown;
+  for (const std::string& line : {platform::unknown_terminal_message("xterm\x1b[2J"),
+                                  platform::no_descriptor_message("xterm\x1b[2J")}) {
+    EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+    EXPECT_NE(line.find("\"xterm\\x1b[2J\""), std::string::npos) << line;
+  }
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <thread>
 
 #include "console/timer.hpp"
 #include "platform/system_clock.hpp"
@@ -19,9 +21,9 @@ using timer::Wide;
 // The latency beyond one buffer: the renderer's look-ahead for its ramps
 // (1 ms), and 2 ms that the device thread keeps behind the present, so a
 // tone stamped with the tick boundary of a delay that the game thread left
-// a little late still finds the player there. (The game thread wakes from a
-// delay well within 0.1 ms on an idle machine; a wake later than the 2 ms
-// only starts that tone as soon as it can, a late start.)
+// a little late still finds its place. (The game thread wakes from a delay
+// well within 0.1 ms on an idle machine; a wake later than the 2 ms only
+// starts that tone as soon as it can, a late start.)
 constexpr std::int64_t kLatencyMarginNs = 3'000'000;
 // A sound after silence keeps the unit grid when it lies this close to
 // where the clock puts it.
@@ -31,18 +33,21 @@ constexpr std::int64_t kGridToleranceNs = 500'000;
 constexpr std::int64_t kCreepPpm = 20;
 // A sound this late after a stall keeps its time: only the rest of it sounds.
 constexpr std::int64_t kStaleNs = 50'000'000;
-// Silence with nothing to play before the device thread rests.
+// Silence with nothing planned before the feed rests.
 constexpr std::int64_t kRestAfterNs = 300'000'000;
-// wait_until_heard() gives up on a device that renders nothing for this long.
+// wait_until_heard() gives up on a device that renders nothing for this long,
+// and looks this often.
 constexpr std::int64_t kStallNs = 500'000'000;
+constexpr auto kHeardLook = std::chrono::milliseconds(20);
 
 std::int64_t ns_of_samples(std::uint64_t samples, std::int64_t rate) {
   return static_cast<std::int64_t>(static_cast<Wide>(samples) * kNsPerSecond / rate);
 }
 
-bool has_sound(const std::vector<sound::ToneSegment>& segments) {
-  return std::any_of(segments.begin(), segments.end(),
-                     [](const sound::ToneSegment& s) { return s.divisor != 0; });
+void raise_to(std::atomic<std::int64_t>& worst, std::int64_t v) {
+  std::int64_t w = worst.load(std::memory_order_relaxed);
+  while (v > w && !worst.compare_exchange_weak(w, v, std::memory_order_relaxed)) {
+  }
 }
 
 }  // namespace
@@ -59,75 +64,64 @@ DeviceFeed::DeviceFeed(std::int64_t rate, std::size_t buffer_samples, Clock cloc
       may_rest_(may_rest),
       renderer_(rate, 0) {}
 
-void DeviceFeed::attached(sound::Source& source, std::uint64_t) {
-  {
-    std::lock_guard<std::mutex> lock(pending_mutex_);
-    pending_.clear();
-    restart_ = true;
-  }
-  source_.store(&source);
+void DeviceFeed::notify() {
+  events_.fetch_add(1, std::memory_order_acq_rel);
+  events_.notify_all();
 }
 
-void DeviceFeed::played(const sound::ToneSegment& s) {
-  std::lock_guard<std::mutex> lock(pending_mutex_);
-  if (!pending_.empty()) {
-    sound::ToneSegment& last = pending_.back();
-    if (last.divisor == s.divisor && last.start_unit + last.units == s.start_unit) {
-      last.units += s.units;
-      return;
-    }
+// ---- The game's side ---------------------------------------------------------
+
+void DeviceFeed::hand_over(const Message& m) {
+  // A ring that ran full keeps what it has; the console plans afresh once
+  // the device has taken it (plan_lost), and the fresh plan voids it all.
+  if (lost_.load(std::memory_order_relaxed) || !ring_.push(m)) {
+    lost_.store(true, std::memory_order_release);
   }
-  pending_.push_back(s);
+}
+
+void DeviceFeed::attached(sound::Source& source, std::uint64_t first_unit) {
+  source_.store(&source);
+  lost_.store(false, std::memory_order_release);
+  planned_sound_end_.store(0, std::memory_order_release);  // no sound planned
+  hand_over(Message{{first_unit, 0, 0}, true, true, 0});
+}
+
+void DeviceFeed::planned(const sound::ToneSegment& s) {
+  hand_over(Message{s, false, false, 0});
+  if (s.divisor != 0) planned_sound_end_.store(s.start_unit + s.units, std::memory_order_release);
+}
+
+void DeviceFeed::plan_from(std::uint64_t unit, std::int64_t held_ns) {
+  if (lost_.load(std::memory_order_relaxed) && ring_.room() > 0) {
+    // The device has taken room again: this plan replaces all that was lost.
+    lost_.store(false, std::memory_order_release);
+  }
+  hand_over(Message{{unit, 0, 0}, true, false, held_ns});
+  planned_sound_end_.store(std::min(planned_sound_end_.load(std::memory_order_relaxed), unit),
+                           std::memory_order_release);
 }
 
 void DeviceFeed::wake() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  ++wakes_;
-  wake_time_ns_ = clock_();
-  cv_.notify_all();
+  wake_time_ns_.store(clock_(), std::memory_order_release);
+  wakes_.fetch_add(1, std::memory_order_acq_rel);
+  notify();
 }
 
 void DeviceFeed::stop() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  stopping_ = true;
-  cv_.notify_all();
-}
-
-bool DeviceFeed::wait_to_suspend() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  // Resting, and no tone has come since the device thread last looked.
-  cv_.wait(lock, [this] { return stopping_ || (resting_.load() && wakes_ == wakes_seen_); });
-  if (stopping_) return false;
-  suspended_ = true;
-  wakes_reported_ = wakes_;
-  cv_.notify_all();
-  return true;
-}
-
-bool DeviceFeed::wait_for_wake() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  cv_.wait(lock, [this] { return stopping_ || wakes_ != wakes_reported_; });
-  wakes_reported_ = wakes_;
-  return !stopping_;
-}
-
-void DeviceFeed::forget_played() {
-  std::lock_guard<std::mutex> lock(pending_mutex_);
-  pending_.clear();
-  restart_ = true;  // what comes next is placed afresh
-}
-
-void DeviceFeed::resume() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  suspended_ = false;
-  resumed_ = true;
+  stopping_.store(true, std::memory_order_release);
+  notify();
 }
 
 DeviceFeed::Stats DeviceFeed::stats() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  Stats s = stats_;
+  Stats s;
   s.samples = rendered_.load();
+  s.rests = rests_.load();
   s.late_starts = late_starts_.load();
+  s.last_wake_ns = last_wake_ns_.load();
+  s.worst_wake_ns = worst_wake_ns_.load();
+  s.late_fills = late_fills_.load();
+  s.late_fills_in_sound = late_fills_in_sound_.load();
+  s.worst_late_ns = worst_late_ns_.load();
   return s;
 }
 
@@ -135,17 +129,12 @@ void DeviceFeed::wait_until_heard() {
   std::uint64_t last = rendered_.load();
   std::int64_t last_move = clock_();
   for (;;) {
-    std::uint64_t end = 0;
-    bool waiting = false;
-    {
-      std::lock_guard<std::mutex> lock(pending_mutex_);
-      end = sound_end_;
-      waiting = has_sound(pending_);
-    }
+    if (stopping_.load()) return;
     const std::uint64_t rendered = rendered_.load();
-    // Two buffers after the last sound: it has left the callback and the
-    // device has taken it.
-    if (!waiting && (resting_.load() || rendered >= end + 2 * buffer_)) return;
+    // Everything with sound was taken, and two buffers have gone since the
+    // last of it: it has left the callback and the device has taken it.
+    const bool taken = taken_sound_.load() >= planned_sound_end_.load();
+    if (taken && (resting_.load() || rendered >= sound_end_.load() + 2 * buffer_)) return;
     const std::int64_t now = clock_();
     if (rendered != last) {
       last = rendered;
@@ -153,11 +142,59 @@ void DeviceFeed::wait_until_heard() {
     } else if (now - last_move >= kStallNs) {
       return;
     }
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (stopping_) return;
-    cv_.wait_for(lock, std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(kHeardLook);
   }
 }
+
+// ---- The rester's side ---------------------------------------------------------
+
+bool DeviceFeed::wait_to_suspend() {
+  for (;;) {
+    const std::uint32_t seen = events_.load(std::memory_order_acquire);
+    if (stopping_.load()) return false;
+    // Resting, and no tone has come since the feed began to rest.
+    if (resting_.load() && wakes_.load() == wakes_at_rest_.load()) {
+      suspended_.store(true, std::memory_order_release);
+      wakes_reported_ = wakes_at_rest_.load();
+      return true;
+    }
+    events_.wait(seen, std::memory_order_acquire);
+  }
+}
+
+bool DeviceFeed::wait_for_wake() {
+  for (;;) {
+    const std::uint32_t seen = events_.load(std::memory_order_acquire);
+    if (stopping_.load()) return false;
+    const std::uint64_t w = wakes_.load();
+    if (w != wakes_reported_) {
+      wakes_reported_ = w;
+      return true;
+    }
+    events_.wait(seen, std::memory_order_acquire);
+  }
+}
+
+void DeviceFeed::drain() {
+  while (ring_.pop()) {
+  }
+  plan_.clear();
+}
+
+void DeviceFeed::forget_played() {
+  drain();
+}
+
+void DeviceFeed::resume() {
+  drain();
+  // The console's plan from the player's place now; a sound cut short by
+  // the closing sounds on from where the player is.
+  if (sound::Source* source = source_.load()) source->plan_again();
+  resumed_.store(true, std::memory_order_release);
+  suspended_.store(false, std::memory_order_release);
+}
+
+// ---- The device's side ---------------------------------------------------------
 
 std::int64_t DeviceFeed::sample_at(std::int64_t sound_ns) const {
   const Wide num = static_cast<Wide>(sound_ns - offset_ns_) * rate_;
@@ -246,95 +283,122 @@ void DeviceFeed::place(const sound::ToneSegment& s) {
   if (end <= 0) return;
   renderer_.push_span(s.divisor, static_cast<std::uint64_t>(std::max<std::int64_t>(begin, 0)),
                       static_cast<std::uint64_t>(end));
-  sound_end_ = std::max(sound_end_, static_cast<std::uint64_t>(end));
+  sound_end_.store(
+      std::max(sound_end_.load(std::memory_order_relaxed), static_cast<std::uint64_t>(end)),
+      std::memory_order_release);
+}
+
+void DeviceFeed::take_messages() {
+  while (!plan_.full()) {
+    const std::optional<Message> m = ring_.pop();
+    if (!m) return;
+    if (m->restart) {
+      // Nothing planned from here on plays; what follows is placed afresh.
+      const std::uint64_t from = m->segment.start_unit;
+      FixedRing<sound::ToneSegment, kRing> kept;
+      while (!plan_.empty()) {
+        sound::ToneSegment s = plan_.pop();
+        if (s.start_unit >= from) continue;
+        if (s.start_unit + s.units > from) s.units = from - s.start_unit;
+        kept.push(s);
+      }
+      plan_ = kept;
+      held_ns_ = m->held_ns;
+      in_sound_ = false;
+      if (m->fresh) {
+        have_grid_ = false;
+        taken_until_ = from;
+      }
+      continue;
+    }
+    plan_.push(m->segment);
+  }
+}
+
+void DeviceFeed::note_wake_taken() {
+  if (!wake_pending_) return;
+  wake_pending_ = false;
+  const std::int64_t t = clock_() - wake_time_ns_.load(std::memory_order_acquire);
+  last_wake_ns_.store(t, std::memory_order_relaxed);
+  raise_to(worst_wake_ns_, t);
+}
+
+void DeviceFeed::take_plan(std::uint64_t until_unit) {
+  while (!plan_.empty()) {
+    sound::ToneSegment& s = plan_.front();
+    if (s.start_unit >= until_unit) return;
+    // A stretch that does not follow the one before it follows silence.
+    if (s.start_unit != taken_until_) in_sound_ = false;
+    const std::uint64_t end = s.start_unit + s.units;
+    if (end <= until_unit) {
+      place(s);
+      taken_until_ = end;
+      if (s.divisor != 0) taken_sound_.store(end, std::memory_order_release);
+      plan_.pop();
+      continue;
+    }
+    const sound::ToneSegment head{s.start_unit, s.divisor, until_unit - s.start_unit};
+    place(head);
+    taken_until_ = until_unit;
+    if (s.divisor != 0) taken_sound_.store(until_unit, std::memory_order_release);
+    s.start_unit = until_unit;
+    s.units = end - until_unit;
+    return;
+  }
 }
 
 void DeviceFeed::fill(std::int16_t* out, std::size_t n) {
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    rested_last_ = false;
-    if (suspended_) {
-      // The device is closing: nothing of the player goes into it.
-      std::fill(out, out + n, std::int16_t{0});
-      return;
-    }
-    if (rest_next_ && !stopping_ && wakes_ == wakes_seen_) {
-      ++stats_.rests;
-      resting_.store(true);
-      cv_.notify_all();
-      cv_.wait(lock, [this] { return stopping_ || suspended_ || wakes_ != wakes_seen_; });
-      if (suspended_) {
-        std::fill(out, out + n, std::int16_t{0});
-        return;
-      }
-      resting_.store(false);
-      rested_last_ = true;
-      if (!stopping_) {
-        stats_.last_wake_ns = clock_() - wake_time_ns_;
-        stats_.worst_wake_ns = std::max(stats_.worst_wake_ns, stats_.last_wake_ns);
-      }
-    }
-    if (resumed_) {
-      // Open again after it closed while resting: as after a rest.
-      resumed_ = false;
-      resting_.store(false);
-      rested_last_ = true;
-      stats_.last_wake_ns = clock_() - wake_time_ns_;
-      stats_.worst_wake_ns = std::max(stats_.worst_wake_ns, stats_.last_wake_ns);
-    }
-    rest_next_ = false;
-    wakes_seen_ = wakes_;
-    if (stopping_) {
-      std::fill(out, out + n, std::int16_t{0});
-      return;
-    }
+  rested_last_ = false;
+  if (stopping_.load(std::memory_order_acquire) || suspended_.load(std::memory_order_acquire)) {
+    // Closing: nothing of the plan goes into the device.
+    std::fill(out, out + n, std::int16_t{0});
+    return;
   }
-  if (rested_last_) {
-    // The device played silence on its own meanwhile: tie afresh.
+  if (resumed_.exchange(false, std::memory_order_acq_rel)) {
+    // Open again after it closed: the device played nothing meanwhile, so
+    // the samples are tied to the clock afresh.
+    rested_last_ = true;
     have_offset_ = false;
     quiet_samples_ = 0;
     last_sounded_ = false;
+    wake_pending_ = true;
   }
-  sound::Source* const source = source_.load();
-  if (source == nullptr) {
+  if (source_.load() == nullptr) {
     // Not attached yet: nothing can sound.
     std::fill(out, out + n, std::int16_t{0});
     return;
   }
-  const std::int64_t now = source->sound_time(clock_());
+  const bool was_resting = resting_.load(std::memory_order_relaxed);
+  const std::uint64_t wakes_before = wakes_.load(std::memory_order_acquire);
+  // The first buffer after a wake: how long the device took to ask.
+  if (wakes_before != wakes_at_rest_.load(std::memory_order_relaxed)) note_wake_taken();
+  take_messages();
+  const std::int64_t now = clock_() - held_ns_;
   const std::int64_t late = tie_to_clock(now, n);
-  // Never past the present: a tone queued now must still find the player
-  // where the clock says.
-  const sound::Source::State player =
-      source->play_until(std::min(units_needed(n), sound::unit_of_ns(now) + 1));
-  taken_.clear();
-  {
-    std::lock_guard<std::mutex> lock(pending_mutex_);
-    if (restart_) {
-      restart_ = false;
-      have_grid_ = false;
-      in_sound_ = false;
-    }
-    taken_.swap(pending_);
-    for (const sound::ToneSegment& s : taken_) place(s);
-    // A hold ends the sound: what follows it is placed afresh.
-    if (player.held) in_sound_ = false;
-  }
-  const bool player_quiet = player.idle || player.held;
+  // Never past the present: a hold voids the plan from the present on.
+  take_plan(std::min(units_needed(n), sound::unit_of_ns(now) + 1));
   renderer_.render(out, n);
   const bool silent = std::all_of(out, out + n, [](std::int16_t v) { return v == 0; });
-  quiet_samples_ = player_quiet && silent && !renderer_.sound_pending() ? quiet_samples_ + n : 0;
-  rendered_.store(renderer_.sample_pos());
+  quiet_samples_ = plan_.empty() && silent && !renderer_.sound_pending() ? quiet_samples_ + n : 0;
+  rendered_.store(renderer_.sample_pos(), std::memory_order_release);
   const bool sounded = !silent || last_sounded_;
   last_sounded_ = !silent;
-  std::lock_guard<std::mutex> lock(mutex_);
   if (late > ns_of_samples(buffer_, rate_)) {
-    ++stats_.late_fills;
-    if (sounded) ++stats_.late_fills_in_sound;
-    stats_.worst_late_ns = std::max(stats_.worst_late_ns, late);
+    late_fills_.fetch_add(1, std::memory_order_relaxed);
+    if (sounded) late_fills_in_sound_.fetch_add(1, std::memory_order_relaxed);
+    raise_to(worst_late_ns_, late);
   }
-  if (may_rest_ && ns_of_samples(quiet_samples_, rate_) >= kRestAfterNs) rest_next_ = true;
-  cv_.notify_all();
+  const bool rest = may_rest_ && ns_of_samples(quiet_samples_, rate_) >= kRestAfterNs;
+  if (rest && !was_resting) {
+    rests_.fetch_add(1, std::memory_order_relaxed);
+    wakes_at_rest_.store(wakes_before, std::memory_order_release);
+    resting_.store(true, std::memory_order_release);
+    wake_pending_ = true;
+    notify();
+  } else if (!rest && was_resting) {
+    resting_.store(false, std::memory_order_release);
+    notify();
+  }
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
-// SDL2 audio: a 48000 Hz mono device whose callback plays the tone player and
-// renders what it played. SDL's own messages go nowhere (its log output
+// SDL2 audio: a 48000 Hz mono device whose callback renders the plan the game's
+// thread hands it (platform::DeviceFeed); it never waits and never touches the
+// player. SDL's own messages go nowhere (its log output
 // function); what its drivers' libraries write on standard error never
 // reaches the game's screen (platform/terminal/library_messages.hpp).
 #include "platform/audio/sdl_audio.hpp"
@@ -147,9 +148,10 @@ struct SdlAudio::Impl {
     return id;
   }
 
-  // A device whose callback rests still has its stream open, and a sound
+  // A device whose feed rests still has its stream open, and a sound
   // server keeps asking it for samples (hundreds of times a second) while
-  // the game is silent. Once the feed rests, the device closes; the next
+  // the game is silent. Once the feed rests, the device closes here (SDL
+  // waits for its thread, whose callback never waits); the next
   // tone opens it again, which takes a couple of milliseconds, well inside
   // the fixed latency the feed places a sound after silence with. A device
   // that would not open again (the sound server has gone, or it asks for
@@ -244,7 +246,7 @@ void SdlAudio::start() {
   impl_->started = true;
   SDL_PauseAudioDevice(impl_->device, 0);
   // The disk and dummy drivers cost no server anything, and opening the
-  // disk driver again would start its file afresh: they rest in the callback.
+  // disk driver again would start its file afresh: they stay open, silent.
   // SDL keeps an error message for each thread that calls it, and frees it
   // by itself only for threads it made: the rester frees its own.
   if (!impl_->self_paced) {
@@ -259,7 +261,7 @@ void SdlAudio::close() {
   // Open until here, though the device may be shut for a rest.
   if (!impl_->opened) return;
   impl_->opened = false;
-  // A callback resting for the next tone returns now; SDL waits for it.
+  // Every fill from now on is silent; the rester closes nothing more.
   impl_->feed->stop();
   if (impl_->rester.joinable()) impl_->rester.join();
   write_stats(*impl_->feed, impl_->feed_samples);

@@ -18,7 +18,8 @@ std::int64_t period_start(std::int64_t period, int frames) {
   return static_cast<std::int64_t>(std::ceil(static_cast<double>(period) * kFrameNs * frames));
 }
 
-// The start of the period of `frames` frames after the one that holds t.
+}  // namespace
+
 std::int64_t next_period(std::int64_t t_ns, int frames) {
   const std::int64_t period = period_of(t_ns, frames);
   std::int64_t next = period_start(period + 1, frames);
@@ -27,7 +28,9 @@ std::int64_t next_period(std::int64_t t_ns, int frames) {
   return next;
 }
 
-}  // namespace
+bool blink_shows(const Cell& cell) {
+  return attr_blink(cell.attr) && !blank_code(cell.ch);
+}
 
 Phase phase_at(std::int64_t t_ns) {
   return Phase{period_of(t_ns, kBlinkFrames) % 2 == 0, period_of(t_ns, kCursorFrames) % 2 == 0};
@@ -80,7 +83,7 @@ const std::vector<Span>& CellRenderer::draw(const ScreenBuffer& screen, const Cu
       look.bg = attr_background(cell.attr);
       look.code = cell.ch;
       if (attr_blink(cell.attr)) {
-        blinking_ = blinking_ || (cell.ch != 0 && cell.ch != 32 && cell.ch != 255);
+        blinking_ = blinking_ || blink_shows(cell);
         if (!phase.blink_on) look.code = 0;
       }
       look.cursor =

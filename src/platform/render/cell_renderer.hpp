@@ -43,6 +43,18 @@ struct Phase {
 // changes (counted from time 0, as the VGA counts from power-on).
 Phase phase_at(std::int64_t t_ns);
 std::int64_t next_phase_change(std::int64_t t_ns);
+// The start of the period of `frames` frames after the one that holds t:
+// with kBlinkFrames the blink's next turn, with kCursorFrames the cursor's.
+std::int64_t next_period(std::int64_t t_ns, int frames);
+
+// The codes that show no glyph, only the background: 0, 32 and 255.
+constexpr bool blank_code(std::uint8_t code) {
+  return code == 0 || code == 32 || code == 255;
+}
+// Whether the blink changes how `cell` looks: it blinks and shows a glyph.
+// A blinking blank shows its background in both phases, so it gives no
+// reason to draw again.
+bool blink_shows(const Cell& cell);
 
 // A run of changed cells in one row: columns [col_from, col_to], 0-based.
 struct Span {

@@ -10,14 +10,21 @@ namespace platform {
 
 namespace {
 
-// The line-drawing letter for the codes 0xB0..0xDF (shades, boxes, blocks):
-// double and mixed lines as the single line of the same shape, shades as the
-// checker board, the lower and upper half blocks as the scan lines at the
-// bottom and the top, the other blocks as the solid block.
+// The line-drawing letter for the codes 0xB0..0xDA (shades, boxes): double
+// and mixed lines as the single line of the same shape, shades as the
+// checker board. The blocks 0xDB..0xDF have none: line-drawing sets differ
+// there (xterm's has no solid block, urxvt's fonts no scan lines).
 constexpr char kLines[] =
-    "aaaxuuukkuxkjjjk"   // B0 ░ ▒ ▓ │ ┤ ╡ ╢ ╖ ╕ ╣ ║ ╗ ╝ ╜ ╛ ┐
-    "mvwtqnttmlvwtqnv"   // C0 └ ┴ ┬ ├ ─ ┼ ╞ ╟ ╚ ╔ ╩ ╦ ╠ ═ ╬ ╧
-    "vwwmmllnnjl0s00o";  // D0 ╨ ╤ ╥ ╙ ╘ ╒ ╓ ╫ ╪ ┘ ┌ █ ▄ ▌ ▐ ▀
+    "aaaxuuukkuxkjjjk"  // B0 ░ ▒ ▓ │ ┤ ╡ ╢ ╖ ╕ ╣ ║ ╗ ╝ ╜ ╛ ┐
+    "mvwtqnttmlvwtqnv"  // C0 └ ┴ ┬ ├ ─ ┼ ╞ ╟ ╚ ╔ ╩ ╦ ╠ ═ ╬ ╧
+    "vwwmmllnnjl";      // D0 ╨ ╤ ╥ ╙ ╘ ╒ ╓ ╫ ╪ ┘ ┌
+
+// The blocks drawn as a space in reverse video where the locale has no
+// character for them: a cell all in the foreground colour, which every
+// terminal shows (the full block exactly; the left and right halves as it).
+bool reversed_space(int code) {
+  return code == 0xDB || code == 0xDD || code == 0xDE;
+}
 
 // ASCII stand-ins where neither the locale nor line drawing has the glyph
 // (and for line drawing where the terminal has none), by code.
@@ -39,9 +46,10 @@ char ascii_of(int code) {
 }
 
 // Other glyphs line drawing has: degree, plus-minus, bullets, pi, less and
-// greater or equal, pound, diamond, arrows.
+// greater or equal, pound, diamond, arrows. (Not the small square: the solid
+// block it would take is missing from xterm's set.)
 char line_of(int code) {
-  if (code >= 0xB0 && code <= 0xDF) return kLines[code - 0xB0];
+  if (code >= 0xB0 && code <= 0xDA) return kLines[code - 0xB0];
   switch (code) {
     case 0xF8:
       return 'f';
@@ -61,8 +69,6 @@ char line_of(int code) {
       return '}';
     case 0x04:
       return '`';
-    case 0xFE:
-      return '0';
     case 0x18:
     case 0x1E:
       return '-';
@@ -101,6 +107,9 @@ EightBitCharset eight_bit_charset() {
     const int b = locale_byte(u);
     if (b >= 0xA0) {
       g.byte = static_cast<unsigned char>(b);
+    } else if (reversed_space(code)) {
+      g.byte = ' ';
+      g.reverse = true;
     } else {
       g.line = line_of(code);
     }
@@ -137,8 +146,8 @@ std::string eight_bit_text(const std::wstring& text, const EightBitCharset& char
     } else if (const int b = locale_byte(c); b >= 0xA0) {
       out += static_cast<char>(b);
     } else if (const std::optional<std::uint8_t> code = cp437_from_unicode(c)) {
-      out += static_cast<char>(charset.glyphs[*code].line != 0 ? ascii_of(*code)
-                                                               : charset.glyphs[*code].byte);
+      const EightBitGlyph& g = charset.glyphs[*code];
+      out += static_cast<char>(g.line != 0 || g.reverse ? ascii_of(*code) : g.byte);
     } else {
       out += '?';
     }

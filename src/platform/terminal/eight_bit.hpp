@@ -1,8 +1,8 @@
 // Playing on an 8-bit terminal (one not in UTF-8 mode): each code page 437
 // glyph drawn as the locale's own character where its set has it, else with
-// the terminal's line-drawing set (curses' ACS: boxes, blocks, shades, a few
-// symbols), else as the nearest ASCII; and the bytes typed read back in the
-// same set.
+// the terminal's line-drawing set (curses' ACS: boxes, shades, a few
+// symbols), the solid blocks as a space in reverse video, else as the nearest
+// ASCII; and the bytes typed read back in the same set.
 #pragma once
 
 #include <array>
@@ -18,6 +18,9 @@ struct EightBitGlyph {
   // The line-drawing character (its letter in terminfo's acsc: 'q' is the
   // horizontal line), 0 when the glyph is drawn as `byte`.
   char line = 0;
+  // Drawn in reverse video (with `byte` a space: a cell all in the
+  // foreground colour).
+  bool reverse = false;
 };
 
 struct EightBitCharset {

@@ -31,6 +31,7 @@
 #include "platform/system_clock.hpp"
 #include "platform/terminal/eight_bit.hpp"
 #include "platform/terminal/library_messages.hpp"
+#include "platform/terminal/overstrike.hpp"
 #include "platform/terminal/screen_size.hpp"
 #include "platform/terminal/signals.hpp"
 #include "platform/terminal/size_notice.hpp"
@@ -72,12 +73,15 @@ bool codeset_is_utf8() {
   return cs != nullptr && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
 }
 
+// The UTF-8 locales tried, in order, where the user's is not UTF-8.
+constexpr const char* kUtf8Locales[] = {"C.UTF-8", "C.utf8", "en_US.UTF-8", "nl_NL.UTF-8"};
+
 // The user's locale when it is UTF-8, else a UTF-8 one that speaks the same
 // to curses: without it every glyph outside ASCII would be dropped.
 bool choose_utf8_locale() {
   std::setlocale(LC_ALL, "");
   if (codeset_is_utf8()) return true;
-  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "nl_NL.UTF-8"}) {
+  for (const char* name : kUtf8Locales) {
     if (std::setlocale(LC_ALL, name) != nullptr && codeset_is_utf8()) return true;
   }
   std::setlocale(LC_ALL, "C");
@@ -95,13 +99,13 @@ bool known_terminal_type(const char* term) {
   return known;
 }
 
-// The first time after t at which blinking cells turn on or off (the
-// renderer's phase also counts the cursor's, twice as often).
-std::int64_t next_blink_change(std::int64_t t_ns) {
-  const bool on = render::phase_at(t_ns).blink_on;
-  std::int64_t next = render::next_phase_change(t_ns);
-  while (render::phase_at(next).blink_on == on) next = render::next_phase_change(next);
-  return next;
+// Whether a file could be opened now: the terminfo entry is a file, and a
+// process at its limit of open files cannot read it.
+bool descriptor_free() {
+  const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno != EMFILE && errno != ENFILE;
+  close(fd);
+  return true;
 }
 
 // Whether the type's entry has cursor addressing (asked as above).
@@ -182,13 +186,13 @@ bool Terminal::open(std::string& error) {
     type = kXtermFallback;
   }
   if (!known_terminal_type(type)) {
-    error = unknown_terminal_message(term);
+    error = descriptor_free() ? unknown_terminal_message(term) : no_descriptor_message(term);
     return false;
   }
   // A terminal that cannot place the cursor (dumb, a printing terminal)
   // would show nothing while the game runs unseen: refuse it.
   if (!can_place_cursor(type)) {
-    error = std::string("the terminal type \"") + term + "\" cannot place the cursor";
+    error = "the terminal type " + quoted_type(term) + " cannot place the cursor";
     return false;
   }
 
@@ -207,14 +211,16 @@ bool Terminal::open(std::string& error) {
     if (codeset_is_utf8()) std::setlocale(LC_ALL, "C");
   } else if (!choose_utf8_locale()) {
     terminal_signals::disarm();
-    error = "no UTF-8 locale available (tried the environment's locale and C.UTF-8)";
+    error = "no UTF-8 locale available (tried the environment's locale";
+    for (const char* name : kUtf8Locales) error += std::string(", ") + name;
+    error += ")";
     return false;
   }
 
   SCREEN* screen = newterm_at(type, drawn_size(terminal_size()));
   if (screen == nullptr) {
     terminal_signals::disarm();
-    error = std::string("cannot use the terminal type \"") + term + "\"";
+    error = "cannot use the terminal type " + quoted_type(term);
     return false;
   }
   set_term(screen);
@@ -350,13 +356,24 @@ void Terminal::draw_cells() {
   const std::int64_t now = now_ns();
   const bool blink_on = render::phase_at(now).blink_on;
   blinking_ = false;
+  ScreenBuffer next = last_;
+  for (Cell& cell : next.cells) {
+    if (!attr_blink(cell.attr)) continue;
+    // The renderer's rule: only a blinking glyph asks for the next turn.
+    blinking_ = blinking_ || render::blink_shows(cell);
+    if (!blink_on) cell.ch = ' ';
+  }
+  // Where bright is bold, a bold glyph drawn over leaves a pixel in the cell
+  // to its right: those rows are written again whole (overstrike.hpp).
+  if (shadow_valid_ && styles_.uses_bold()) {
+    const auto bold = [this](std::uint8_t attr) {
+      return (styles_.style_of(attr).attrs & A_BOLD) != 0;
+    };
+    for (int row : overstruck_rows(shadow_, next, bold)) wredrawln(w, row - 1 + row_offset_, 1);
+  }
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int col = 1; col <= kScreenCols; ++col) {
-      Cell cell = last_.at(row, col);
-      if (attr_blink(cell.attr)) {
-        blinking_ = true;
-        if (!blink_on) cell.ch = ' ';
-      }
+      const Cell& cell = next.at(row, col);
       Cell& shown = shadow_.at(row, col);
       if (shadow_valid_ && shown == cell) continue;
       shown = cell;
@@ -369,7 +386,7 @@ void Terminal::draw_cells() {
       if (eight_bit_) {
         const EightBitGlyph& g = charset_.glyphs[cell.ch];
         const chtype ch = (g.line != 0 ? NCURSES_ACS(g.line) : static_cast<chtype>(g.byte)) |
-                          s.attrs | COLOR_PAIR(s.pair);
+                          s.attrs | (g.reverse ? A_REVERSE : 0) | COLOR_PAIR(s.pair);
         last ? mvwinsch(w, y, x, ch) : mvwaddch(w, y, x, ch);
         continue;
       }
@@ -384,7 +401,7 @@ void Terminal::draw_cells() {
     }
   }
   shadow_valid_ = true;
-  if (blinking_) next_blink_ns_ = next_blink_change(now);
+  if (blinking_) next_blink_ns_ = render::next_period(now, render::kBlinkFrames);
 }
 
 bool Terminal::blink_due() const {

@@ -21,7 +21,16 @@ bool speaks_xterm(std::string_view term);
 // st (stterm); not the multiplexers (screen, tmux), whose size is their window's.
 bool takes_size_requests(std::string_view term);
 
+// A type as an Error line shows it, in double quotes: every byte outside
+// printable ASCII (an escape sequence, a control, a byte of another set) and
+// the backslash written as \xNN, so that a name can never act on the
+// terminal it is printed to.
+std::string quoted_type(std::string_view term);
+
 // The Error line's text for a type that has no entry and no stand-in.
 std::string unknown_terminal_message(std::string_view term);
+// The Error line's text where the type's entry could not be read for want
+// of a free file descriptor (the limit on open files reached).
+std::string no_descriptor_message(std::string_view term);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -36,6 +37,11 @@ constexpr std::int64_t kLastStretchNs = 1'000'000;
 constexpr std::int64_t kPumpIntervalNs = 2 * kNsPerMs;
 // The PC screen's shape: 720x400 pixels shown 4:3, as 720x540.
 constexpr int kWideHeight = render::kPixelWidth * 3 / 4;
+
+// Set once the window is closing: the display is taken down, and an error
+// answer still on its way (a request about the window just destroyed) means
+// nothing any more.
+volatile sig_atomic_t g_closing = 0;
 
 // A library's message on one line.
 std::string one_line(const char* message) {
@@ -86,6 +92,7 @@ char g_x_display[128];
 }
 
 int on_x_error(void*, XErrorReport* e) {
+  if (g_closing) return 0;
   // BadWindow, BadDrawable, BadPixmap: what the program drew in is gone.
   if (e->error_code == 3 || e->error_code == 9 || e->error_code == 4) {
     x_gone("the window was destroyed by another program");
@@ -97,12 +104,20 @@ int on_x_error(void*, XErrorReport* e) {
 }
 
 int on_x_io_error(void*) {
+  // Xlib ends the program once this returns: a connection lost while the
+  // window closes ends it as the close would have.
+  if (g_closing) _exit(0);
   x_gone("the connection to the display was lost");
 }
 
-void catch_x_errors(const std::string& display) {
+// Ours replace Xlib's handlers, in the Xlib that SDL loads (the same library
+// when loaded here first). Set before SDL starts its video too, so that SDL,
+// which puts back the handler it found when it takes the display down, puts
+// back ours: closing the window goes through SDL's teardown, and an error
+// answer that comes while it closes the display ends nothing.
+void catch_x_errors(const std::string& display, bool before_sdl) {
   std::snprintf(g_x_display, sizeof g_x_display, "%s", display.c_str());
-  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  void* xlib = dlopen("libX11.so.6", before_sdl ? RTLD_NOW : RTLD_NOW | RTLD_NOLOAD);
   if (xlib == nullptr) return;
   using SetError = XErrorHandler (*)(XErrorHandler);
   using SetIOError = XIOErrorHandler (*)(XIOErrorHandler);
@@ -110,7 +125,8 @@ void catch_x_errors(const std::string& display) {
   const auto set_io_error = reinterpret_cast<SetIOError>(dlsym(xlib, "XSetIOErrorHandler"));
   if (set_error != nullptr) set_error(on_x_error);
   if (set_io_error != nullptr) set_io_error(on_x_io_error);
-  dlclose(xlib);  // still loaded: SDL holds it
+  // Still loaded: SDL holds it (before SDL, the reference is kept for it).
+  if (!before_sdl) dlclose(xlib);
 }
 
 // A signal ends the program as it does in the terminal (128 + the signal),
@@ -189,6 +205,10 @@ bool Window::open(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
   end_on_signals();
+  const char* x_display = std::getenv("DISPLAY");
+  if (x_display != nullptr && *x_display != '\0' && (!named || std::string_view(driver) == "x11")) {
+    catch_x_errors(display, true);
+  }
 #endif
   const std::string where = named ? "with SDL_VIDEODRIVER=" + std::string(driver) : "on " + display;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -208,7 +228,7 @@ bool Window::open(std::string& error) {
     return false;
   }
 #ifndef _WIN32
-  if (current == "x11") catch_x_errors(display);
+  if (current == "x11") catch_x_errors(display, false);
 #endif
   // The largest whole multiple of the 4:3 picture that fits the desktop.
   int scale = 1;
@@ -493,16 +513,14 @@ void Window::shutdown() {
 
 void Window::closed() {
   // Closing the window ends the program at once, as a hang-up ends it in a
-  // terminal. Nothing of SDL is taken down first: the display server
-  // destroys the window and frees all of ours when the process's connection
-  // goes, and SDL's own teardown puts Xlib's default error handler back
-  // before it closes the display, so that an error answer still on its way
-  // (one was seen: a SendEvent to the window just destroyed) would end the
-  // program with status 1. The sound device is left to the end of the
-  // process too: closing it here would wait on a device thread that may be
-  // resting in its callback.
+  // terminal, through SDL's own teardown: the display closes with our error
+  // handler in place (catch_x_errors), which ignores what comes now. The
+  // sound device goes with the process: its callback never waits, and the
+  // player it renders from outlives the program's end.
+  g_closing = 1;
+  shutdown();
   std::fflush(nullptr);
-  std::_Exit(0);
+  std::exit(0);
 }
 
 }  // namespace platform
