@@ -20,7 +20,9 @@ def latencies(program, kitty, esc, rounds, env=None):
         raise SystemExit("the menu never showed")
     out = []
     for _ in range(rounds):
-        g.settle()
+        # The menu drops keys typed before it waits for one.
+        if not g.settle():
+            raise SystemExit("the menu never waited for a key")
         mark = len(g.out)
         g.write(b"1")
         if not g.wait_for(PROMPT, 10, mark):
@@ -29,8 +31,10 @@ def latencies(program, kitty, esc, rounds, env=None):
         if t is None:
             raise SystemExit("Esc gave no answer")
         out.append(t * 1000)
-        g.wait_for(MENU, 10, mark)
-    g.settle()
+        if not g.wait_for(MENU, 10, mark):
+            raise SystemExit("Esc did not lead back to the menu")
+    if not g.settle():
+        raise SystemExit("the menu never waited for a key")
     g.write(b"9")
     g.finish()
     return out

@@ -490,6 +490,12 @@ class Session(PtyProgram):
     def key(self, data):
         return self.write(data)
 
+    def waiting(self, what):
+        """Reads until the game waits for a key with everything drawn (see
+        pty_terminal.wait_idle): a screen drops the keys typed before."""
+        if not self.settle(20):
+            raise Broken("the game never waited for a key: %s\n--- screen:\n%s" % (what, self.term.dump()))
+
     def quiet_output(self):
         """Reads until the output has been quiet for a while, so that the next
         frame starts afresh."""
@@ -654,6 +660,7 @@ def main():
         # The title screen and the menu: the first full screen.
         s.wait_text(20, 30, "Kies een mogelijkheid")
         s.quiet_output()
+        s.waiting("the menu")
         first = s.frames[0]
         blank = Terminal().snapshot()
         minimum, cells = minimum_bytes(blank, s.snapshot, DEFAULT)
@@ -667,20 +674,22 @@ def main():
         # A refused key: one beep for the recording.
         s.key(b"x")
         s.run_for(0.5)
+        s.waiting("the menu after a refused key")
 
         res["cpu_menu"] = measure_cpu(s, cpu_s)
 
         s.key(b"2")
         s.wait_text(3, 6, "INSTRUKTIES")
-        s.run_for(0.3)
+        s.waiting("the instructions")
         res["cpu_instructions"] = measure_cpu(s, cpu_s)
         s.key(b"\x1b")
         s.wait_text(20, 30, "Kies een mogelijkheid")
-        s.run_for(0.3)
+        s.waiting("the menu after the instructions")
 
         s.key(b"1")
         s.wait_text(22, 41, "  Geef Uw inzet")
         s.run_for(1.0)  # the opening tones end
+        s.waiting("the staking loop")
         res["cpu_staking"] = measure_cpu(s, cpu_s)
 
         # Latency: A, then the new stake figure of pair A (row 15, columns 22-24).
@@ -697,7 +706,7 @@ def main():
         for k in range(races):
             if k > 0:
                 s.wait_text(22, 41, "  Geef Uw inzet", 60)
-                s.run_for(0.3)
+                s.waiting("the next round")
                 s.key(b"b")
                 s.wait_text(16, 22, "  1", 5)
             race(s, res)
@@ -708,10 +717,10 @@ def main():
         s.wait_for(lambda: s.shows(22, 41, "  Geef Uw inzet") or
                    s.shows(25, 1, "Druk op een toets"), "the next round", 60)
         res["vm_hwm_kb"] = s.proc_status("VmHWM")
-        s.run_for(0.3)
+        s.waiting("the round after the payout")
         s.key(b"x" if s.shows(25, 1, "Druk op een toets") else b"\x1b")
         s.wait_text(20, 30, "Kies een mogelijkheid")
-        s.run_for(0.3)
+        s.waiting("the menu at the end")
         s.key(b"9")
         end = time.monotonic() + 10
         while s.poll() is None and time.monotonic() < end:

@@ -26,12 +26,13 @@ for option in "$@"; do
       command -v npm >/dev/null 2>&1 || packages+=(nodejs npm) ;;
     --packaging)
       # The package's Build-Depends (debian/control), its tools and checkers.
-      packages+=(dpkg-dev debhelper libgtest-dev libgmock-dev lintian autopkgtest man-db mandoc groff-base
-                 appstream desktop-file-utils librsvg2-bin python3 tmux xvfb xdotool) ;;
+      packages+=(dpkg-dev debhelper libgtest-dev libgmock-dev appstream console-setup-linux desktop-file-utils
+                 libpng-dev mandoc python3 valgrind-if-available
+                 lintian autopkgtest man-db groff-base librsvg2-bin tmux xvfb xdotool) ;;
     --bench)
       packages+=(pulseaudio pulseaudio-utils) ;;
     --chroot)
-      packages+=(mmdebstrap git ca-certificates iproute2) ;;
+      packages+=(mmdebstrap git ca-certificates) ;;
     --windows)
       packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools wine wine64
                  dpkg-dev icoutils python3 cmake make) ;;
@@ -40,14 +41,40 @@ for option in "$@"; do
 done
 
 missing=()
+# Each package once (the lists share some).
+mapfile -t packages < <(printf '%s\n' "${packages[@]}" | awk '!seen[$0]++')
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
+# As root, apt-get itself; else through sudo; with neither, say what to run.
 sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
-echo "Installing: ${missing[*]}"
+if [[ $(id -u) -ne 0 ]]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "$0: missing packages and no sudo here; as root, run: apt-get install --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+  sudo=(sudo env DEBIAN_FRONTEND=noninteractive)
+fi
+# apt's and dpkg's own output goes to a log, a line here for each step; the
+# log's end and its path when a step fails. Another apt run on this machine is
+# waited for, not failed on.
+log=$(mktemp "${TMPDIR:-/tmp}/glim-install-deps.XXXXXX.log")
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+apt_get=("${sudo[@]}" apt-get -y -o DPkg::Lock::Timeout=600)
+step() { # step WHAT COMMAND...: runs COMMAND into the log
+  local what=$1
+  shift
+  echo "  $what"
+  if ! "$@" >>"$log" 2>&1; then
+    tail -n 20 "$log" >&2
+    echo "$0: $what failed; apt's whole output: $log" >&2
+    exit 1
+  fi
+}
+echo "Installing ${#missing[@]} Debian packages and what they need: ${missing[*]} (apt's output: $log)"
+step "apt-get update: the package lists" "${apt_get[@]}" update
+step "downloading the packages" "${apt_get[@]}" install --download-only --no-install-recommends "${missing[@]}"
+step "unpacking and setting them up" "${apt_get[@]}" install --no-install-recommends "${missing[@]}"
+echo "Installed."

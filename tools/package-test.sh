@@ -20,7 +20,10 @@ fail() {
 pass() { echo "ok: $*"; }
 
 sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+if [[ $(id -u) -ne 0 ]]; then
+  command -v sudo >/dev/null 2>&1 || { echo "$0: it installs and purges the package: run it as root" >&2; exit 1; }
+  sudo=(sudo)
+fi
 
 bash tools/build-deb.sh
 deb=$(ls build-deb/glimbortuvaks_*.deb)

@@ -57,10 +57,19 @@ fi
 cmake --build "$build" -j"$(nproc)" >"$out/build.log" 2>&1 ||
   { echo "stress-tests: build failed, see $out/build.log" >&2; exit 1; }
 
-# ---- The load: LOOPS shells that spin on the same cores.
+# ---- The load: LOOPS shells that spin on the same cores. On every way out
+# they end, and so does a ctest still running (with its tests' own clean-up).
 busy=()
+running=""
 stop_load() {
   local pid
+  if [ -n "$running" ]; then
+    # (TERM: a background job ignores INT. ctest ends its tests with it.)
+    echo "stress: interrupted in run $run; its logs are in $out/run-$run" >&2
+    kill -TERM "$running" 2>/dev/null || true
+    wait "$running" 2>/dev/null || true
+    running=""
+  fi
   for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${busy[@]}"; do wait "$pid" 2>/dev/null || true; done
   busy=()
@@ -82,8 +91,12 @@ for ((run = 1; run <= runs; run++)); do
   mkdir -p "$dir/tmp"
   start=$(date +%s.%N)
   status=0
+  # In the background, so that a signal to this script is seen at once.
   TMPDIR="$dir/tmp" taskset -c "$cpus" ctest --test-dir "$build" -j"$jobs" --no-tests=error \
-    --output-on-failure --output-junit "$dir/junit.xml" "$@" >"$dir/ctest.log" 2>&1 || status=$?
+    --output-on-failure --output-junit "$dir/junit.xml" "$@" >"$dir/ctest.log" 2>&1 &
+  running=$!
+  wait "$running" || status=$?
+  running=""
   wall=$(python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.0f}')" "$start" "$(date +%s.%N)")
   times+=("$wall")
   # Each failed test's output in a file of its own, from ctest's JUnit report.
@@ -98,7 +111,7 @@ except (OSError, ET.ParseError):
 for case in cases:
     if case.get("status") not in ("fail", "failed") and case.find("failure") is None:
         continue
-    name = case.get("name")
+    name = case.get("name").split("  #")[0]  # without a parameter's comment
     path = os.path.join(d, re.sub(r"[^A-Za-z0-9_.-]", "_", name) + ".log")
     with open(path, "w") as f:
         f.write(case.findtext("system-out") or "")

@@ -60,6 +60,22 @@ def wait(game, condition, seconds, what):
         game.pump(0.05)
 
 
+def beep_until_heard(game, rec, seconds, what):
+    """A refused key a few times a second until the recording holds a beep:
+    the device opens for the tone, and a beep that comes out later than it
+    is worth (an open held up on a loaded machine, a device tried again only
+    a while after it would not open) keeps its time and goes unheard."""
+    end = time.monotonic() + seconds
+    while rec.beeps() < 1:
+        if time.monotonic() >= end:
+            raise Broken(what)
+        if not game.type(b"x"):
+            raise Broken("the game did not read a refused key")
+        until = time.monotonic() + 0.4
+        while rec.beeps() < 1 and time.monotonic() < until:
+            game.pump(0.05)
+
+
 def screen_clean(game):
     text = bytes(game.out).lower()
     return not any(word in text for word in (b"alsa", b"pulse", b"sdl", b"jack", b"error"))
@@ -74,8 +90,7 @@ try:
         if not game.wait_for(MENU) or not game.settle():
             raise Broken("the menu never showed")
         wait(game, rec.running, 10, "the recorder never started")
-        game.write(b"x")
-        wait(game, lambda: rec.beeps() >= 1, 10, "the first beep was never heard")
+        beep_until_heard(game, rec, 20, "no beep was heard (20 s of refused keys)")
         # The device closes once it has rested: the server has no stream.
         wait(game, lambda: not pulse.streams(), 10, "the device never closed while the game was silent")
         rec.stop()
@@ -86,16 +101,9 @@ try:
         pulse.start()
         rec = Recording(pulse, "after.raw")
         wait(game, rec.running, 10, "the recorder never started on the new server")
-        # A refused key a few times a second until one is heard: the device
-        # is tried again at the first tone a while after it would not open.
-        end = time.monotonic() + 20
-        while rec.beeps() < 1:
-            if time.monotonic() >= end:
-                raise Broken("no beep was heard after the server came back (20 s of refused keys)")
-            game.type(b"x")
-            wait_until = time.monotonic() + 0.4
-            while rec.beeps() < 1 and time.monotonic() < wait_until:
-                game.pump(0.05)
+        # The device is tried again at the first tone a while after it
+        # would not open.
+        beep_until_heard(game, rec, 20, "no beep was heard after the server came back (20 s of refused keys)")
         print("ok: a beep is heard once the sound server is back")
         game.write(b"9")
         status = game.finish()

@@ -350,13 +350,22 @@ start_x_server() {
   xvfb=$!
   TERM_AT_EXIT+=("$xvfb")
   # (Limits for a loaded machine: each wait ends as soon as its server is up.)
-  wait_until 30 x_numbered || return 1
+  if ! wait_until 30 x_numbered; then
+    echo "start_x_server: Xvfb gave no display number: $(tail -3 "$numbered.log")" >&2
+    return 1
+  fi
   export DISPLAY=":$(head -1 "$numbered")"
-  wait_until 30 x_answers || return 1
+  if ! wait_until 30 x_answers; then
+    echo "start_x_server: nothing answers on $DISPLAY: $(tail -3 "$numbered.log")" >&2
+    return 1
+  fi
   openbox --sm-disable >"$numbered.openbox.log" 2>&1 &
   TERM_AT_EXIT+=($!)
   # The number of desktops is openbox's to tell.
-  wait_until 30 xdotool get_num_desktops >/dev/null 2>&1
+  x_managed() { xdotool get_num_desktops >/dev/null 2>&1; }
+  wait_until 30 x_managed && return 0
+  echo "start_x_server: openbox does not manage $DISPLAY: $(tail -3 "$numbered.openbox.log")" >&2
+  return 1
 }
 
 # ---- The game's screens, for tests that play it

@@ -4,8 +4,9 @@
 # and in the middle of a race, set as `stty cols` does, leave the game
 # playing, and once the window is 80x25 again the screen is back and 9 ends
 # with status 0; a start at 32768 rows plays. A terminal of unknown size
-# (0 x 0) plays at LINES x COLUMNS where they are set, else at 80 x 25, and
-# never holds behind the size notice.
+# (0 x 0) plays at LINES x COLUMNS where they are set, else at the size the
+# terminal answers when asked, else at 80 x 25, and never holds behind the
+# size notice for want of a size.
 set -u
 command -v python3 >/dev/null || { echo "FAIL: python3 is not installed" >&2; exit 1; }
 exec python3 - "$1" "$(dirname "$0")/../tools" <<'PY'
@@ -87,12 +88,20 @@ for size in ((32768, 80), (25, 40000)):
     check(status == 0, f"start at {size[0]} x {size[1]}: 9 ends with status 0 (got {status})")
 
 # Unknown size (0 x 0): LINES and COLUMNS where set (80 x 25 plays; 80 x 24
-# is one row short: the notice names it), else 80 x 25.
-for env, shows, named in (({"LINES": "25", "COLUMNS": "80"}, MENU, None),
-                          ({"LINES": "24", "COLUMNS": "80"}, NOTICE, b"nu 80 x 24"),
-                          ({"LINES": None, "COLUMNS": None}, MENU, None)):
-    what = f"0 x 0, LINES={env['LINES']} COLUMNS={env['COLUMNS']}"
-    g = Game(program, kitty=False, size=(0, 0), env=env)
+# is one row short: the notice names it), else what the terminal answers
+# (its own size: 30 x 100 plays, 24 x 80 is named), else 80 x 25.
+cases = (
+    ({"LINES": "25", "COLUMNS": "80"}, None, False, MENU, None),
+    ({"LINES": "24", "COLUMNS": "80"}, None, False, NOTICE, b"nu 80 x 24"),
+    ({"LINES": None, "COLUMNS": None}, (30, 100), False, MENU, None),
+    ({"LINES": None, "COLUMNS": None}, (24, 80), False, NOTICE, b"nu 80 x 24"),
+    ({"LINES": "24", "COLUMNS": None}, (30, 100), False, NOTICE, b"nu 100 x 24"),
+    ({"LINES": None, "COLUMNS": None}, None, True, MENU, None),
+)
+for env, screen, silent, shows, named in cases:
+    what = (f"0 x 0, LINES={env['LINES']} COLUMNS={env['COLUMNS']}, "
+            + ("a terminal that answers nothing" if silent else f"the terminal {screen}"))
+    g = Game(program, kitty=False, size=(0, 0), env=env, screen=screen, silent=silent)
     check(g.wait_for(shows), f"{what}: shows {shows.decode()}")
     if named:
         check(g.out.find(named) >= 0, f"{what}: the notice names {named.decode()}")

@@ -62,7 +62,7 @@ check(wait_state(g, "T", 10), f"SIGTSTP during the size request: the game stops 
 mark = len(g.out)
 os.kill(g.program_pid(), signal.SIGCONT)
 check(g.wait_for(NOTICE, 10, mark), "continued: the size notice shows")
-g.settle()
+check(g.settle(), "continued: the game waits behind the notice")
 g.write(b"\x03")
 status = g.finish()
 check(status == 130, f"Ctrl+C behind the notice ends with 130 (got {status})")

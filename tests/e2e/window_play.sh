@@ -232,7 +232,8 @@ done
 # another program destroys the
 # window: one Error line, status 1.
 main_display=$DISPLAY
-if start_x_server 1366x768 && [ "$(xdotool getdisplaygeometry)" = "1366 768" ]; then
+geometry=""
+if start_x_server 1366x768 && geometry=$(xdotool getdisplaygeometry 2>&1) && [ "$geometry" = "1366 768" ]; then
   SDL_AUDIODRIVER=dummy "$PROG" --window </dev/null >"$WORK/out" 2>"$WORK/err" &
   small=$!
   KILL_AT_EXIT+=("$small")
@@ -264,7 +265,7 @@ if start_x_server 1366x768 && [ "$(xdotool getdisplaygeometry)" = "1366 768" ]; 
     fail "no window on the 1366x768 display"
   fi
 else
-  fail "no free X display of 1366x768 (got '$DISPLAY')"
+  fail "no free X display of 1366x768 (got '$DISPLAY', geometry '$geometry')"
 fi
 export DISPLAY=$main_display
 

@@ -39,9 +39,11 @@ burst_race() {
   # Square pixels (F12), so that every cell reads back exactly.
   wait_until 20 not_black || return 1
   key F12
-  wait_until 20 at_menu || return 1
+  # Each key once the screen waits for one (a screen drops the keys typed
+  # while it is drawn).
+  wait_until 20 at_menu && wait_program_idle "$game" 20 || return 1
   key 1
-  wait_until 20 next_round || return 1
+  wait_until 20 next_round && wait_program_idle "$game" 20 || return 1
   key a
   wait_until 20 shows 21 41 "  Inzetten (A-J)" || return 1
   key space

@@ -97,6 +97,21 @@ TEST_F(HeldGame, ARaceHeldForTenSecondsTakesTheSameTicksAsOneThatWasNot) {
   EXPECT_LT(at_30, 10 * kSecond + 2 * 55 * kMs);
 }
 
+// Two holds in one race: the console's clock leaves out both.
+TEST_F(HeldGame, TheTimeOfEveryHoldIsLeftOut) {
+  const std::int64_t plain_start = now();
+  race();
+  const std::int64_t plain_ticks = ticks_between(plain_start, now());
+
+  reset_track();
+  hide_at_column(30, 10 * kSecond);
+  hide_at_column(50, 3 * kSecond);
+  const std::int64_t console_start = console_detail::clock_now_ns();
+  race();
+  EXPECT_EQ(console_detail::held_ns(), 13 * kSecond);
+  EXPECT_EQ(ticks_between(console_start, console_detail::clock_now_ns()), plain_ticks);
+}
+
 TEST_F(HeldGame, KeysTypedWhileHeldAreDroppedAndCtrlCEndsTheProgram) {
   // Esc behind the notice does nothing: the race runs to its finish.
   hide_at_column(20, 5 * kSecond);

@@ -1,136 +1,135 @@
 #!/usr/bin/env bash
-# The README's two commands on a fresh Debian 12, as root (CI): a minimal
-# bookworm made by mmdebstrap from this machine's own apt sources, the
-# project cloned into it with git, then as a newcomer would:
-#   bash tools/play.sh --build-only   installs what playing needs and builds
-#   bash tools/test.sh                installs the test packages, runs every test
-#                                     (the web page's with Debian's own Node.js)
-#   bash tools/play.sh                in tmux: the game starts, 9 leaves it
-# so both orders are proven: play.sh before test.sh and after it. test.sh
-# runs in a network namespace of its own (its X and web servers must not meet
-# this machine's), so its downloads come first, by the same install-deps.sh
-# call and npm ci that test.sh makes.
-#   tests/packaging/fresh_bookworm.sh [REPO]   REPO: what to clone (default: this checkout)
+# The README's commands on fresh Debian 12 systems, as a newcomer runs them
+# (as root: CI). Each system is a minimal bookworm (mmdebstrap, this
+# machine's own apt sources, tests/packaging/chroot_lib.bash) with nothing
+# installed beyond it and the project cloned into it; nothing of this
+# machine's environment goes in (CI's variables included).
+#   test-first   bash tools/test.sh: it installs every package and the web
+#                tests' npm modules itself and runs every test (the web page's
+#                with Debian's own Node.js); then bash tools/play.sh in tmux:
+#                the game starts, 9 leaves it
+#   play-first   bash tools/play.sh --build-only: installs what playing needs
+#                and builds the game; then bash tools/test.sh, which turns
+#                play.sh's build/ into a build of every test: it installs,
+#                configures and builds all as in test-first, then runs the
+#                tests without the labels e2e and web (test-first ran those on
+#                a fresh system already; what this order adds is test.sh after
+#                play.sh)
+#   deb          the README's package build by hand: apt-get build-dep ./ (the
+#                Build-Depends alone), dpkg-buildpackage -us -uc -b; its tests
+#                must be the ones the package build runs here, none skipped
+#                that is not skipped here (build-deb/build.log, which
+#                tools/package-test.sh or tools/build-deb.sh left, of the same
+#                source: CI's package stage)
+# The systems are made one after the other (each a whole CPU's work), from
+# one mmdebstrap tarball, and share one cache of downloaded .deb files: each
+# package is fetched once and installed in each system afresh. The tests'
+# servers meet nothing of this machine's: tmux sockets and X lock files are
+# in each system's /tmp, the X servers pick a display number no one holds
+# (-displayfd) and the web servers a free port.
+#   tests/packaging/fresh_bookworm.sh [SYSTEM...]   default: all three
+#   GLIM_FRESH_REPO=PATH   what to clone (default: this checkout)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-repo=${1:-$PWD}
-[ "$(id -u)" -eq 0 ] || { echo "fresh_bookworm.sh: run as root (it makes a chroot)" >&2; exit 2; }
+[ "$(id -u)" -eq 0 ] || { echo "fresh_bookworm.sh: run as root (it makes chroots)" >&2; exit 2; }
+systems=("$@")
+[ ${#systems[@]} -gt 0 ] || systems=(test-first play-first deb)
+for s in "${systems[@]}"; do
+  case $s in test-first | play-first | deb) ;; *) echo "usage: $0 [test-first] [play-first] [deb]" >&2; exit 2 ;; esac
+done
+repo=${GLIM_FRESH_REPO:-$PWD}
+# Every system gets the same commit, whatever lands in REPO meanwhile.
+commit=$(git -C "$repo" rev-parse HEAD)
 bash tools/install-deps.sh --chroot
+# shellcheck source=tests/packaging/chroot_lib.bash
+source tests/packaging/chroot_lib.bash
 
-root=$(mktemp -d /var/tmp/glim-bookworm.XXXXXX)
-sources=$(mktemp -d)
-mounted=()
-cleanup() {
-  local p m
-  # Whatever still runs inside the chroot (a tmux server, an X server).
-  for p in /proc/[0-9]*; do
-    [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && kill -9 "${p#/proc/}" 2>/dev/null
-  done
-  for ((m = ${#mounted[@]} - 1; m >= 0; m--)); do
-    umount "${mounted[m]}" 2>/dev/null || umount -l "${mounted[m]}" || true
-  done
-  rm -rf --one-file-system "$root" "$sources"
-}
-trap cleanup EXIT
-mount_in() { # mount_in TARGET ARGS...
-  local target=$root$1
-  shift
-  mount "$@" "$target"
-  mounted+=("$target")
-}
+started=$SECONDS
 step() {
   echo
   echo "== [$(date -u +%H:%M:%S), $((SECONDS - started)) s] $*"
 }
-started=$SECONDS
+step "mmdebstrap: a minimal bookworm"
+chroot_setup
 
-# The machine's own sources, of the bookworm suites only (a Node.js or other
-# third-party source would bring in what a stock Debian 12 does not have).
-for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-  [ -f "$f" ] && grep -E '^\s*deb\s+(\[[^]]*\]\s+)?\S+\s+bookworm(-[a-z]+)?\s' "$f" >>"$sources/one-line.list" || true
-done
-for f in /etc/apt/sources.list.d/*.sources; do
-  [ -f "$f" ] || continue
-  # deb822 stanzas, blank-line separated: keep those whose Suites are bookworm's.
-  awk -v RS= -v ORS='\n\n' '/(^|\n)Suites:[ \t]*bookworm/' "$f" >>"$sources/deb822.sources"
-done
-mirrors=()
-for f in "$sources"/*; do [ -s "$f" ] && mirrors+=("$f"); done
-[ ${#mirrors[@]} -gt 0 ] || { echo "no bookworm sources in /etc/apt" >&2; exit 1; }
-# A proxy the machine's apt is told to use, the chroot's apt uses too.
-aptopts=()
-while IFS= read -r line; do aptopts+=(--aptopt="$line"); done < <(apt-config dump | grep -E '^Acquire::[a-z]+::Proxy ' || true)
-
-step "mmdebstrap: a minimal bookworm in $root"
-mmdebstrap --variant=minbase --include=ca-certificates "${aptopts[@]}" bookworm "$root" "${mirrors[@]}"
-# The certificate authorities this machine adds to Debian's (a local mirror's
-# or proxy's), so that the chroot reaches the npm registry as the machine does.
-if compgen -G "/usr/local/share/ca-certificates/*" >/dev/null; then
-  cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
-  chroot "$root" update-ca-certificates >/dev/null
-fi
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-mount_in /proc -t proc proc
-mount_in /dev/pts -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts
-mount_in /dev/shm -t tmpfs -o mode=1777 shm
-
-step "git clone $repo"
-git clone --quiet --no-hardlinks "$repo" "$root/root/glimbortuvaks"
-git -C "$root/root/glimbortuvaks" log --oneline -1
-
-# A newcomer's shell: root's usual PATH, a UTF-8 locale, nothing of this
-# machine's environment but CI's own switches.
-chroot_env=(env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
-  LANG=C.UTF-8 TERM=xterm-256color CI="${CI:-}" GLIM_WERROR="${GLIM_WERROR:-}" GLIM_JOBS="${GLIM_JOBS:-}")
-in_chroot() {
-  chroot "$root" "${chroot_env[@]}" bash -c "cd /root/glimbortuvaks && $1"
-}
-# The same in a network namespace of its own with only the loopback: the X
-# servers, tmux servers and web servers of the tests inside cannot meet
-# those of this machine (X's abstract sockets belong to the namespace, and
-# the chroot cannot see this machine's X lock files).
-in_chroot_offline() {
-  unshare --net -- sh -c 'ip link set lo up && exec "$@"' sh \
-    chroot "$root" "${chroot_env[@]}" bash -c "cd /root/glimbortuvaks && $1"
+# play_in_tmux NAME: play.sh in tmux in system NAME: the menu shows, 9 ends
+# the game with status 0.
+play_in_tmux() {
+  local root=${CHROOT_ROOT[$1]} shown=0 i
+  in_chroot "$1" "tmux -L fresh -f /dev/null new-session -d -x 80 -y 25 -s play \
+    'bash tools/play.sh --no-sound; echo \$? >/tmp/play-status; sleep 600'"
+  for ((i = 0; i < 1200; i++)); do
+    if in_chroot "$1" "tmux -L fresh capture-pane -p -t play" | grep -qF "Kies een mogelijkheid"; then
+      shown=1
+      break
+    fi
+    sleep 0.1
+  done
+  [ "$shown" = 1 ] ||
+    { in_chroot "$1" "tmux -L fresh capture-pane -p -t play" >&2; echo "FAIL: $1: play.sh showed no menu" >&2; return 1; }
+  echo "ok: $1: play.sh shows the title screen's menu"
+  in_chroot "$1" "tmux -L fresh send-keys -t play 9"
+  for ((i = 0; i < 100; i++)); do
+    [ -s "$root/tmp/play-status" ] && break
+    sleep 0.1
+  done
+  [ "$(cat "$root/tmp/play-status" 2>/dev/null)" = 0 ] ||
+    { echo "FAIL: $1: 9 did not end play.sh's game with status 0: '$(cat "$root/tmp/play-status" 2>/dev/null)'" >&2; return 1; }
+  echo "ok: $1: 9 ends the game, status 0"
+  in_chroot "$1" "tmux -L fresh kill-server" || true
 }
 
-step "bash tools/play.sh --build-only"
-in_chroot "bash tools/play.sh --build-only"
-in_chroot "build/glimbortuvaks --version"
+# The tests a Debian package build's log names as not run, one a line.
+not_run() {
+  sed -n '/^The following tests did not run:/,/^$/p' "$1" | grep -E '^\s+[0-9]+ - ' | sed -E 's/^\s+[0-9]+ - //' | sort
+}
 
-# test.sh's downloads (the same install-deps.sh call it makes, and the web
-# test's npm packages) over the network; then test.sh itself, which finds
-# them there, offline.
-step "test.sh's packages: bash tools/install-deps.sh --tests --web --packaging, npm ci"
-in_chroot "bash tools/install-deps.sh --tests --web --packaging && cd tests/web && npm ci --no-audit --no-fund"
-step "bash tools/test.sh"
-in_chroot_offline "bash tools/test.sh"
-# The web test ran with the Node.js of Debian's own package (the chroot has
-# Debian's sources only).
-in_chroot 'echo "node $(node --version): $(dpkg -S "$(readlink -f "$(command -v node)")")"; dpkg-query -W nodejs npm'
-
-step "bash tools/play.sh in tmux, after test.sh: the game starts, 9 leaves it"
-# (on the machine's network: the tmux server's socket is in the chroot's /tmp)
-in_chroot "tmux -L fresh -f /dev/null new-session -d -x 80 -y 25 -s play \
-  'bash tools/play.sh --no-sound; echo \$? >/tmp/play-status; sleep 600'"
-shown=0
-for ((i = 0; i < 1200; i++)); do
-  if in_chroot "tmux -L fresh capture-pane -p -t play" | grep -qF "Kies een mogelijkheid"; then
-    shown=1
-    break
-  fi
-  sleep 0.1
+for s in "${systems[@]}"; do
+  case $s in
+    test-first)
+      step "test-first: a fresh system"
+      chroot_new test-first "$repo" "$commit"
+      step "test-first: bash tools/test.sh"
+      in_chroot test-first "bash tools/test.sh"
+      # The web tests ran with the Node.js of Debian's own package (the
+      # system has Debian's sources only).
+      in_chroot test-first 'echo "node $(node --version): $(dpkg -S "$(readlink -f "$(command -v node)")")"'
+      step "test-first: bash tools/play.sh in tmux, after test.sh: the game starts, 9 leaves it"
+      play_in_tmux test-first
+      ;;
+    play-first)
+      step "play-first: a fresh system"
+      chroot_new play-first "$repo" "$commit"
+      step "play-first: bash tools/play.sh --build-only"
+      in_chroot play-first "bash tools/play.sh --build-only && build/glimbortuvaks --version"
+      step "play-first: bash tools/test.sh, after play.sh (the tests without the labels e2e and web)"
+      in_chroot play-first "bash tools/test.sh --label-exclude '^(e2e|web)\$'"
+      ;;
+    deb)
+      step "deb: a fresh system"
+      chroot_new deb "$repo" "$commit"
+      step "deb: apt-get build-dep ./ (the Build-Depends alone), dpkg-buildpackage -us -uc -b -J$(nproc)"
+      in_chroot deb "apt-get update -qq && apt-get build-dep -y -qq ./ >/tmp/build-dep.log 2>&1 ||
+                     { cat /tmp/build-dep.log; exit 1; }
+                     dpkg-buildpackage -us -uc -b -J$(nproc) >/tmp/build.log 2>&1 || { tail -n 80 /tmp/build.log; exit 1; }"
+      log=${CHROOT_ROOT[deb]}/tmp/build.log
+      grep -E '^[0-9]+% tests passed' "$log"
+      mapfile -t skipped < <(not_run "$log")
+      echo "deb: the tests that did not run there: ${skipped[*]:-none}"
+      if [ -f build-deb/build.log ]; then
+        mapfile -t skipped_here < <(not_run build-deb/build.log)
+        here=$(grep -m1 -o -E 'out of [0-9]+' build-deb/build.log)
+        there=$(grep -m1 -o -E 'out of [0-9]+' "$log")
+        if [ "$here" != "$there" ] || [ "${skipped[*]}" != "${skipped_here[*]}" ]; then
+          echo "FAIL: deb: with the Build-Depends alone, tests $there (not run: ${skipped[*]:-none});" \
+            "here $here (not run: ${skipped_here[*]:-none}; build-deb/build.log of" \
+            "$(date -u -r build-deb/build.log '+%F %H:%M UTC'), for $commit?)" >&2
+          exit 1
+        fi
+        echo "ok: deb: the same tests as the package build here, $there, not run: ${skipped[*]:-none}"
+      fi
+      ;;
+  esac
 done
-[ "$shown" = 1 ] || { in_chroot "tmux -L fresh capture-pane -p -t play" >&2; echo "FAIL: play.sh showed no menu" >&2; exit 1; }
-echo "ok: play.sh shows the title screen's menu"
-in_chroot "tmux -L fresh send-keys -t play 9"
-for ((i = 0; i < 100; i++)); do
-  [ -s "$root/tmp/play-status" ] && break
-  sleep 0.1
-done
-[ "$(cat "$root/tmp/play-status" 2>/dev/null)" = 0 ] ||
-  { echo "FAIL: 9 did not end play.sh's game with status 0: '$(cat "$root/tmp/play-status" 2>/dev/null)'" >&2; exit 1; }
-echo "ok: 9 ends the game, status 0"
-in_chroot "tmux -L fresh kill-server" || true
 
-step "done: the README's two commands pass on a fresh bookworm"
+step "done: ${systems[*]}"

@@ -3,6 +3,8 @@
 // the monotonic clock) and keeps every sample.
 #pragma once
 
+#include <pthread.h>
+#include <sched.h>
 #include <time.h>
 
 #include <atomic>
@@ -24,7 +26,16 @@ class DeviceThread {
       : feed(platform::kAudioRate, buffer_samples), buffer_(buffer_samples) {}
   ~DeviceThread() { stop(); }
 
+  // Starts the device's thread. As a sound server runs its device threads,
+  // it runs at a real-time priority where the system allows (as root), and
+  // so does the calling thread, the game's, whose locks the device's thread
+  // takes: on a loaded machine neither is then held up by other work for
+  // longer than the feed's latency, which the feed rightly takes for a
+  // device that stalled. Elsewhere both run as they are.
   void start() {
+    sched_param priority{};
+    priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);  // the new thread inherits it
     thread_ = std::thread([this] { run(); });
   }
   // As a device whose stream closes while the feed rests: once the feed is

@@ -38,6 +38,7 @@ from recorded_sound import UNIT, samples, stretches
 QUERY = b"\x1b[?u"
 ATTRIBUTES = b"\x1b[c"
 POSITION = b"\x1b[6n"
+FAR_CORNER = b"\x1b[32767;32767H"  # the cursor as far as it goes
 PUSH = b"\x1b[>1u"
 POP = b"\x1b[<u"
 LEAVE_ALT = b"\x1b[?1049l"
@@ -374,13 +375,15 @@ class PtyProgram:
 class Game(PtyProgram):
     def __init__(self, program, kitty, env=None, answer_delay=0.0, count_left=False,
                  size=(25, 80), resizes=False, eight_bit=False, sound_file=None, silent=False,
-                 args=None, in_child=None):
+                 args=None, in_child=None, screen=None):
         """answer_delay: seconds the terminal takes to answer a query (a slow
         line); count_left: the game runs as a child of a process that, once
         the game has ended, writes "ENDED", then reads the terminal's input
         up to MARK and writes "LEFT <n>": the bytes the game left unread,
         which a shell would take next (see left_for_the_shell); in_child: as
-        PtyProgram's, where count_left is not given."""
+        PtyProgram's, where count_left is not given; screen: the terminal's
+        own rows and columns, where the kernel's size says otherwise (0 x 0):
+        a cursor moved as far as it goes is reported there."""
         self.kitty = kitty
         self.out = bytearray()
         self.scanned = 0
@@ -392,6 +395,7 @@ class Game(PtyProgram):
         self.resize_scanned = 0
         self.sizes = [size]  # the window's sizes, first to last
         self.due = []  # (time, bytes) answers not yet sent
+        self.screen = screen or size
 
         def count_left_child():
             game = os.fork()
@@ -437,7 +441,10 @@ class Game(PtyProgram):
                 self.scanned = c + len(POSITION)
                 line = bytes(self.out[self.out.rfind(b"\r", 0, c) + 1:c])
                 width = len(line) if self.eight_bit else len(line.decode("utf-8", "replace"))
-                self.answer(b"\x1b[1;%dR" % (width + 1))
+                if line.endswith(FAR_CORNER):
+                    self.answer(b"\x1b[%d;%dR" % self.screen)
+                else:
+                    self.answer(b"\x1b[1;%dR" % (width + 1))
             else:
                 self.scanned = a + len(ATTRIBUTES)
                 self.answer(b"\x1b[?62;22c")
@@ -533,8 +540,10 @@ class Game(PtyProgram):
         return False
 
     def esc_latency(self, esc):
-        """From the betting prompt: Esc, and the time until the game answers."""
-        self.settle()
+        """From the betting prompt: Esc, and the time until the game answers
+        (None when it never waits for the key or never answers)."""
+        if not self.settle():
+            return None
         mark = len(self.out)
         t0 = time.monotonic()
         self.write(esc)
@@ -560,7 +569,7 @@ def esc_then_9(g, esc, what, esc_name):
     mark = len(g.out)
     check(g.esc_latency(esc) is not None, f"{what}: {esc_name} answers")
     check(g.wait_for(MENU, 5, mark), f"{what}: ... and ends the game: the menu is back")
-    g.settle()
+    check(g.settle(), f"{what}: the menu waits for a key")
     g.write(b"9")
     status = g.finish()
     check(status == 0, f"{what}: 9 ends the game with status 0 (got {status})")
@@ -573,11 +582,11 @@ def run_check(program):
     check(g.wait_for(QUERY, 2), "protocol: the game asks for the keyboard protocol")
     check(g.wait_for(PUSH, 2), "protocol: flag 1 pushed once the terminal answered")
     # The menu drops keys typed before it waits: 1 once it does.
-    g.settle()
+    check(g.settle(), "protocol: the menu waits for a key")
     mark = len(g.out)
     g.write(b"1")
     check(g.wait_for(PROMPT, 10, mark), "protocol: 1 starts a game")
-    g.settle()
+    check(g.settle(), "protocol: the round waits for a key")
     # Alt+A and Ctrl+Alt+A in the protocol's form: refused or dropped, the
     # round goes on; then A in its form with Shift, plain text, stakes.
     check(g.type(b"\x1b[97;3u\x1b[97;7u"), "protocol: the game reads Alt+A and Ctrl+Alt+A")
@@ -597,15 +606,15 @@ def run_check(program):
     # continue: popped for the shell, pushed again for the game.
     g = Game(program, kitty=True)
     check(g.wait_for(PUSH, 10), "protocol, signal: flag 1 pushed")
-    g.settle()
+    check(g.settle(), "protocol, signal: the menu waits for a key")
     mark = len(g.out)
     os.kill(g.pid, signal.SIGTSTP)
     check(g.wait_for(POP, 5, mark), "protocol, stop: the flags are popped for the shell")
-    g.settle(stopped_too=True)
+    check(g.settle(stopped_too=True), "protocol, stop: the game is stopped with all read")
     mark = len(g.out)
     os.kill(g.pid, signal.SIGCONT)
     check(g.wait_for(PUSH, 5, mark), "protocol, continue: flag 1 pushed again")
-    g.settle()
+    check(g.settle(), "protocol, continue: the menu waits for a key")
     mark = len(g.out)
     os.kill(g.pid, signal.SIGTERM)
     status = g.finish()
@@ -621,17 +630,17 @@ def run_check(program):
         name = signal.Signals(sig).name
         g = Game(program, kitty=True)
         check(g.wait_for(PUSH, 10), f"protocol, {name}: flag 1 pushed")
-        g.settle()
+        check(g.settle(), f"protocol, {name}: the menu waits for a key")
         for _ in range(3):
             mark = len(g.out)
             os.kill(g.pid, sig)
             if sig == signal.SIGSTOP:
-                g.wait_stopped(5)
+                check(g.wait_stopped(5), f"protocol, {name}: the game stops")
             else:
-                g.wait_for(POP, 5, mark)
+                check(g.wait_for(POP, 5, mark), f"protocol, {name}: the flags are popped for the shell")
             os.kill(g.pid, signal.SIGCONT)
-            g.wait_for(PUSH, 5, mark)
-            g.settle()
+            check(g.wait_for(PUSH, 5, mark), f"protocol, {name}: flag 1 pushed again after the continue")
+            check(g.settle(), f"protocol, {name}: the menu waits again after the continue")
         g.write(b"9")
         status = g.finish()
         pushes, pops = g.out.count(PUSH), g.out.count(POP)
@@ -680,7 +689,7 @@ def run_check(program):
     for before in (15, 40):
         g = Game(program, kitty=False, size=(20, 60))
         check(g.wait_for(NOTICE), f"notice, Ctrl+C after {before} keys: the notice shows")
-        g.settle()
+        check(g.settle(), f"notice, Ctrl+C after {before} keys: the game waits behind the notice")
         g.write(b"a" * before + b"\x03")
         status = g.finish()
         check(status == 128 + signal.SIGINT,
@@ -693,7 +702,7 @@ def run_check(program):
     check(g.wait_for(MENU), "small window: the menu shows")
     check(RESIZE.findall(g.out) == [(b"25", b"100")] and g.out.find(NOTICE) < 0,
           f"small window: asked once for 25 x 100, no notice (asked {RESIZE.findall(g.out)})")
-    g.settle()
+    check(g.settle(), "small window: the menu waits for a key")
     mark = len(g.out)
     g.write(b"9")
     status = g.finish()
@@ -714,15 +723,15 @@ def run_check(program):
     # a new screen is a whole repaint, so no bold glyph leaves a trail.
     g = Game(program, kitty=False, env={"TERM": "xterm"})
     check(g.wait_for(MENU), "eight colours: the menu shows")
-    g.settle()
+    check(g.settle(), "eight colours: the menu waits for a key")
     mark = len(g.out)
     g.write(b"1")
     check(g.wait_for(PROMPT, 10, mark), "eight colours: 1 starts a game")
     check(g.out.find(CLEAR, mark) >= 0, "eight colours: the betting screen is a whole repaint")
-    g.settle()
+    check(g.settle(), "eight colours: the round waits for a key")
     g.write(b"\x1b")
-    g.wait_for(MENU, 5, mark)
-    g.settle()
+    check(g.wait_for(MENU, 5, mark), "eight colours: Esc leads back to the menu")
+    check(g.settle(), "eight colours: the menu waits for a key again")
     g.write(b"9")
     check(g.finish() == 0 and not RESIZE.search(g.out), "80 x 25: no size asked for, 9 ends")
 
@@ -742,20 +751,20 @@ def run_check(program):
             utf8 = re.findall(rb"[\xc2-\xf4][\x80-\xbf]+", after)
             check(not utf8 and b"\x1b(0" in after,
                   f"8-bit: no UTF-8 after the probe ({len(utf8)} characters), line drawing used")
-            g.settle()
+            check(g.settle(), "8-bit: the menu waits for a key")
             mark = len(g.out)
             g.write(b"1")
             check(g.wait_for(PROMPT, 10, mark), "8-bit: 1 starts a game")
             # The key once the opening tones have played, so that a beep
             # stands alone; Esc once it has played out.
-            recorded_sound.wait(raw, "openings", 1, 10)
+            check(recorded_sound.wait(raw, "openings", 1, 10), "8-bit: the opening tones played")
             if key:
                 check(g.type(key), f"8-bit: the game reads {key!r}")
-                recorded_sound.wait(raw, "beeps", 1, 5)
+                check(recorded_sound.wait(raw, "beeps", 1, 5), f"8-bit: {key!r} beeps")
             check(g.out.find(STAKED, mark) < 0, f"8-bit: {key!r} stakes nothing")
             g.write(b"\x1b")
-            g.wait_for(MENU, 5, mark)
-            g.settle()
+            check(g.wait_for(MENU, 5, mark), "8-bit: Esc leads back to the menu")
+            check(g.settle(), "8-bit: the menu waits for a key again")
             g.write(b"9")
             status = g.finish()
             check(status == 0, f"8-bit: 9 ends with status 0 (got {status})")
@@ -767,7 +776,7 @@ def run_check(program):
     # A terminal without it: nothing pushed, nothing popped, Esc by its delay.
     g = Game(program, kitty=False)
     check(g.wait_for(MENU), "no protocol: the menu shows")
-    g.settle()
+    check(g.settle(), "no protocol: the menu waits for a key")
     check(g.out.find(PUSH) < 0, "no protocol: nothing pushed")
     g.write(b"1")
     check(g.wait_for(PROMPT, 10), "no protocol: 1 starts a game")
@@ -778,10 +787,10 @@ def run_check(program):
     # are Alt with the letter (refused, the round goes on).
     g = Game(program, kitty=False, env={"ESCDELAY": "1000"})
     check(g.wait_for(MENU), "ESCDELAY=1000: the menu shows")
-    g.settle()
+    check(g.settle(), "ESCDELAY=1000: the menu waits for a key")
     g.write(b"1")
     check(g.wait_for(PROMPT, 10), "ESCDELAY=1000: 1 starts a game")
-    g.settle()
+    check(g.settle(), "ESCDELAY=1000: the round waits for a key")
     mark = len(g.out)
     g.write(b"\x1b")
     time.sleep(0.3)  # as a person types: the a 0.3 s after the Esc
@@ -790,7 +799,7 @@ def run_check(program):
           "ESCDELAY=1000: Esc, then a 0.3 s later, is Alt+A: nothing staked, nothing ended")
     g.write(b"\x1b")
     check(g.wait_for(MENU, 5, mark), "ESCDELAY=1000: a lone Esc still ends the round")
-    g.settle()
+    check(g.settle(), "ESCDELAY=1000: the menu waits for a key again")
     g.write(b"9")
     check(g.finish() == 0, "ESCDELAY=1000: 9 ends with status 0")
     return failures

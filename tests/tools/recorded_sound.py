@@ -184,11 +184,13 @@ def grid(path):
             bad += 1
         kinds.setdefault(k, []).append(a)
     print("stretches by length in units:", {k: len(v) for k, v in sorted(kinds.items())})
-    # The game's tones: opening tones 3 x 160 back to back (the clicks of keys
-    # typed meanwhile follow them without a gap), clicks and count tones 6,
-    # flashes 2 x 10.
+    # The game's tones: opening tones 3 x 160 back to back, clicks and count
+    # tones 6, flashes 2 x 10. The ten clicks follow one another (and the
+    # opening tones, when the keys come while those play) without a gap: as
+    # many as came together, 6 units each.
     for k in kinds:
-        if k not in (6, 20) and not (k >= 480 and (k - 480) % 6 == 0 and k <= 480 + 60):
+        clicks = k - 480 if k >= 480 else k
+        if k != 20 and not (clicks % 6 == 0 and 0 <= clicks <= 60 and (k >= 480 or clicks > 0)):
             print("a stretch of %d units is none of the game's" % k)
             bad += 1
     flashes = kinds.get(20, [])

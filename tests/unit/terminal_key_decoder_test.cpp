@@ -2,6 +2,7 @@
 // sequences and the keys they give, then the timing of Esc.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -201,6 +202,7 @@ TEST(KeyDecoder, FunctionKeysOfEveryForm) {
        "\x1b[1;5A\x1b[1;5B\x1b[2;5~\x1b[3;5~",
        {scan(kCtrlUp), scan(kCtrlDown), scan(kCtrlInsert), scan(kCtrlDelete)}},
       {"F11, F12 have no code", "\x1b[23~\x1b[24~x", {"x"}},
+      {"a letter form with three parameters is no key", "\x1b[1;5;2Ax", {"x"}},
       {"the keypad in application mode", "\x1bOp\x1bOy\x1bOM\x1bOk", {"0", "9", "\r", "+"}},
   });
 }
@@ -216,6 +218,14 @@ TEST(KeyDecoder, ReportsAreNoKeys) {
       {"SGR mouse press and release", "\x1b[<0;10;5M\x1b[<0;10;5mc", {"c"}},
       {"primary and secondary device attributes", "\x1b[?62;22c\x1b[>41;354;0cd", {"d"}},
       {"cursor position report", "\x1b[12;40Re", {"e"}},
+      // 64 bytes are kept whole, a longer sequence is skipped to its end.
+      {"a CSI sequence of 64 bytes", "\x1b[" + std::string(60, '0') + "1A", {scan(scan_code::kUp)}},
+      {"one of 65 bytes is no key", "\x1b[" + std::string(61, '0') + "1Ax", {"x"}},
+      {"DEL cuts a sequence off and is Backspace",
+       "\x1b[1\x7f"
+       "A",
+       {"\b", "A"}},
+      {"a DCS string with ? first", "\x1bP?1$r\x1b\\x", {"x"}},
       {"OSC ended by BEL",
        "\x1b]11;rgb:0000/0000/0000\x07"
        "f",
@@ -356,6 +366,7 @@ TEST(KeyDecoder, KittyProtocolForms) {
       {"Enter, Tab, Backspace", "\x1b[13u\x1b[9u\x1b[127u", {"\r", "\t", "\b"}},
       {"Shift+Tab", "\x1b[9;2u", {scan(kShiftTab)}},
       {"Ctrl+letter is 1..26", "\x1b[97;5u\x1b[122;5u\x1b[99;6u", {"\x01", "\x1a", "\x03"}},
+      {"Shift+a and Shift+z are capitals", "\x1b[97;2u\x1b[122;2u", {"A", "Z"}},
       {"Ctrl+letter with Caps Lock and Num Lock", "\x1b[97;197u", {"\x01"}},
       {"Alt+letter, Alt+digit", "\x1b[97;3u\x1b[49;3u\x1b[48;4u", {scan(30), scan(120), scan(129)}},
       {"Ctrl+Alt counts as Alt, as in the BIOS", "\x1b[97;7u", {scan(30)}},
@@ -446,22 +457,26 @@ TEST(KeyDecoder, TheCursorReportIsAReplyNotAKey) {
     int column;
     int attributes;
     Keys keys;
+    int row;
   };
   const std::vector<ReportCase> cases = {
-      {"alone", "\x1b[12;3R", 3, 0, {}},
-      {"row 1 column 2 (the form of Shift+F3)", "\x1b[1;2R", 2, 0, {}},
-      {"among answers and keys", "x\x1b[?0u\x1b[1;2R\x1b[?62;22cy", 2, 1, {"x", "y"}},
-      {"after a focus report", "\x1b[I\x1b[5;10R", 10, 0, {}},
-      {"the last of two", "\x1b[5;2R\x1b[1;7R", 7, 0, {}},
-      {"no row: no report", "\x1b[;2Rq", 0, 0, {"q"}},
-      {"three numbers: no report", "\x1b[1;2;3Rq", 0, 0, {"q"}},
-      {"cut off: no report", "\x1b[1;2", 0, 0, {}},
-      {"text", "abc", 0, 0, {"a", "b", "c"}},
+      {"alone", "\x1b[12;3R", 3, 0, {}, 12},
+      {"row 1 column 2 (the form of Shift+F3)", "\x1b[1;2R", 2, 0, {}, 1},
+      {"among answers and keys", "x\x1b[?0u\x1b[1;2R\x1b[?62;22cy", 2, 1, {"x", "y"}, 1},
+      {"after a focus report", "\x1b[I\x1b[5;10R", 10, 0, {}, 5},
+      {"the last of two", "\x1b[5;2R\x1b[1;7R", 7, 0, {}, 1},
+      {"a large terminal's size", "\x1b[1000;32767R", 32767, 0, {}, 1000},
+      {"no row: no report", "\x1b[;2Rq", 0, 0, {"q"}, 0},
+      {"three numbers: no report", "\x1b[1;2;3Rq", 0, 0, {"q"}, 0},
+      {"row 0: no report", "\x1b[0;2Rq", 0, 0, {"q"}, 0},
+      {"cut off: no report", "\x1b[1;2", 0, 0, {}, 0},
+      {"text", "abc", 0, 0, {"a", "b", "c"}, 0},
   };
   for (const ReportCase& c : cases) {
     KeyDecoderReplies replies;
     const Keys keys = decode_all(c.bytes, xterm, &replies);
     EXPECT_EQ(replies.cursor_column, c.column) << c.name;
+    EXPECT_EQ(replies.cursor_row, c.row) << c.name;
     EXPECT_EQ(replies.device_attributes, c.attributes) << c.name;
     EXPECT_EQ(show(keys), show(c.keys)) << c.name;
   }
@@ -684,6 +699,17 @@ TEST(KeyDecoder, SplitSequencesSurviveAnyEscapeDelay) {
     EXPECT_EQ(show(decode_timed({{0, "\x1b]11;rgb:00\xc2"}, {2, "\x9cx"}}, setup)), show({"x"}));
     // Two reads at one moment (one look at the terminal) continue each other.
     EXPECT_EQ(show(decode_timed({{0, "\x1b"}, {0, "[B"}}, setup)), show({scan(kDown)}));
+    // A sequence under way waits 25 ms for its rest, whatever the delay.
+    EXPECT_EQ(show(decode_timed({{0, "\x1b[1;"}, {24, "2A"}}, setup)), show({scan(kUp)}))
+        << "Shift+Up: Up, Shift is the grey key itself";
+    // An Esc after a string is decided as the escape delay runs out.
+    KeyDecoderState after;
+    Keys after_keys;
+    decode_key_bytes(after, setup, "\x1b]", 0, after_keys);
+    decode_key_bytes(after, setup, "\x1b", 10 * kMs, after_keys);
+    const std::int64_t esc_due = 10 * kMs + std::max<std::int64_t>(delay_ms * kMs, 25 * kMs);
+    decode_key_bytes(after, setup, "", esc_due, after_keys);
+    EXPECT_EQ(show(after_keys), show({kEsc}));
     // Esc alone is Esc once the delay has passed, at once with 0.
     KeyDecoderState s;
     Keys keys;

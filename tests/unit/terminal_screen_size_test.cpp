@@ -54,6 +54,29 @@ TEST(TerminalScreenSize, FirstSourceThatKnows) {
   }
 }
 
+// The terminal is asked only where neither the kernel nor the environment
+// knows a dimension.
+TEST(TerminalScreenSize, AskedWhereNothingElseKnows) {
+  struct Case {
+    TerminalSize kernel;
+    const char* lines;
+    const char* columns;
+    bool ask;
+  };
+  const Case cases[] = {
+      {{25, 80}, nullptr, nullptr, false}, {{0, 0}, "25", "80", false},
+      {{0, 0}, nullptr, nullptr, true},    {{0, 0}, "25", nullptr, true},
+      {{0, 80}, "25", nullptr, false},     {{25, 0}, nullptr, "x", true},
+      {{0, 0}, "0", "-1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kernel.rows << " x " << c.kernel.cols
+                                    << " LINES=" << (c.lines ? c.lines : "-")
+                                    << " COLUMNS=" << (c.columns ? c.columns : "-"));
+    EXPECT_EQ(platform::size_unknown(c.kernel, c.lines, c.columns), c.ask);
+  }
+}
+
 TEST(TerminalScreenSize, CursesGetsABoundedSize) {
   struct Case {
     TerminalSize size;

@@ -55,7 +55,10 @@ void apply(const Step& st, KeyDecoderState& state, std::vector<Text>& keys,
       if (replies) ++replies->device_attributes;
       break;
     case Kind::kCursorReport:
-      if (replies) replies->cursor_column = st.column;
+      if (replies) {
+        replies->cursor_column = st.column;
+        replies->cursor_row = st.row;
+      }
       break;
     case Kind::kDrop:
     case Kind::kMore:

@@ -100,6 +100,7 @@ struct KeyDecoderReplies {
   int kitty_flags = 0;        // CSI ? flags u: the kitty keyboard protocol answered
   int device_attributes = 0;  // CSI ? ... c: the primary device attributes
   int cursor_column = 0;      // CSI row ; column R: where the cursor stands (0: none)
+  int cursor_row = 0;         // (the last such report of the call)
 };
 
 // Decodes `bytes` that arrived at `now_ns` (may be empty: only time passed),

@@ -189,6 +189,7 @@ Step csi_meaning(std::string_view body, char final, std::size_t length) {
   if (final == 'R' && p.count == 2 && p.get(0, 0, -1) > 0 && p.get(1, 0, -1) > 0) {
     Step report = step_of(Kind::kCursorReport, length);
     report.column = p.get(1, 0, -1);
+    report.row = p.get(0, 0, -1);
     return report;
   }
   const int mods = modifiers_of(p, 1);

@@ -42,8 +42,9 @@ struct Step {
   Text key;
   // A key from an escape sequence (a function key), not a typed character.
   bool sequence = false;
-  // The column of a cursor position report.
+  // The place of a cursor position report.
   int column = 0;
+  int row = 0;
 };
 
 inline Step key_step(std::size_t n, Text key, bool sequence = false) {

@@ -37,7 +37,8 @@ void read_answers_until(std::int64_t until, Done done, Take take) {
 
 }  // namespace
 
-std::optional<int> KeyboardProtocol::start_up_round(std::string& rest) {
+std::optional<int> KeyboardProtocol::start_up_round(std::string& rest,
+                                                    std::optional<TerminalSize>* size) {
   struct termios saved {};
   const bool have_tty = tcgetattr(STDIN_FILENO, &saved) == 0;
   if (have_tty) {
@@ -49,6 +50,7 @@ std::optional<int> KeyboardProtocol::start_up_round(std::string& rest) {
   }
   asked_ = true;
   std::string round(keyboard_protocol::kUtf8Probe);
+  if (size != nullptr) round += keyboard_protocol::kSizeProbe;
   round += keyboard_protocol::kQuery;
   round += keyboard_protocol::kUtf8ProbeErase;
   terminal_signals::write_all(round);
@@ -60,15 +62,24 @@ std::optional<int> KeyboardProtocol::start_up_round(std::string& rest) {
   const KeyDecoderSetup plain;
   std::vector<Text> keys;
   KeyDecoderReplies replies;
+  // The cursor reports in the order they came: the probe's, then the size's.
+  int reports = 0;
   read_answers_until(
       until, [&] { return replies.device_attributes > 0; },
       [&](std::string_view bytes) {
         rest.append(bytes);
-        KeyDecoderReplies got;
-        decode_key_bytes(answers, plain, bytes, monotonic_ns(), keys, &got);
-        replies.device_attributes += got.device_attributes;
-        if (got.cursor_column > 0 && replies.cursor_column == 0) {
-          replies.cursor_column = got.cursor_column;
+        const std::int64_t now = monotonic_ns();
+        // A byte at a time, so that two reports in one read are both seen.
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+          KeyDecoderReplies got;
+          decode_key_bytes(answers, plain, bytes.substr(i, 1), now, keys, &got);
+          replies.device_attributes += got.device_attributes;
+          if (got.cursor_column == 0) continue;
+          if (++reports == 1) {
+            replies.cursor_column = got.cursor_column;
+          } else if (reports == 2 && size != nullptr) {
+            *size = TerminalSize{got.cursor_row, got.cursor_column};
+          }
         }
       });
   if (have_tty) tcsetattr(STDIN_FILENO, TCSANOW, &saved);

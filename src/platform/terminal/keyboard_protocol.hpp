@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/key_decoder/key_decoder.hpp"
+#include "platform/terminal/screen_size.hpp"
 
 namespace platform {
 
@@ -24,6 +25,9 @@ inline constexpr std::string_view kPop = "\033[<u";
 // two. Then the line is cleared again.
 inline constexpr std::string_view kUtf8Probe = "\r\xC3\xA9\033[6n";
 inline constexpr std::string_view kUtf8ProbeErase = "\r\033[K";
+// The size of a terminal that does not tell the kernel: the cursor saved,
+// moved as far down and right as it goes, its place asked, and put back.
+inline constexpr std::string_view kSizeProbe = "\0337\033[32767;32767H\033[6n\0338";
 }  // namespace keyboard_protocol
 
 class KeyboardProtocol {
@@ -35,7 +39,10 @@ class KeyboardProtocol {
   // leaves every byte read in `rest` (the answers, keys typed meanwhile), to
   // be decoded once the game's screen is up: the terminal's decoder takes the
   // answers there as replies again.
-  std::optional<int> start_up_round(std::string& rest);
+  // With `size`, where the kernel knows no size, the round also moves the
+  // cursor as far as it goes and asks where it stands: the terminal's size,
+  // in `size` where it answered.
+  std::optional<int> start_up_round(std::string& rest, std::optional<TerminalSize>* size = nullptr);
   // Sends the query round, once (where the start-up round has not).
   void ask();
   // What the decoder found among the input: the answers to the queries.

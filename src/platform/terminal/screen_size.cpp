@@ -35,6 +35,11 @@ TerminalSize known_size(TerminalSize kernel, const char* lines, const char* colu
       first_known(kernel.cols, positive_number(columns), asked.cols, kFallbackSize.cols)};
 }
 
+bool size_unknown(TerminalSize kernel, const char* lines, const char* columns) {
+  return (kernel.rows <= 0 && positive_number(lines) == 0) ||
+         (kernel.cols <= 0 && positive_number(columns) == 0);
+}
+
 TerminalSize drawn_size(TerminalSize size) {
   return TerminalSize{std::clamp(size.rows, 1, kMaxDrawnRows),
                       std::clamp(size.cols, 1, kMaxDrawnCols)};

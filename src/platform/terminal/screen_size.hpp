@@ -31,6 +31,10 @@ inline constexpr TerminalSize kFallbackSize{25, 80};
 TerminalSize known_size(TerminalSize kernel, const char* lines, const char* columns,
                         std::optional<TerminalSize> answered = std::nullopt);
 
+// Whether a dimension is known neither from `kernel` nor from the
+// environment: then the terminal is asked.
+bool size_unknown(TerminalSize kernel, const char* lines, const char* columns);
+
 // `size` as curses gets it: each dimension at least 1 and at most the bound.
 TerminalSize drawn_size(TerminalSize size);
 

@@ -205,7 +205,11 @@ bool Terminal::open(std::string& error) {
   // A signal during the round puts the tty modes back (nothing else is
   // changed yet).
   terminal_signals::arm("", "");
-  const std::optional<int> probe_columns = protocol_.start_up_round(startup_input_);
+  // A terminal that tells the kernel no size (nor LINES and COLUMNS) is
+  // asked for it in the same round.
+  const bool ask_size = size_unknown(kernel_size(), std::getenv("LINES"), std::getenv("COLUMNS"));
+  const std::optional<int> probe_columns =
+      protocol_.start_up_round(startup_input_, ask_size ? &answered_size_ : nullptr);
   eight_bit_ = probe_columns == 2;
   if (eight_bit_) {
     if (codeset_is_utf8()) std::setlocale(LC_ALL, "C");
@@ -434,11 +438,15 @@ void Terminal::draw_notice() {
   shadow_valid_ = false;
 }
 
-TerminalSize Terminal::terminal_size() const {
+TerminalSize Terminal::kernel_size() {
   struct winsize ws {};
   TerminalSize kernel;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) kernel = {ws.ws_row, ws.ws_col};
-  return known_size(kernel, std::getenv("LINES"), std::getenv("COLUMNS"));
+  return kernel;
+}
+
+TerminalSize Terminal::terminal_size() const {
+  return known_size(kernel_size(), std::getenv("LINES"), std::getenv("COLUMNS"), answered_size_);
 }
 
 void Terminal::check_size() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,8 @@ class Terminal final : public PosixProcess {
   // Waits in poll() until input, a resize, `t_ns` or the moment a held Esc is
   // decided; true when woken by input or a resize.
   bool poll_until(std::int64_t t_ns);
+  // The size the kernel has for the terminal (0 where it knows none).
+  static TerminalSize kernel_size();
   // The terminal's size now, from wherever it is known (screen_size.hpp).
   TerminalSize terminal_size() const;
   // Gives curses the terminal's size (bounded) where it has changed, and
@@ -108,10 +111,11 @@ class Terminal final : public PosixProcess {
   ScreenBuffer shadow_;  // what curses holds for the 80x25 cells
   bool shadow_valid_ = false;
   bool notice_shown_ = false;
-  bool blinking_ = false;           // some cell shown blinks
-  std::int64_t next_blink_ns_ = 0;  // when its phase changes next
-  TerminalSize real_size_;          // the terminal's size, as the notice names it
-  int rows_ = 0;                    // the size curses draws into (real_size_, bounded)
+  bool blinking_ = false;                      // some cell shown blinks
+  std::int64_t next_blink_ns_ = 0;             // when its phase changes next
+  TerminalSize real_size_;                     // the terminal's size, as the notice names it
+  std::optional<TerminalSize> answered_size_;  // the terminal's answer, where asked
+  int rows_ = 0;                               // the size curses draws into (real_size_, bounded)
   int cols_ = 0;
   int room_rows_ = 0;  // the size asked for at start
   int room_cols_ = 0;
