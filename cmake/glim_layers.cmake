@@ -47,7 +47,8 @@ set(glim_terminal_sources
     ${glim_terminal_portable_sources} platform/terminal/colour_styles.cpp
     platform/terminal/keyboard_protocol.cpp platform/terminal/library_messages.cpp
     platform/terminal/signals.cpp
-    platform/terminal/terminal.cpp platform/terminal/terminfo_keys.cpp)
+    platform/terminal/terminal.cpp platform/terminal/terminal_screen.cpp
+    platform/terminal/terminal_setup.cpp platform/terminal/terminfo_keys.cpp)
 set(glim_key_decoder_sources
     platform/key_decoder/key_decoder.cpp platform/key_decoder/key_meaning.cpp
     platform/key_decoder/key_tokens.cpp)

@@ -40,8 +40,8 @@ std::uint64_t present_unit() {
 // boundary after the present, or after the delay that ended just before. A
 // tone queued within the tick a delay ended on belongs to the start of that
 // tick: a game thread that woke late, or was held up on its way to the tone,
-// does not move it to a later unit. (A device thread that has already played
-// past the stamp starts it at once instead.)
+// does not move it to a later unit. (A player that a later look has already
+// played past the stamp starts it at once instead.)
 std::uint64_t stamp_unit() {
   const std::int64_t now = sound::queue().sound_time(console_detail::platform().now_ns());
   const SoundState& s = snd();
@@ -95,8 +95,8 @@ class QueueSource final : public sound::Source {
 };
 
 QueueSource& source() {
-  // Never destroyed, as the queue: a device thread may still ask it while
-  // the program exits.
+  // Never destroyed, as the queue: a device's rester may still ask it for
+  // a plan while the program exits.
   static QueueSource* const s = new QueueSource;
   return *s;
 }
@@ -153,8 +153,8 @@ void tone_enqueue(const ToneEntry& e) {
       [](const TonePlayer& p) -> std::uint64_t { return p.full() ? p.current_left() + 1 : 0; });
   const bool was_idle = queue().locked([&e](TonePlayer& p) {
     // Every unit begun by the stamp is played, so an idle player takes the
-    // entry at the stamp's unit (or at once, when a device thread has
-    // already played past it).
+    // entry at the stamp's unit (or at once, where the player has already
+    // played past it).
     p.play_until(stamp_unit());
     const bool idle = p.idle();
     // It plays after everything before it; a held player plans it at the
@@ -231,7 +231,7 @@ void sound_hold(bool held) {
   const bool resumed_with_sound = sound::queue().locked([held](sound::TonePlayer& p) {
     if (held) p.play_until(present_unit());
     // On resume the console's clock has left out the time held: so does
-    // the sound clock, for the game thread and a device's thread alike.
+    // the sound clock, and the plan carries it to a device.
     sound::queue().hold(p, held, held_ns());
     // Held, nothing planned from here plays; resumed, all of it is planned
     // again from here.

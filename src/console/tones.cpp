@@ -61,7 +61,7 @@ void ToneQueue::hold(TonePlayer& p, bool held, std::int64_t held_ns) {
 }
 
 ToneQueue& queue() {
-  // Never destroyed: a device thread may still take from it while the
+  // Never destroyed: a device's rester may still ask for a plan while the
   // program exits from somewhere else (a fault, a signal).
   static ToneQueue* const q = new ToneQueue;
   return *q;

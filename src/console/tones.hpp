@@ -3,12 +3,11 @@
 // its silent time, then takes the next entry in the same unit, so entries
 // queued back to back have no gap. It runs on the sound clock (the platform
 // clock less the time the sound was held): unit u is the time
-// [u, u + 1) * 2048 / 1193182 s, whoever plays it. The game thread plays it up
-// to the present whenever it looks at the queue, a sound device's thread up
-// to what its next buffer needs (through the sound::Source its driver was
-// attached with, sound.cpp), never past the present; every stretch goes to
-// the sound driver. The queue and the player sit behind one lock: it is the
-// only state of the console that the game thread shares with a sound device.
+// [u, u + 1) * 2048 / 1193182 s. The game thread alone plays it, up to the
+// present whenever it looks at the queue, never further; every stretch goes
+// to the sound driver, and a device gets the plan of what the player will
+// play ahead of time (upcoming, sound.cpp), so no device thread ever plays
+// it. The queue and the player sit behind one lock.
 #pragma once
 
 #include <atomic>

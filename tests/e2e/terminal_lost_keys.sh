@@ -4,7 +4,9 @@
 # ESCDELAY=200. In the betting round: Alt+Esc (Esc Esc) and Esc before 0xFC
 # (Alt+ü on a Latin-1 keyboard) are refused and the round goes on with the
 # next stake; Alt+] (the start of a string that never ends) followed by five
-# stakes 100 ms apart stakes all five. At the menu the 8-bit CSI answer
+# stakes 100 ms apart stakes all five; invalid UTF-8 before an 8-bit CSI A
+# stakes nothing; a stake typed into a string that an arrow ends counts. At
+# the menu the 8-bit CSI answer
 # 9B ?62;9c, an SOS string with a 9 in it, a PM string with a 2 and 8-bit
 # OSC and DCS strings change nothing; after them 2 still opens the
 # instructions and Esc, 9 ends the program with status 0.
@@ -52,6 +54,30 @@ else
   fail "after Alt+] and five stakes the stakes are $(stakes), want C..G staked"
 fi
 round_on || fail "the round did not go on after Alt+] and the stakes"
+
+# Invalid UTF-8 (ED takes 80..9F only, so BF is no part of it), then a raw
+# 8-bit CSI: CSI A is the Up arrow, refused; nothing is staked on A.
+send_hex ed bf bf 9b 41 || fail "the program did not read ED BF BF 9B A"
+send_keys h || fail "the program did not read h"
+if wait_stakes "1 1 1 1 1 1 1 1 0 0 " && round_on; then
+  pass "invalid UTF-8 before an 8-bit CSI stakes nothing"
+else
+  fail "after ED BF BF 9B A and h the stakes are $(stakes), want A..H one each"
+fi
+
+# Alt+], a stake typed into the string it begins, then an arrow that ends
+# the string before its delay is up: the stake counts.
+"${TM[@]}" send-keys -t g -H 1b 5d
+hold 0.05
+"${TM[@]}" send-keys -t g i
+hold 0.05
+"${TM[@]}" send-keys -t g -H 1b 5b 41
+if wait_stakes "1 1 1 1 1 1 1 1 1 0 "; then
+  pass "a stake typed into a half-typed string and an arrow after it: the stake counts"
+else
+  fail "after Alt+], i and an arrow the stakes are $(stakes), want I staked"
+fi
+round_on || fail "the round did not go on after Alt+], i and the arrow"
 
 "${TM[@]}" send-keys -t g Escape
 wait_text "Kies een mogelijkheid" 5 || fail "Esc did not end the round"

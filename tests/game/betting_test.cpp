@@ -269,13 +269,21 @@ TEST_F(Betting, SpaceOrEnterBeforeAnyStakeBeepsAndKeepsThePrompt) {
 
 // Every key the round does not accept beeps exactly once and changes nothing.
 TEST_F(Betting, RefusedKeysBeepOnce) {
-  const std::vector<Text> refused = {"1",           "0",
-                                     "k",           "Z",
-                                     "@",           "[",
-                                     "\b",          "\t",
-                                     test::kPageUp, test::kPageDown,
-                                     test::kF1,     test::kLeft,
-                                     test::kHome,   Text("\0\x41", 2) /* 0, 'A' */};
+  const std::vector<Text> refused = {"1",
+                                     "0",
+                                     "k",
+                                     "Z",
+                                     "@",
+                                     "[",
+                                     "\b",
+                                     "\t",
+                                     test::kPageUp,
+                                     test::kPageDown,
+                                     test::kF1,
+                                     test::kLeft,
+                                     test::kHome,
+                                     Text("\0\x41", 2) /* 0, 'A' */,
+                                     key_without_code() /* a typed ø or € */};
   for (const Text& key : refused) {
     SCOPED_TRACE(testing::Message() << "key code " << int(static_cast<unsigned char>(key[0])));
     game.capital = 100;

@@ -24,16 +24,16 @@ inline constexpr int kMaxDrawnCols = 1000;
 inline constexpr TerminalSize kFallbackSize{25, 80};
 
 // The terminal's size, each dimension from the first source that knows it:
-// `kernel` (0 for unknown), the environment's `lines` and `columns` (a
+// `kernel` (0 for unknown), the environment's `env_lines` and `env_columns` (a
 // positive number, else ignored; null when unset), then `answered` (the
 // terminal's reply to the cursor-position probe, where one came), then
 // kFallbackSize.
-TerminalSize known_size(TerminalSize kernel, const char* lines, const char* columns,
+TerminalSize known_size(TerminalSize kernel, const char* env_lines, const char* env_columns,
                         std::optional<TerminalSize> answered = std::nullopt);
 
 // Whether a dimension is known neither from `kernel` nor from the
 // environment: then the terminal is asked.
-bool size_unknown(TerminalSize kernel, const char* lines, const char* columns);
+bool size_unknown(TerminalSize kernel, const char* env_lines, const char* env_columns);
 
 // `size` as curses gets it: each dimension at least 1 and at most the bound.
 TerminalSize drawn_size(TerminalSize size);

@@ -1,7 +1,10 @@
 // The terminal platform: shows the 80x25 cell buffer in a terminal through
 // ncursesw, reads the keyboard's bytes itself and decodes them into key texts
 // (key_decoder.hpp), and keeps time with the monotonic clock. Only the cells
-// that changed reach the terminal.
+// that changed reach the terminal. Its members are defined by job in three
+// files: terminal_setup.cpp (open: the type, the locale, curses; the modes),
+// terminal_screen.cpp (drawing) and terminal.cpp (input, waits, signals,
+// size, the way out).
 #pragma once
 
 #include <cstdint>
