@@ -10,6 +10,7 @@
 #   glim_sdl_audio ──> glim_device_feed ──> glim_tone_render ──> glim_console
 #   glim_web ──> glim_tone_render, glim_web_keys ──> glim_console
 #   glim_window, glim_web, glim_terminal ──> glim_render ──> glim_font, glim_console
+#   glim_win_console ──> glim_win_console_keys, glim_render, glim_terminal (its size notice)
 #   glim_font, glim_program (the command line): no other layer
 #
 # The build enforces the drawing: no target has src/ on its include path.
@@ -52,6 +53,8 @@ set(glim_terminal_sources
 set(glim_key_decoder_sources
     platform/key_decoder/key_decoder.cpp platform/key_decoder/key_meaning.cpp
     platform/key_decoder/key_tokens.cpp)
+set(glim_win_console_keys_sources platform/win_console/console_keys.cpp)
+set(glim_win_console_sources platform/win_console/win_console.cpp)
 set(glim_web_sources platform/web/web_audio.cpp platform/web/web_platform.cpp)
 set(glim_web_keys_sources platform/web/web_keys.cpp)
 set(glim_font_sources platform/font/vga_font_data.cpp)
@@ -217,6 +220,20 @@ function(glim_add_web)
   glim_add_web_keys()
   glim_layer(web SOURCES ${glim_web_sources} EXPOSES platform/web
              LINKS glim_console glim_tone_render glim_render glim_web_keys)
+endfunction()
+
+# The Windows console's keys as the PC's key texts (pure, so every build
+# tests it), and the Windows console front end.
+function(glim_add_win_console_keys)
+  glim_layer(win_console_keys SOURCES ${glim_win_console_keys_sources}
+             EXPOSES platform/win_console/console_keys.hpp LINKS glim_console)
+endfunction()
+
+function(glim_add_win_console)
+  glim_layer(win_console SOURCES ${glim_win_console_sources}
+             EXPOSES platform/win_console/win_console.hpp
+             LINKS glim_console glim_native PRIVATE_LINKS glim_win_console_keys glim_render
+                                                          glim_terminal)
 endfunction()
 
 # The PC text font as a code page 437 table: no SDL, so the web build and the

@@ -15,7 +15,9 @@
 #include "console/console.hpp"
 #include "console/sound_driver.hpp"
 #include "platform/audio/sdl_audio.hpp"
-#ifndef _WIN32
+#ifdef _WIN32
+#include "platform/win_console/win_console.hpp"
+#else
 #include "platform/terminal/terminal.hpp"
 #endif
 #include "platform/window/window.hpp"
@@ -56,13 +58,20 @@ int play(platform::Platform& screen, const program::Options& options) {
 }
 
 #ifdef _WIN32
-// Windows plays in the window. Started by a double-click, the program has a
-// console of its own, made for it alone (no other process shares it): it is
-// let go, so that only the window shows.
+// Started from a console (cmd, PowerShell, Windows Terminal): one that another
+// process shares, on standard input and output. Started by a double-click,
+// the program has a console of its own, made for it alone: it is let go, so
+// that only the window shows.
 bool started_from_console() {
   DWORD processes[2];
-  if (GetConsoleProcessList(processes, 2) == 1) FreeConsole();
-  return false;
+  const DWORD sharing = GetConsoleProcessList(processes, 2);
+  if (sharing == 1) {
+    FreeConsole();
+    return false;
+  }
+  DWORD mode = 0;
+  return sharing >= 2 && GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0 &&
+         GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 #else
 bool started_from_console() {
@@ -103,15 +112,14 @@ int main(int argc, char** argv) {
     }
   }
 #ifdef _WIN32
-  std::fprintf(stderr, "Error: %s\n", "the Windows build plays in its window only (--window)");
-  return 1;
+  platform::WinConsole term;
 #else
   platform::Terminal term;
+#endif
   std::string error;
   if (!term.open(error)) {
     std::fprintf(stderr, "Error: %s\n", error.c_str());
     return 1;
   }
   return play(term, options);
-#endif
 }

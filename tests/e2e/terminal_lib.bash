@@ -368,6 +368,20 @@ start_x_server() {
   return 1
 }
 
+# one_error_line WHAT TEXT COMMAND...: COMMAND (the program, with nowhere
+# to play) ends with status 1 and one line on stderr that holds TEXT.
+one_error_line() {
+  local what=$1 want=$2 status
+  shift 2
+  "$@" </dev/null >"$WORK/out" 2>"$WORK/err"
+  status=$?
+  if [ "$status" = 1 ] && [ "$(wc -l <"$WORK/err")" = 1 ] && grep -qF -- "$want" "$WORK/err"; then
+    pass "$what: $(cat "$WORK/err")"
+  else
+    fail "$what: status $status, stderr: $(head -5 "$WORK/err")"
+  fi
+}
+
 # ---- The game's screens, for tests that play it
 
 # The column (1..80) of each horse's number on the track, horses 1 to 5, as

@@ -93,17 +93,3 @@ window_payout_checked() {
     fail "no next round after the race"
   fi
 }
-
-# one_error_line WHAT TEXT COMMAND...: COMMAND (the program, with no window
-# to open) ends with status 1 and one line on stderr that holds TEXT.
-one_error_line() {
-  local what=$1 want=$2 status
-  shift 2
-  "$@" </dev/null >"$WORK/out" 2>"$WORK/err"
-  status=$?
-  if [ "$status" = 1 ] && [ "$(wc -l <"$WORK/err")" = 1 ] && grep -qF -- "$want" "$WORK/err"; then
-    pass "$what: $(cat "$WORK/err")"
-  else
-    fail "$what: status $status, stderr: $(head -5 "$WORK/err")"
-  fi
-}

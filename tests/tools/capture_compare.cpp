@@ -168,6 +168,9 @@ std::vector<std::string> compare_capture(const ScreenBuffer& expected, const Cap
       if (palette == Palette::kXterm256) {
         want.fg = vga_to_xterm256(fg);
         want.bg = vga_to_xterm256(bg);
+      } else if (palette == Palette::kSixteen) {
+        want.fg = vga_to_ansi(fg) + (vga_is_bright(fg) ? 8 : 0);
+        want.bg = vga_to_ansi(bg);
       } else {
         want.fg = vga_to_ansi(fg);
         want.bg = vga_to_ansi(bg);
@@ -222,6 +225,7 @@ int screen_tool_main(const ScreenBuffer& screen, int argc, char** argv) {
   bool outside = false;
   for (int i = 3; i < argc; ++i) {
     if (std::strcmp(argv[i], "--ansi") == 0) palette = Palette::kAnsi;
+    if (std::strcmp(argv[i], "--sixteen") == 0) palette = Palette::kSixteen;
     if (std::strcmp(argv[i], "--outside") == 0 && i + 1 < argc &&
         std::sscanf(argv[i + 1], "%dx%d", &window.cols, &window.rows) == 2) {
       outside = true;

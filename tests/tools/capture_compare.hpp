@@ -21,7 +21,11 @@ using Capture = std::vector<std::vector<CapturedCell>>;
 
 Capture parse_capture(const std::string& text);
 
-enum class Palette { kXterm256, kAnsi };
+// The colours a capture shows: the PC's in the xterm 256-colour palette, the
+// eight ANSI colours with bold for the bright ones, or the sixteen ANSI
+// colours (90-97 for the bright ones, as the Windows console's are drawn by
+// wine into a terminal).
+enum class Palette { kXterm256, kAnsi, kSixteen };
 
 // Every difference between `expected` and the top-left 80x25 of the capture,
 // one readable line each (empty when they agree). Glyphs and backgrounds are
@@ -41,7 +45,7 @@ std::vector<std::string> compare_capture(const ScreenBuffer& expected, const Cap
 
 // Shared command line of the tools: with no arguments print the screen in the
 // golden format (support/golden.hpp); with
-// "--compare FILE [--ansi] [--outside COLSxROWS]" compare a capture file with
+// "--compare FILE [--ansi | --sixteen] [--outside COLSxROWS]" compare a capture file with
 // it (--outside: a window of that size, the screen in its middle).
 int screen_tool_main(const ScreenBuffer& screen, int argc, char** argv);
 
