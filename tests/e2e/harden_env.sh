@@ -73,6 +73,12 @@ done
 # Five file descriptors: the terminal's three and the signal pipe's two
 # leave none to read the terminal's description with; the Error line says
 # so, not that the type is unknown.
-harden_pane 80 25 "(ulimit -n 5; exec '$PROG')"
-expect_error "5 file descriptors" "Error: cannot read the description of the terminal type \"xterm-256color\": no file descriptor is free"
+# (Not in a sanitizer build: UBSan's own checks need descriptors too, and
+# without them report the program's way out as a fault.)
+if ldd "$PROG" | grep -q libubsan; then
+  echo "skipped: 5 file descriptors (a sanitizer build)"
+else
+  harden_pane 80 25 "(ulimit -n 5; exec '$PROG')"
+  expect_error "5 file descriptors" "Error: cannot read the description of the terminal type \"xterm-256color\": no file descriptor is free"
+fi
 finish

@@ -176,10 +176,11 @@ bool Terminal::open(std::string& error) {
   }
 
   // Whether the terminal takes UTF-8: the start-up query round's probe.
-  // Where it does, curses speaks UTF-8 to it (in the user's locale, or a
-  // UTF-8 one of the same language). Where it moves two columns for a
-  // two-byte character it is 8-bit: the game is drawn in the locale's own
-  // set (ASCII where the locale is UTF-8) with the line-drawing set.
+  // Where it does, curses speaks UTF-8 to it (in the user's locale where
+  // that is UTF-8, else in the first of kUtf8Locales the system has). Where
+  // it moves two columns for a two-byte character it is 8-bit: the game is
+  // drawn in the locale's own set (ASCII where the locale is UTF-8), with the
+  // line-drawing set and reverse video for what that set lacks.
   std::setlocale(LC_ALL, "");
   // A signal during the round puts the tty modes back (nothing else is
   // changed yet).
