@@ -31,7 +31,14 @@ TEST(WebKeys, KeyTextsBecomeThePagesKeyNumbers) {
        "a",
        -1},
   };
-  for (const Case& c : cases) EXPECT_EQ(web::page_key_number(c.key), c.number) << c.number;
+  for (const Case& c : cases) {
+    EXPECT_EQ(web::page_key_number(c.key), c.number) << c.number;
+    // And back, for every number that is a key.
+    if (c.number >= 0) {
+      EXPECT_EQ(web::page_key_text(c.number), c.key) << c.number;
+    }
+  }
+  for (const int none : {-1, 512, 100000}) EXPECT_EQ(web::page_key_text(none), "") << none;
 }
 
 // A key event (its DOM key and code, and the modifiers held) becomes the

@@ -21,9 +21,9 @@ using timer::Wide;
 // The latency beyond one buffer: the renderer's look-ahead for its ramps
 // (1 ms), and 2 ms that the device thread keeps behind the present, so a
 // tone stamped with the tick boundary of a delay that the game thread left
-// a little late still finds its place. (The game thread wakes from a delay
-// well within 0.1 ms on an idle machine; a wake later than the 2 ms only
-// starts that tone as soon as it can, a late start.)
+// a little late still finds its place; a wake later than the 2 ms only
+// starts that tone as soon as it can, a late start (docs/performance.md,
+// "Lower latency: buffer and margin").
 constexpr std::int64_t kLatencyMarginNs = 3'000'000;
 // A sound after silence keeps the unit grid when it lies this close to
 // where the clock puts it.

@@ -46,6 +46,12 @@ int page_key_number(const Text& key) {
   return -1;
 }
 
+Text page_key_text(int number) {
+  if (number >= 0 && number < 256) return Text(1, static_cast<char>(number));
+  if (number >= 256 && number < 512) return extended_key(static_cast<std::uint8_t>(number - 256));
+  return {};
+}
+
 int page_pc_key(int kind, int value, int mods) {
   if (value < 0 || value > 255) return -1;
   const KeyMods m{(mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0};

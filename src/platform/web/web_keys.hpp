@@ -13,6 +13,8 @@ namespace web {
 // The page's key numbers: a character code 0..255, or 256 + a scan code for a
 // key without a character; -1 for a text that is no key.
 int page_key_number(const Text& key);
+// The way back: the key text of a page key number, empty for none.
+Text page_key_text(int number);
 // The modifiers of a key event as the page passes them (bits).
 namespace key_event {
 inline constexpr int kShift = 1;

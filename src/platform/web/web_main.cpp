@@ -16,6 +16,14 @@
 #include "platform/web/web_platform.hpp"
 #include "shell/shell.hpp"
 
+namespace {
+
+// The platform the game runs on, once main has made it (keys typed before
+// then wait on the page: the game is not there yet).
+platform::Web* running = nullptr;
+
+}  // namespace
+
 extern "C" {
 
 // The presented cells (2000 pairs of code and attribute, row by row), and
@@ -96,11 +104,25 @@ EMSCRIPTEN_KEEPALIVE char* glim_key_event() {
   return event;
 }
 // The page key number of the key event at glim_key_event() with these
-// modifiers (web::PageKeyEvent's bits), -1 when it is none of the game's.
-EMSCRIPTEN_KEEPALIVE int glim_key_of_event(int modifiers) {
+// modifiers (web::key_event's bits), -1 when it is none of the game's; with
+// `type`, a key of the game's is typed into the console's buffer too.
+EMSCRIPTEN_KEEPALIVE int glim_key_of_event(int modifiers, int type) {
   char* event = glim_key_event();
   event[kKeyEventField - 1] = event[2 * kKeyEventField - 1] = '\0';
-  return web::page_key_of_event(event, event + kKeyEventField, modifiers);
+  const int number = web::page_key_of_event(event, event + kKeyEventField, modifiers);
+  if (type != 0 && number >= 0 && running != nullptr) running->type_page_key(number);
+  return number;
+}
+// Types a key by its page key number (a button's press); whether the game
+// was there to take it.
+EMSCRIPTEN_KEEPALIVE int glim_type_key(int number) {
+  if (running == nullptr) return 0;
+  running->type_page_key(number);
+  return 1;
+}
+// How many keys wait in the console's buffer.
+EMSCRIPTEN_KEEPALIVE int glim_keys_waiting() {
+  return running == nullptr ? 0 : static_cast<int>(running->waiting_keys());
 }
 
 }  // extern "C"
@@ -108,6 +130,7 @@ EMSCRIPTEN_KEEPALIVE int glim_key_of_event(int modifiers) {
 int main() {
   static platform::Web web;
   console_attach(web, web::audio_driver());
+  running = &web;
   run_program();
   return 0;
 }

@@ -23,12 +23,6 @@ EM_ASYNC_JS(void, glim_js_sleep, (double ms), { await Module.page.sleep(ms); });
 // negative `ms` waits for the key alone.
 EM_ASYNC_JS(void, glim_js_wait_key, (double ms), { await Module.page.waitKey(ms); });
 
-// The oldest key the page has collected: -1 for none, a character code
-// 0..255, or 256 + scan code for a key that produces no character.
-EM_JS(int, glim_js_take_key, (), { return Module.page.takeKey(); });
-
-EM_JS(int, glim_js_keys_waiting, (), { return Module.page.keysWaiting(); });
-
 // Whether the window is large enough to show the screen.
 EM_JS(int, glim_js_display_available, (), { return Module.page.displayAvailable() ? 1 : 0; });
 
@@ -159,15 +153,15 @@ void Web::announce(const Text& sentence) {
   glim_js_announce(cp437_to_utf8(sentence).c_str());
 }
 
+// The page types each key as it comes (type_page_key); here only the sound
+// is passed on.
 void Web::take_keys() {
   web::audio_pump();
-  for (int k = glim_js_take_key(); k >= 0; k = glim_js_take_key()) {
-    if (k < 256) {
-      type_key(Text(1, static_cast<char>(k)));
-    } else {
-      type_key(extended_key(static_cast<std::uint8_t>(k - 256)));
-    }
-  }
+}
+
+void Web::type_page_key(int number) {
+  const Text key = web::page_key_text(number);
+  if (!key.empty()) type_key(key);
 }
 
 std::int64_t Web::now_ns() {
@@ -192,7 +186,7 @@ void Web::sleep_until(std::int64_t t_ns) {
 // and follows resizes by itself.
 void Web::wait_input(std::int64_t t_ns) {
   const std::int64_t now = now_ns();
-  if (now >= t_ns || glim_js_keys_waiting() != 0) return;
+  if (now >= t_ns || keys_waiting() != 0) return;
   const double ms =
       sound_pending(now) ? static_cast<double>(std::min(t_ns - now, kSliceNs)) / 1e6 : -1.0;
   glim_js_wait_key(ms);

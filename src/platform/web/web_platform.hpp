@@ -3,8 +3,9 @@
 // browser: the page draws, takes keys and plays sound while the game sleeps.
 //
 // The page side (page/*.js) blits the picture the cell renderer makes of the
-// presented cells, hands over keys as key texts, offers the keys the screen
-// takes as buttons and runs the audio worklet.
+// presented cells, types each key into the console's buffer as it comes
+// (type_page_key: the page keeps none of its own), offers the keys the
+// screen takes as buttons and runs the audio worklet.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,13 @@ class Web final : public Platform {
   void shutdown() override;
   void report_fault(const std::string& message) override;
   [[noreturn]] void fatal(const std::string& message) override;
+
+  // A key the page decoded (a page key number, web_keys.hpp), typed at once
+  // into the console's one buffer, which keeps or loses it as the PC's
+  // would.
+  void type_page_key(int number);
+  // How many keys wait in that buffer.
+  std::size_t waiting_keys() const { return keys_waiting(); }
 
  private:
   bool fault_reported_ = false;

@@ -16,8 +16,8 @@ import { Sound } from "./sound.js";
 import { installTestAccess } from "./test-access.js";
 import { timerIn } from "./timers.js";
 
-// What the parts share: the module once it is there, the screen, the keys
-// waiting, the page's state.
+// What the parts share: the module once it is there, the screen, the page's
+// state.
 const app = {
   glim: {
     state: "loading",     // loading, ready, running, ended
@@ -30,7 +30,8 @@ const app = {
   canvas: document.getElementById("screen"),
   notices: new Notices(document.getElementById("notice"), document.getElementById("small")),
   screen: null,
-  keys: null,
+  early: [],            // keys typed before the game runs (it starts with them)
+  mainRunning: false,   // the game's main has started: keys go to its buffer
   sound: new Sound(),
   offered: [],
   drawPending: false,
@@ -43,13 +44,17 @@ const app = {
 window.glim = app.glim;
 app.screen = new Screen(app.canvas);
 
-app.pushKey = (code) => {
-  if (!app.keys || !app.keys.push(code)) return;
+// A key of the game's, typed into its buffer (`typed`: the module has done
+// so already as it decoded the key event).
+app.gameKey = (code, typed = false) => {
   if (app.glim.keyLog) app.glim.keyLog.push(code);
+  if (!typed && !app.mod._glim_type_key(code) && app.early.length < app.mod._glim_key_buffer_size()) {
+    app.early.push(code);  // the game is on its way
+  }
   if (app.keyWaker) app.keyWaker();
 };
 app.buttons = new KeyButtons(document.getElementById("keys"), (code) => {
-  if (app.glim.state === "running") app.pushKey(code);
+  if (app.glim.state === "running") app.gameKey(code);
 }, () => app.canvas.focus());
 
 // The presented cells, two bytes a cell (code, attribute), row by row.
@@ -94,7 +99,6 @@ app.page = {
   },
   // Until a key comes or ms have passed; a negative ms waits for the key.
   waitKey(ms) {
-    if (app.keys.length > 0) return Promise.resolve();
     return new Promise((resolve) => {
       let cancel = null;
       const finish = () => {
@@ -105,12 +109,6 @@ app.page = {
       app.keyWaker = finish;
       if (ms >= 0) cancel = timerIn(ms, finish);
     });
-  },
-  takeKey() {
-    return app.keys.take();
-  },
-  keysWaiting() {
-    return app.keys.length;
   },
   // Too narrow a window shows the size notice, and the game stands still
   // behind it (keys typed meanwhile are dropped) until it fits again.
@@ -156,6 +154,10 @@ app.start = async () => {
   }
   if (app.sound.rate > 0) app.mod._glim_audio_start(app.sound.rate);
   app.mod.callMain([]);
+  app.mainRunning = true;
+  // The game waits now: the keys typed while it started reach its buffer.
+  for (const code of app.early.splice(0)) app.mod._glim_type_key(code);
+  if (app.keyWaker) app.keyWaker();
 };
 
 // The sound's file did not come: the sound button and a note say so

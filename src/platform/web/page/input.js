@@ -26,12 +26,22 @@ export function installInput(app) {
       location.reload();
       return;
     }
-    const code = app.mod ? keyCodeOf(app.mod, e) : null;
+    // Decoded, and typed into the game's buffer while it runs, in one call.
+    let code = null;
+    const typed = glim.state === "running" && app.mainRunning;
+    try {
+      code = app.mod ? keyCodeOf(app.mod, e, typed) : null;
+    } catch (err) {
+      // Ctrl+C behind the size notice ends the program there and then.
+      if (!err || err.name !== "ExitStatus") throw err;
+      e.preventDefault();
+      return;
+    }
     if (code === null) return;  // the browser's, or no key of the game's
     e.preventDefault();
     if (isGestureKey(e)) sound.retry();
     if (glim.state === "ready") app.start();
-    else if (glim.state === "running") app.pushKey(code);
+    else if (glim.state === "running") app.gameKey(code, typed);
   }, true);
 
   // A touch as the first input lays the buttons out for touch.

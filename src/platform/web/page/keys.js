@@ -1,15 +1,16 @@
 // Keys: key events become the game's key texts, as the page's key numbers (a
 // character code 0..255, or 256 + a PC scan code for a key without a
-// character), and wait in a buffer of the PC's size until the game takes
-// them. What a key event is and the buffer's size come from the module.
+// character), typed into the console's one buffer, the PC's 15 keys, as
+// they come: the module decodes and types a key event in one call.
 
-// The key number of a key press: the module decodes it (glim_key_of_event)
-// from its key, its code and the modifiers held, in one call. The page only
-// writes the event's two names into the module's buffer for it.
+// The key number of a key press, or null for none of the game's: the module
+// decodes it (glim_key_of_event) from its key, its code and the modifiers
+// held, and with `type` types it into the game's buffer, in one call. The
+// page only writes the event's two names into the module's buffer for it.
 const FIELD = 64;
 const encoder = new TextEncoder();
 const buffers = new WeakMap();  // each module's buffer, asked for once
-export function keyCodeOf(mod, e) {
+export function keyCodeOf(mod, e, type = false) {
   if (!buffers.has(mod)) buffers.set(mod, mod._glim_key_event());
   const at = buffers.get(mod);
   const buffer = mod.HEAPU8.subarray(at, at + 2 * FIELD);
@@ -19,7 +20,7 @@ export function keyCodeOf(mod, e) {
   const altGraph = e.getModifierState ? e.getModifierState("AltGraph") : false;
   const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0) |
                     (e.isComposing ? 16 : 0) | (altGraph ? 32 : 0);
-  const n = mod._glim_key_of_event(modifiers);
+  const n = mod._glim_key_of_event(modifiers, type ? 1 : 0);
   return n >= 0 ? n : null;
 }
 
@@ -27,26 +28,4 @@ export function keyCodeOf(mod, e) {
 // Enter and Space as a gesture, but not Esc, Tab or the function keys.
 export function isGestureKey(e) {
   return e.key === "Enter" || (e.key.length > 0 && [...e.key].length === 1 && !e.ctrlKey && !e.metaKey);
-}
-
-// The keys waiting for the game. The PC's keyboard buffer holds `size` keys
-// and so does the game's; a key typed while that many wait here would be
-// dropped there anyway.
-export class KeyQueue {
-  constructor(size) {
-    this.size = size;
-    this.keys = [];
-  }
-  // False (and the key is dropped) when full.
-  push(code) {
-    if (this.keys.length >= this.size) return false;
-    this.keys.push(code);
-    return true;
-  }
-  take() {
-    return this.keys.length > 0 ? this.keys.shift() : -1;
-  }
-  get length() {
-    return this.keys.length;
-  }
 }

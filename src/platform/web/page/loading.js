@@ -4,7 +4,6 @@
 // that names what went wrong when it fails), fetches the sound's worklet
 // with the page, and makes the page ready for the visitor's first click or
 // key.
-import { KeyQueue } from "./keys.js";
 import { Notices } from "./notices.js";
 import { screenGeometry } from "./screen.js";
 
@@ -83,7 +82,6 @@ export function load(app) {
     const geo = screenGeometry(m);
     if (JSON.stringify(geo) !== JSON.stringify(app.screen.geo)) console.warn("The module's screen differs:", geo);
     app.mod = m;
-    app.keys = new KeyQueue(m._glim_key_buffer_size());
     app.screen.attach(m);
     // Asked for reduced motion, nothing flashes: flashing segments held
     // steady, the blink and the cursor steady (the game's timing and

@@ -20,8 +20,9 @@ export function installTestAccess(app) {
   // The key number the page makes of a key event's fields.
   glim.keyCodeOf = (fields) => keyCodeOf(app.mod, { metaKey: false, isComposing: false, altKey: false, ctrlKey: false,
                                                     shiftKey: false, code: "", ...fields });
-  glim.keyBufferSize = () => (app.keys ? app.keys.size : 0);
-  glim.keysWaiting = () => (app.keys ? app.keys.length : 0);
+  glim.keyBufferSize = () => (app.mod ? app.mod._glim_key_buffer_size() : 0);
+  // The keys waiting in the game's buffer (or, before it runs, on the page).
+  glim.keysWaiting = () => (app.mod ? app.mod._glim_keys_waiting() + app.early.length : 0);
   glim.presents = () => (app.mod ? app.mod._glim_presents() : 0);
   // Whether the canvas shows the last present.
   glim.drawn = () => app.mod !== null && !app.drawPending && app.drawnPresents === app.mod._glim_presents();
