@@ -2,7 +2,8 @@
 # minimal bookworm made once by mmdebstrap from this machine's own apt
 # sources, unpacked as often as a check needs a system of its own, each with
 # /proc, /dev/pts and /dev/shm mounted, the project cloned into /root; all of
-# it taken down when the script ends.
+# it taken down when the script ends (a subshell that makes systems takes
+# them down itself: trap chroot_teardown EXIT in it).
 #   chroot_setup                 once: mmdebstrap's tarball (needs tools/install-deps.sh --chroot)
 #   chroot_new NAME REPO [COMMIT]  a fresh system in $CHROOT_ROOT[NAME], REPO cloned into /root/glimbortuvaks
 #   in_chroot NAME COMMAND       COMMAND in it, in the project's folder, as a newcomer's root shell
@@ -13,9 +14,11 @@
 CHROOT_WORK=$(mktemp -d /var/tmp/glim-bookworm.XXXXXX)
 declare -A CHROOT_ROOT=()
 CHROOT_MOUNTS=()
-chroot_cleanup() {
+# chroot_teardown: the systems made here (in this shell or subshell) go:
+# whatever still runs inside them (a tmux server, an X server), their mounts,
+# their files.
+chroot_teardown() {
   local p m root
-  # Whatever still runs inside a system (a tmux server, an X server).
   for root in "${CHROOT_ROOT[@]}"; do
     for p in /proc/[0-9]*; do
       [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && kill -9 "${p#/proc/}" 2>/dev/null
@@ -24,9 +27,10 @@ chroot_cleanup() {
   for ((m = ${#CHROOT_MOUNTS[@]} - 1; m >= 0; m--)); do
     umount "${CHROOT_MOUNTS[m]}" 2>/dev/null || umount -l "${CHROOT_MOUNTS[m]}" || true
   done
-  rm -rf --one-file-system "$CHROOT_WORK"
+  for root in "${CHROOT_ROOT[@]}"; do rm -rf --one-file-system "$root"; done
+  CHROOT_ROOT=() CHROOT_MOUNTS=()
 }
-trap chroot_cleanup EXIT
+trap 'chroot_teardown; rm -rf --one-file-system "$CHROOT_WORK"' EXIT
 
 # chroot_mount ROOT TARGET MOUNT-ARGUMENTS...
 chroot_mount() {

@@ -84,52 +84,69 @@ not_run() {
   sed -n '/^The following tests did not run:/,/^$/p' "$1" | grep -E '^\s+[0-9]+ - ' | sed -E 's/^\s+[0-9]+ - //' | sort
 }
 
+# Each system on its own: one that fails does not keep the next from running.
+failed=()
 for s in "${systems[@]}"; do
-  case $s in
-    test-first)
-      step "test-first: a fresh system"
-      chroot_new test-first "$repo" "$commit"
-      step "test-first: bash tools/test.sh"
-      in_chroot test-first "bash tools/test.sh"
-      # The web tests ran with the Node.js of Debian's own package (the
-      # system has Debian's sources only).
-      in_chroot test-first 'echo "node $(node --version): $(dpkg -S "$(readlink -f "$(command -v node)")")"'
-      step "test-first: bash tools/play.sh in tmux, after test.sh: the game starts, 9 leaves it"
-      play_in_tmux test-first
-      ;;
-    play-first)
-      step "play-first: a fresh system"
-      chroot_new play-first "$repo" "$commit"
-      step "play-first: bash tools/play.sh --build-only"
-      in_chroot play-first "bash tools/play.sh --build-only && build/glimbortuvaks --version"
-      step "play-first: bash tools/test.sh, after play.sh (the tests without the labels e2e and web)"
-      in_chroot play-first "bash tools/test.sh --label-exclude '^(e2e|web)\$'"
-      ;;
-    deb)
-      step "deb: a fresh system"
-      chroot_new deb "$repo" "$commit"
-      step "deb: apt-get build-dep ./ (the Build-Depends alone), dpkg-buildpackage -us -uc -b -J$(nproc)"
-      in_chroot deb "apt-get update -qq && apt-get build-dep -y -qq ./ >/tmp/build-dep.log 2>&1 ||
-                     { cat /tmp/build-dep.log; exit 1; }
-                     dpkg-buildpackage -us -uc -b -J$(nproc) >/tmp/build.log 2>&1 || { tail -n 80 /tmp/build.log; exit 1; }"
-      log=${CHROOT_ROOT[deb]}/tmp/build.log
-      grep -E '^[0-9]+% tests passed' "$log"
-      mapfile -t skipped < <(not_run "$log")
-      echo "deb: the tests that did not run there: ${skipped[*]:-none}"
-      if [ -f build-deb/build.log ]; then
-        mapfile -t skipped_here < <(not_run build-deb/build.log)
-        here=$(grep -m1 -o -E 'out of [0-9]+' build-deb/build.log)
-        there=$(grep -m1 -o -E 'out of [0-9]+' "$log")
-        if [ "$here" != "$there" ] || [ "${skipped[*]}" != "${skipped_here[*]}" ]; then
-          echo "FAIL: deb: with the Build-Depends alone, tests $there (not run: ${skipped[*]:-none});" \
-            "here $here (not run: ${skipped_here[*]:-none}; build-deb/build.log of" \
-            "$(date -u -r build-deb/build.log '+%F %H:%M UTC'), for $commit?)" >&2
-          exit 1
+  set +e
+  (
+    set -e
+    trap chroot_teardown EXIT
+    case $s in
+      test-first)
+        step "test-first: a fresh system"
+        chroot_new test-first "$repo" "$commit"
+        step "test-first: bash tools/test.sh"
+        in_chroot test-first "bash tools/test.sh"
+        # The web tests ran with the Node.js of Debian's own package (the
+        # system has Debian's sources only).
+        in_chroot test-first 'echo "node $(node --version): $(dpkg -S "$(readlink -f "$(command -v node)")")"'
+        step "test-first: bash tools/play.sh in tmux, after test.sh: the game starts, 9 leaves it"
+        play_in_tmux test-first
+        ;;
+      play-first)
+        step "play-first: a fresh system"
+        chroot_new play-first "$repo" "$commit"
+        step "play-first: bash tools/play.sh --build-only"
+        in_chroot play-first "bash tools/play.sh --build-only && build/glimbortuvaks --version"
+        step "play-first: bash tools/test.sh, after play.sh (the tests without the labels e2e and web)"
+        in_chroot play-first "bash tools/test.sh --label-exclude '^(e2e|web)\$'"
+        ;;
+      deb)
+        step "deb: a fresh system"
+        chroot_new deb "$repo" "$commit"
+        step "deb: apt-get build-dep ./ (the Build-Depends alone), dpkg-buildpackage -us -uc -b -J$(nproc)"
+        in_chroot deb "apt-get update -qq && apt-get build-dep -y -qq ./ >/tmp/build-dep.log 2>&1 ||
+                       { cat /tmp/build-dep.log; exit 1; }
+                       dpkg-buildpackage -us -uc -b -J$(nproc) >/tmp/build.log 2>&1 || { tail -n 80 /tmp/build.log; exit 1; }"
+        log=${CHROOT_ROOT[deb]}/tmp/build.log
+        grep -E '^[0-9]+% tests passed' "$log"
+        mapfile -t skipped < <(not_run "$log")
+        echo "deb: the tests that did not run there: ${skipped[*]:-none}"
+        if [ -f build-deb/build.log ]; then
+          mapfile -t skipped_here < <(not_run build-deb/build.log)
+          here=$(grep -m1 -o -E 'out of [0-9]+' build-deb/build.log)
+          there=$(grep -m1 -o -E 'out of [0-9]+' "$log")
+          if [ "$here" != "$there" ] || [ "${skipped[*]}" != "${skipped_here[*]}" ]; then
+            echo "FAIL: deb: with the Build-Depends alone, tests $there (not run: ${skipped[*]:-none});" \
+              "here $here (not run: ${skipped_here[*]:-none}; build-deb/build.log of" \
+              "$(date -u -r build-deb/build.log '+%F %H:%M UTC'), for $commit?)" >&2
+            exit 1
+          fi
+          echo "ok: deb: the same tests as the package build here, $there, not run: ${skipped[*]:-none}"
         fi
-        echo "ok: deb: the same tests as the package build here, $there, not run: ${skipped[*]:-none}"
-      fi
-      ;;
-  esac
+        ;;
+    esac
+  )
+  status=$?
+  set -e
+  if [ "$status" -ne 0 ]; then
+    echo "FAIL: $s (status $status)" >&2
+    failed+=("$s")
+  fi
 done
 
+if [ ${#failed[@]} -gt 0 ]; then
+  step "failed: ${failed[*]} (of ${systems[*]})"
+  exit 1
+fi
 step "done: ${systems[*]}"
