@@ -68,7 +68,13 @@ fi
 echo "== glimbortuvaks.exe in $build"
 cmake -S . -B "$build/game" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_FIND_ROOT_PATH="$sdl_prefix" -DGLIM_TESTS="$tests" -DGLIM_BENCH=OFF >/dev/null
-cmake --build "$build/game" -j"$jobs"
+# The build runs each test program once under wine to list its tests; under a
+# heavy load one such start was seen to fail with nothing printed, so a
+# failed build is tried once more before it counts (a real fault fails again).
+if ! cmake --build "$build/game" -j"$jobs"; then
+  echo "== the build once more (a wine start in the test listing failed)"
+  cmake --build "$build/game" -j"$jobs"
+fi
 zip=$(ls "$build"/game/dist/glimbortuvaks-*-windows-x64.zip)
 cp "$zip" "$build/"
 echo "== $build/$(basename "$zip")"
