@@ -72,14 +72,15 @@ TEST(WebKeys, KeyEventsBecomeKeyNumbersOrStayTheBrowsers) {
       {"F1", "F1", 0, 256 + 59},
       {"F1", "F1", kShift, 256 + 84},
       {"F10", "F10", 0, 256 + 68},
-      // Characters: as code page 437 codes; none for what it lacks.
+      // Characters: as code page 437 codes; the key without a code (0 and 0,
+      // refused with a beep) for what it lacks.
       {"a", "KeyA", 0, 'a'},
       {"A", "KeyA", kShift, 'A'},
       {" ", "Space", 0, ' '},
-      {"\xC3\xA9", "Digit2", 0, 130},                          // é on a French keyboard
-      {"\xE2\x82\xAC", "KeyE", kAltGraph | kAlt | kCtrl, -1},  // € (AltGr), not in code page 437
-      {"@", "KeyQ", kAltGraph | kAlt | kCtrl, '@'},            // AltGr types; no Ctrl of its own
-      {"\xF0\x9F\x90\x8E", "", 0, -1},                         // a horse, no character of the PC's
+      {"\xC3\xA9", "Digit2", 0, 130},                           // é on a French keyboard
+      {"\xE2\x82\xAC", "KeyE", kAltGraph | kAlt | kCtrl, 256},  // € (AltGr), not in code page 437
+      {"@", "KeyQ", kAltGraph | kAlt | kCtrl, '@'},             // AltGr types; no Ctrl of its own
+      {"\xF0\x9F\x90\x8E", "", 0, 256},                         // a horse, no character of the PC's
       // Ctrl: the PC's control codes; by the US key in its place where the
       // layout hides or changes the character.
       {"c", "KeyC", kCtrl, 3},

@@ -213,7 +213,9 @@ function fixtureScreen() {
 // ---- Keys ----------------------------------------------------------------
 
 // What the page makes of key events: a character code, 256 + a scan code for
-// keys without a character, or null for keys the game never sees.
+// keys without a character (256 alone for a character the PC has no code
+// for, which the game refuses with a beep), or null for keys the game never
+// sees.
 const KEY_CASES = [
   [{ key: "a" }, 97], [{ key: "A" }, 65], [{ key: "7" }, 55], [{ key: " " }, 32],
   [{ key: "Enter" }, 13], [{ key: "Escape" }, 27], [{ key: "Backspace" }, 8], [{ key: "Tab" }, null],
@@ -222,7 +224,7 @@ const KEY_CASES = [
   [{ key: "ArrowRight" }, 256 + 77], [{ key: "ArrowDown" }, 256 + 80], [{ key: "Insert" }, 256 + 82],
   [{ key: "Delete" }, 256 + 83], [{ key: "F1" }, 256 + 59], [{ key: "F10" }, 256 + 68],
   [{ key: "c", ctrlKey: true }, 3], [{ key: "Z", ctrlKey: true }, 26], [{ key: "é" }, 130],
-  [{ key: "ë" }, 137], [{ key: "€" }, null], [{ key: "Shift" }, null], [{ key: "Dead" }, null],
+  [{ key: "ë" }, 137], [{ key: "€" }, 256], [{ key: "Shift" }, null], [{ key: "Dead" }, null],
   [{ key: "F5" }, null], [{ key: "F11" }, null], [{ key: "x", altKey: true }, null],
   [{ key: "r", metaKey: true }, null], [{ key: "r", ctrlKey: true }, null], [{ key: "s", ctrlKey: true }, 19],
   // Ctrl with the other keys as on the PC (the window's and the terminal's

@@ -170,8 +170,10 @@ int page_key_of_event(const std::string& key, const std::string& code, int modif
     return c == 0 ? -1 : page_pc_key(0, static_cast<unsigned char>(c), mods);
   }
   if (cp < 32 || cp == 127) return -1;
+  // A character the PC has no code for is still a key typed: refused with a
+  // beep, as in the terminal and the window.
   const auto cp437 = cp437_from_unicode(static_cast<char32_t>(cp));
-  return cp437 ? static_cast<int>(*cp437) : -1;
+  return cp437 ? static_cast<int>(*cp437) : page_key_number(key_without_code());
 }
 
 std::string offer_json(const std::vector<OfferedKey>& keys) {
