@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -31,32 +33,49 @@ TEST(SpscRing, EveryValueArrivesOnceAndInOrderAcrossThreads) {
       // Each side sleeps on the other's count while the ring is full (or
       // empty) and is woken by its next step, so that a loaded machine
       // slows the hand-over only as much as the threads' own work: no
-      // side spins for its turn behind other programs.
-      std::atomic<std::uint64_t> pushed{0};
-      std::atomic<std::uint64_t> popped{0};
-      std::thread producer([&ring, &pushed, &popped, kValues] {
+      // side spins for its turn behind other programs. (A mutex and a
+      // condition variable, not std::atomic's wait: that one can miss a
+      // wake-up in the C++ library of the Windows build.)
+      std::mutex m;
+      std::condition_variable moved;
+      std::uint64_t pushed = 0;
+      std::uint64_t popped = 0;
+      const auto count = [&m, &moved](std::uint64_t& n, std::uint64_t value) {
+        {
+          const std::lock_guard<std::mutex> lock(m);
+          n = value;
+        }
+        moved.notify_all();
+      };
+      const auto await_change = [&m, &moved](const std::uint64_t& n, std::uint64_t seen) {
+        std::unique_lock<std::mutex> lock(m);
+        moved.wait(lock, [&n, seen] { return n != seen; });
+      };
+      const auto read = [&m](const std::uint64_t& n) {
+        const std::lock_guard<std::mutex> lock(m);
+        return n;
+      };
+      std::thread producer([&, kValues] {
         for (std::uint64_t i = 0; i < kValues;) {
-          const std::uint64_t seen = popped.load();
+          const std::uint64_t seen = read(popped);
           if (ring.push(Item{i, i * 2654435761u})) {
-            pushed.store(++i);
-            pushed.notify_one();
+            count(pushed, ++i);
           } else {
-            popped.wait(seen);
+            await_change(popped, seen);
           }
         }
       });
       std::vector<std::uint64_t> wrong;
       std::uint64_t next = 0;
       while (next < kValues) {
-        const std::uint64_t seen = pushed.load();
+        const std::uint64_t seen = read(pushed);
         const auto v = ring.pop();
         if (!v) {
-          pushed.wait(seen);
+          await_change(pushed, seen);
           continue;
         }
         if (v->seq != next || v->check != next * 2654435761u) wrong.push_back(next);
-        popped.store(++next);
-        popped.notify_one();
+        count(popped, ++next);
       }
       producer.join();
       EXPECT_TRUE(wrong.empty()) << wrong.size() << " values out of place, first at "
