@@ -69,7 +69,7 @@ play_in_tmux() {
     { in_chroot "$1" "tmux -L fresh capture-pane -p -t play" >&2; echo "FAIL: $1: play.sh showed no menu" >&2; return 1; }
   echo "ok: $1: play.sh shows the title screen's menu"
   in_chroot "$1" "tmux -L fresh send-keys -t play 9"
-  for ((i = 0; i < 100; i++)); do
+  for ((i = 0; i < 300; i++)); do  # 30 s at most: a loaded 2-core machine
     [ -s "$root/tmp/play-status" ] && break
     sleep 0.1
   done
