@@ -39,17 +39,39 @@ foreach(f ${GLIM_PAGE_FILES})
   get_filename_component(name ${f} NAME)
   list(APPEND GLIM_PAGE_SOURCES "${f}=${name}")
 endforeach()
-foreach(size 192 512)
+foreach(size 32 192 512)
   list(APPEND GLIM_PAGE_SOURCES "${CMAKE_SOURCE_DIR}/packaging/icons/glimbortuvaks-${size}.png=icon-${size}.png")
 endforeach()
 list(APPEND GLIM_PAGE_SOURCES "${CMAKE_SOURCE_DIR}/docs/screenshots/title.png=title.png")
+# The page's scripts are minified on the way (Debian's terser: names
+# shortened, dead code dropped), about half their gzipped size; without
+# terser they are copied as they are. Every script but glim-load.js (a
+# classic script in the head) is a module.
+find_program(GLIM_TERSER terser)
+if(NOT GLIM_TERSER)
+  message(STATUS "terser not found: the page's scripts are not minified (tools/install-deps.sh --web installs it)")
+endif()
+set(GLIM_PAGE_CLASSIC_SCRIPTS glim-load.js)
 set(GLIM_PAGE_OUTPUTS)
 foreach(pair ${GLIM_PAGE_SOURCES})
   string(REPLACE "=" ";" pair "${pair}")
   list(GET pair 0 from)
   list(GET pair 1 name)
-  add_custom_command(OUTPUT ${GLIM_WEB_DIR}/${name}
-    COMMAND ${CMAKE_COMMAND} -E copy ${from} ${GLIM_WEB_DIR}/${name} DEPENDS ${from} VERBATIM)
+  if(GLIM_TERSER AND name MATCHES "[.]js$")
+    set(module --module)
+    if(name IN_LIST GLIM_PAGE_CLASSIC_SCRIPTS)
+      set(module)
+    endif()
+    # Debian's terser finds its own modules through NODE_PATH when Node.js
+    # is not Debian's.
+    add_custom_command(OUTPUT ${GLIM_WEB_DIR}/${name}
+      COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+              ${GLIM_TERSER} ${from} ${module} --compress --mangle --output ${GLIM_WEB_DIR}/${name}
+      DEPENDS ${from} VERBATIM)
+  else()
+    add_custom_command(OUTPUT ${GLIM_WEB_DIR}/${name}
+      COMMAND ${CMAKE_COMMAND} -E copy ${from} ${GLIM_WEB_DIR}/${name} DEPENDS ${from} VERBATIM)
+  endif()
   list(APPEND GLIM_PAGE_OUTPUTS ${GLIM_WEB_DIR}/${name})
 endforeach()
 
