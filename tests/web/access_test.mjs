@@ -457,16 +457,26 @@ async function noticeSays(browser, kind, what, want, timeout = 12000) {
   }
 }
 
+// The page's modules as this build has them: with esbuild glim.js holds the
+// modules it imports, else each is a file of its own (and then a missing one
+// of those is the case that must not be named as glim.js).
+const modules = [...fs.readFileSync(path.join(webDir, "index.html"), "utf8").matchAll(/rel="modulepreload" href="([^"]+)"/g)]
+  .map((m) => m[1]);
+const wrongType = modules.includes("screen.js") ? "screen.js" : "glim.js";
+const missingModule = modules.includes("keys.js") ? "keys.js" : modules.find((m) => m !== "glim.js");
+
 async function loadFailures(browser, kind) {
   server.held.add("glimbortuvaks.wasm");
   await noticeSays(browser, kind, "a .wasm that never comes gets its notice within 10 seconds",
                    "glimbortuvaks.wasm is na 6 seconden nog niet binnen", 10000);
   server.held.clear();
-  server.types.set("screen.js", "text/html");
-  await noticeSays(browser, kind, "a module served as text/html is named with its type", "screen.js wordt geserveerd als text/html");
+  server.types.set(wrongType, "text/html");
+  await noticeSays(browser, kind, `a module served as text/html is named with its type (${wrongType})`,
+                   `${wrongType} wordt geserveerd als text/html`);
   server.types.clear();
-  server.missing.add("keys.js");
-  await noticeSays(browser, kind, "a missing module of the page is named (not glim.js)", "keys.js ontbreekt op de server");
+  server.missing.add(missingModule);
+  await noticeSays(browser, kind, `a missing module of the page is named (${missingModule}, not glim.js)`,
+                   `${missingModule} ontbreekt op de server`);
   server.missing.clear();
 
   server.missing.add("glim-audio.js");

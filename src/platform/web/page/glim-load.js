@@ -23,6 +23,9 @@
   const SLOW_MS = 6000;
   const FAIL_MS = 30000;
   const SERVE_COMMAND = "python3 -m http.server -d web 8000";
+  // A file the game plays without: the sound's worklet (without it the game
+  // plays silent, and the sound button says so).
+  const OPTIONAL = new Set(["glim-audio.js"]);
   // The type each kind of file must be served as.
   const TYPES = { js: /^(text|application)\/(javascript|ecmascript)$/, wasm: /^application\/wasm$/ };
 
@@ -103,6 +106,7 @@
     const url = el.tagName === "SCRIPT" ? el.src : el.tagName === "LINK" ? el.href : "";
     if (!url) return;
     const name = nameOf(url);
+    if (OPTIONAL.has(name)) return;
     // A module script stands for its whole graph: each module that was
     // preloaded answers for itself.
     if (el.tagName === "SCRIPT" && el.type === "module") {
