@@ -213,10 +213,9 @@
   };
   window.glimLoad = glimLoad;
   if (typeof WebAssembly === "object" && typeof WebAssembly.compile === "function") {
-    // From the next task on: by then the parser has made the page's preload
-    // of the file (it follows this script), and this fetch takes that one's
-    // answer rather than fetching the file again.
-    glimLoad.wasm = new Promise((resolve) => setTimeout(resolve, 0)).then(compileWasm);
+    // At once: the page's preload of the file comes before this script, so
+    // this fetch takes that one's answer rather than fetching it again.
+    glimLoad.wasm = compileWasm();
     glimLoad.wasm.catch(() => {});  // loading.js answers a failure
   }
 })();

@@ -14,7 +14,9 @@ class Named extends Error {}
 // fetches the code itself, unwatched.
 async function instantiate(imports) {
   const loader = window.glimLoad;
-  if (!loader || !loader.wasm) return (await WebAssembly.instantiateStreaming(fetch("glimbortuvaks.wasm"), imports)).instance;
+  if (!loader || !loader.wasm) {
+    return (await WebAssembly.instantiateStreaming(fetch("glimbortuvaks.wasm"), imports)).instance;
+  }
   let module;
   try {
     module = await loader.wasm;
