@@ -95,12 +95,19 @@ export class Screen {
     // left unmade (the canvas is black, as the picture would be): the page
     // is ready for the visitor's first key sooner.
     this.pictured = false;
+    this.given = false;
     this.calm = false;
     this.fitted = "";
   }
 
   attach(mod) {
     this.mod = mod;
+  }
+
+  // The module's cells are to be shown though the game has not presented
+  // them (a screen the tests set).
+  cellsGiven() {
+    this.given = true;
   }
 
   // Reduced motion: what flashes held steady, the blink and the cursor
@@ -160,7 +167,7 @@ export class Screen {
     if (!this.stride || !this.mod) return;
     const mod = this.mod;
     if (!this.pictured) {
-      if (mod._glim_presents() === 0) return;
+      if (mod._glim_presents() === 0 && !this.given) return;
       // The picture's first draw draws every cell.
       this.pictured = true;
       mod._glim_picture_calm(this.calm ? 1 : 0);
