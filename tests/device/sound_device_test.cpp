@@ -14,6 +14,7 @@
 
 #include "console/console.hpp"
 #include "console/internal.hpp"
+#include "console/tone_units.hpp"
 #include "console/tones.hpp"
 #include "support/device_thread.hpp"
 
@@ -117,9 +118,10 @@ TEST_P(DeviceDriven, AFaultLetsTheQueuedToneSoundToItsEnd) {
   sound_tone(500, 8);  // 256 units, about 0.44 s
   const std::int64_t queued = clock.now_ns();
   EXPECT_THROW(sound_tone(10, 1), platform::Fault);
-  // The fault was shown before the tone ended, and the tone was heard whole.
+  // The fault was shown before the tone ended (not once it had played out),
+  // and the tone was heard whole.
   EXPECT_GT(clock.fault_reported_ns, 0);
-  EXPECT_LT(clock.fault_reported_ns - queued, 100'000'000);
+  EXPECT_LT(clock.fault_reported_ns - queued, sound::unit_start_ns(256) - sound::unit_start_ns(0));
   const std::vector<test::Stretch> st = test::stretches(device.samples());
   ASSERT_EQ(st.size(), 1u);
   EXPECT_NEAR(static_cast<double>(st[0].end - st[0].begin), 256 * kSamplesPerUnit, 2.0);
