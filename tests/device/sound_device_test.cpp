@@ -197,8 +197,16 @@ TEST_P(ClosingDevice, ClosesOnceRestedAndTheNextToneOpensItAndSoundsWhole) {
   sound_tone(1000, 1);
   ASSERT_TRUE(closed_times(1)) << "the device never closed after its rest";
   const std::size_t before = device.samples().size();
+  // The device takes a while to open, and meanwhile the game's thread plays
+  // the player past the tone's first unit (2 ms, more than a unit, well
+  // inside the latency): the device still sounds the tone from its start.
+  device.hold_opening(true);
   sound_tone(1500, 2);
   sound_tone(700, 1);  // back to back with the one before: one stretch
+  device.wait_woken(1);
+  clock.sleep_until(clock.now_ns() + 2'000'000);
+  console_detail::sound_catch_up();
+  device.hold_opening(false);
   const std::vector<test::Stretch> st = test::stretches(heard());
   EXPECT_GT(device.samples().size(), before) << "the tone did not open the device again";
   ASSERT_EQ(st.size(), 2u);
