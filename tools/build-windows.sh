@@ -81,15 +81,9 @@ echo "== $build/$(basename "$zip")"
 
 if [ "$tests" = ON ]; then
   echo "== the tests under wine"
-  # Under wine the first tone after the test device closed and opened again
-  # comes out up to 2 ms short about every second run (seen since the device
-  # plays a plan the game's thread hands it; on Linux only under heavy load): those two cases
-  # are left to the Linux run until that is understood.
   # Now and then wine does not return once a test program has ended (the
   # test printed its pass and ran into its time limit): a test is run up to
   # three times before it counts as failed, so only a test that fails each
   # time fails the stage.
-  ctest --test-dir "$build/game" --output-on-failure --no-tests=error -j"$jobs" --repeat until-pass:3 \
-    --exclude-regex '^Buffers/ClosingDevice[.]ClosesOnceRestedAndTheNextToneOpensItAndSoundsWhole/'
-  echo "not run under wine: Buffers/ClosingDevice.ClosesOnceRestedAndTheNextToneOpensItAndSoundsWhole (2 cases)"
+  ctest --test-dir "$build/game" --output-on-failure --no-tests=error -j"$jobs" --repeat until-pass:3
 fi

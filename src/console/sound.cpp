@@ -89,14 +89,11 @@ class QueueSource final : public sound::Source {
   State state() override {
     return sound::queue().locked([](sound::TonePlayer& p) { return state_of(p); });
   }
-  void plan_again() override {
-    sound::queue().locked([](sound::TonePlayer& p) { plan_all(p); });
-  }
 };
 
 QueueSource& source() {
-  // Never destroyed, as the queue: a device's rester may still ask it for
-  // a plan while the program exits.
+  // Never destroyed, as the queue: a driver may still hold it while the
+  // program exits.
   static QueueSource* const s = new QueueSource;
   return *s;
 }

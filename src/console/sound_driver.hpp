@@ -45,12 +45,6 @@ class Source {
   // The player's state now. Any thread.
   virtual State state() = 0;
 
-  // Hands the driver the whole plan afresh (plan_from, then planned for
-  // everything the player will play from where it stands), under the
-  // player's lock. A thread that is not the game's calls it only while the
-  // device it serves takes nothing (a device opening again).
-  virtual void plan_again() = 0;
-
  protected:
   ~Source() = default;
 };
@@ -79,8 +73,8 @@ class Driver {
   // after what was planned before it, unless a plan_from comes first. For a
   // driver that renders ahead of the game's thread: a device renders a
   // fixed latency behind the clock, from the plan alone, and never touches
-  // the player. Called on the game's thread (see Source::plan_again) with
-  // the player's lock held: keep it short, never wait in it.
+  // the player. Called on the game's thread with the player's lock held:
+  // keep it short, never wait in it.
   virtual void planned(const ToneSegment& s) { (void)s; }
   // Whatever was planned from `unit` on is void (the player holds there, or
   // was attached or resumed there and a new plan follows); from now on the

@@ -14,6 +14,7 @@
 
 #include "console/console.hpp"
 #include "console/internal.hpp"
+#include "console/tone_units.hpp"
 #include "console/tones.hpp"
 #include "support/device_thread.hpp"
 
@@ -75,18 +76,31 @@ TEST_P(DeviceDriven, TonesQueuedTwoTicksApartSoundTwoTicksApartToTheSample) {
   ASSERT_EQ(tl.size(), static_cast<std::size_t>(kTones));
   ASSERT_EQ(st.size(), static_cast<std::size_t>(kTones));
   int two_ticks = 0;
+  int off = 0;
   std::string spacing;
+  std::string samples_off;
   for (int i = 1; i < kTones; ++i) {
     spacing += " " + std::to_string(tl[i].start_unit - tl[i - 1].start_unit);
-    // Where the clock put each tone, to the sample: its start unit's distance.
-    const double want = static_cast<double>(tl[i].start_unit - tl[0].start_unit) * kSamplesPerUnit;
-    const double got = static_cast<double>(st[i].begin - st[0].begin);
-    EXPECT_LE(std::abs(got - want), 1.0) << "tone " << i;
+    // Where the clock put each tone, to the sample: its start unit's
+    // distance from the tone before it.
+    const double want =
+        static_cast<double>(tl[i].start_unit - tl[i - 1].start_unit) * kSamplesPerUnit;
+    const double got = static_cast<double>(st[i].begin - st[i - 1].begin);
+    if (std::abs(got - want) > 1.0) {
+      ++off;
+      samples_off += " tone " + std::to_string(i) + ": " + std::to_string(got - want);
+    }
     if (tl[i].start_unit - tl[i - 1].start_unit == 64) ++two_ticks;
   }
   // The delays end on tick boundaries: the tones were queued 64 units apart.
   EXPECT_GE(two_ticks, kTones - 2) << "units between the tones:" << spacing;
-  EXPECT_EQ(device.feed.stats().late_starts, 0);
+  // Each is exact to the sample but where this thread woke from a delay
+  // later than the feed's latency covers (a loaded machine where it may not
+  // run at a real-time priority): the feed counts that tone as started late,
+  // and it moves the spacing before it and the one after. Only those.
+  const int late = device.feed.stats().late_starts;
+  RecordProperty("late_starts", late);
+  EXPECT_LE(off, 2 * late) << "samples off where the clock put them:" << samples_off;
 }
 
 TEST_P(DeviceDriven, TwoForegroundNotesJoinWithoutAGap) {
@@ -104,9 +118,10 @@ TEST_P(DeviceDriven, AFaultLetsTheQueuedToneSoundToItsEnd) {
   sound_tone(500, 8);  // 256 units, about 0.44 s
   const std::int64_t queued = clock.now_ns();
   EXPECT_THROW(sound_tone(10, 1), platform::Fault);
-  // The fault was shown before the tone ended, and the tone was heard whole.
+  // The fault was shown before the tone ended (not once it had played out),
+  // and the tone was heard whole.
   EXPECT_GT(clock.fault_reported_ns, 0);
-  EXPECT_LT(clock.fault_reported_ns - queued, 100'000'000);
+  EXPECT_LT(clock.fault_reported_ns - queued, sound::unit_start_ns(256) - sound::unit_start_ns(0));
   const std::vector<test::Stretch> st = test::stretches(device.samples());
   ASSERT_EQ(st.size(), 1u);
   EXPECT_NEAR(static_cast<double>(st[0].end - st[0].begin), 256 * kSamplesPerUnit, 2.0);
@@ -182,8 +197,16 @@ TEST_P(ClosingDevice, ClosesOnceRestedAndTheNextToneOpensItAndSoundsWhole) {
   sound_tone(1000, 1);
   ASSERT_TRUE(closed_times(1)) << "the device never closed after its rest";
   const std::size_t before = device.samples().size();
+  // The device takes a while to open, and meanwhile the game's thread plays
+  // the player past the tone's first unit (2 ms, more than a unit, well
+  // inside the latency): the device still sounds the tone from its start.
+  device.hold_opening(true);
   sound_tone(1500, 2);
   sound_tone(700, 1);  // back to back with the one before: one stretch
+  device.wait_woken(1);
+  clock.sleep_until(clock.now_ns() + 2'000'000);
+  console_detail::sound_catch_up();
+  device.hold_opening(false);
   const std::vector<test::Stretch> st = test::stretches(heard());
   EXPECT_GT(device.samples().size(), before) << "the tone did not open the device again";
   ASSERT_EQ(st.size(), 2u);

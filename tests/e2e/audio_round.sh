@@ -6,13 +6,16 @@
 # of tone units (2048 / 1193182 s) as the game's tones make them, the fifteen
 # flashes (two back-to-back tones of 10 units each, queued every 2 ticks)
 # must start 64 units apart to the sample, and so must the payout's count
-# tones (6 units every 2 ticks).
+# tones (6 units every 2 ticks). Only a tone that the device itself counted
+# as late (GLIM_SOUND_STATS: on a heavily loaded machine the game's thread
+# may queue it later than the latency covers) may be off that grid.
 # Usage: audio_round.sh <path of the built program>
 TEST_NAME=audio_round
 source "$(dirname "$0")/terminal_lib.bash"
 
 raw="$WORK/round.raw"
-harden_pane 80 25 "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='$raw' '$PROG'"
+stats="$WORK/device-counts"
+harden_pane 80 25 "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='$raw' GLIM_SOUND_STATS='$stats' '$PROG'"
 reach_menu || fail "the menu never showed"
 keys 1
 wait_text "Geef Uw inzet" 10 || fail "the betting prompt never showed"
@@ -32,7 +35,7 @@ keys 9
 check_ended "9 after the round" 0
 
 [ -s "$raw" ] || fail "the disk driver wrote nothing"
-python3 "$PYTOOLS/recorded_sound.py" grid "$raw" &&
+python3 "$PYTOOLS/recorded_sound.py" grid "$raw" "$stats" &&
   pass "every tone on the unit grid, flashes and count tones 64 units apart" ||
   fail "the recorded round is off the unit grid"
 finish

@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -47,15 +48,39 @@ class DeviceThread {
         stalled_ = true;
         ++closes_;
         if (!feed.wait_for_wake()) return;
+        {
+          std::unique_lock<std::mutex> lock(opening_mutex_);
+          ++wakes_;
+          opening_.notify_all();
+          opening_.wait(lock, [this] { return !hold_opening_ || stop_; });
+        }
         feed.resume();
         stalled_ = false;
       }
     });
   }
+  // While held, a device woken to open again takes until it is let go, as a
+  // device whose opening takes a while (a sound server's stream).
+  void hold_opening(bool on) {
+    {
+      const std::lock_guard<std::mutex> lock(opening_mutex_);
+      hold_opening_ = on;
+    }
+    opening_.notify_all();
+  }
+  // Waits until a tone has woken the closed device `n` times in all.
+  void wait_woken(int n) {
+    std::unique_lock<std::mutex> lock(opening_mutex_);
+    opening_.wait(lock, [this, n] { return wakes_ >= n || stop_; });
+  }
   int closes() const { return closes_; }
   bool closed() const { return stalled_; }
   void stop() {
-    stop_ = true;
+    {
+      const std::lock_guard<std::mutex> lock(opening_mutex_);
+      stop_ = true;
+    }
+    opening_.notify_all();
     feed.stop();
     if (rester_.joinable()) rester_.join();
     if (thread_.joinable()) thread_.join();
@@ -102,6 +127,12 @@ class DeviceThread {
   std::thread thread_;
   std::thread rester_;
   std::atomic<int> closes_{0};
+  // (A mutex and a condition variable, not std::atomic's wait, which can
+  // miss a wake-up in the Windows build's C++ library.)
+  std::mutex opening_mutex_;
+  std::condition_variable opening_;
+  bool hold_opening_ = false;
+  int wakes_ = 0;
   std::mutex mutex_;
   std::vector<std::int16_t> samples_;
 };

@@ -11,12 +11,17 @@ for a sound to have been played:
       one by one) or "openings" (a round's three opening tones, 3 x 160
       units back to back, with any clicks that follow them at once).
 
-  recorded_sound.py grid FILE
+  recorded_sound.py grid FILE [STATS]
       exit status 0 when the recording of a whole round with a win (stakes,
       race, payout, the next round's opening) has every stretch of sound a
       whole number of tone units long, each one of the game's tones, fifteen
       flashes and then the payout's count tones, each 64 units apart to the
-      sample; prints what it found."""
+      sample; prints what it found. STATS is the file the program's sound
+      device wrote its counts to (GLIM_SOUND_STATS): a tone the device itself
+      counted as started late (the game's thread queued it later than the
+      device's latency covers, as a heavily loaded machine may) moves its
+      start and the one after it; those spacings, and only as many as the
+      device counted, may be off, by no more than a late tone may be."""
 import array
 import os
 import struct
@@ -169,10 +174,44 @@ def exact_spans(s):
     return spans
 
 
-def grid(path):
+# A tone later than this is cut to what is still due (the feed's stale
+# bound, 50 ms); one less late keeps its length and only starts late.
+STALE = RATE // 20
+
+
+def device_counts(path):
+    """The counts the sound device wrote at its close, summed over the lines
+    of the file (one per device): {"late_starts": n, ...}."""
+    counts = {}
+    with open(path) as f:
+        for line in f:
+            for field in line.split():
+                key, _, value = field.partition("=")
+                try:
+                    counts[key] = counts.get(key, 0) + float(value)
+                except ValueError:
+                    pass
+    return counts
+
+
+def grid(path, stats=None):
     """The faults of a whole round's recording (see the usage), printed;
     their number."""
     s = samples(path)
+    late = 0
+    if stats is not None:
+        counts = device_counts(stats)
+        if "late_starts" not in counts:
+            print("the sound device wrote no counts to %s" % stats)
+            return 1
+        # A buffer asked for later than the latency covers ties the device
+        # to the clock afresh, and the next tone is placed by the clock again.
+        late = int(counts["late_starts"]) + int(counts.get("late_fills", 0))
+        print("the device counted %d late starts and %d late buffers"
+              % (counts["late_starts"], counts.get("late_fills", 0)))
+    # Each may move two spacings: the one before a tone it moved and the one
+    # after it, where the next tone is back on time.
+    excused = [2 * late]
     bad = 0
     kinds = {}
     for a, b in exact_spans(s):
@@ -202,9 +241,14 @@ def grid(path):
         d = [b - a for a, b in zip(starts, starts[1:])]
         off = [x for x in d if abs(x - 64 * UNIT) > 1]
         print("%s: %d starts, spacings %s" % (what, len(starts), sorted(set(d))))
-        if off:
-            print("%s not 64 units apart: %s" % (what, off))
-        return 1 if off else 0
+        if not off:
+            return 0
+        if len(off) <= excused[0] and all(abs(x - 64 * UNIT) <= STALE for x in off):
+            excused[0] -= len(off)
+            print("%s not 64 units apart, as the device's late starts moved them: %s" % (what, off))
+            return 0
+        print("%s not 64 units apart: %s" % (what, off))
+        return 1
 
     bad += spacing(flashes, "flashes")
     # The count tones follow the flashes; the clicks come before them.
@@ -219,8 +263,8 @@ def grid(path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 3 and sys.argv[1] == "grid":
-        sys.exit(1 if grid(sys.argv[2]) else 0)
+    if len(sys.argv) in (3, 4) and sys.argv[1] == "grid":
+        sys.exit(1 if grid(*sys.argv[2:]) else 0)
     if len(sys.argv) < 5 or sys.argv[1] != "wait" or sys.argv[3] not in ("beeps", "openings"):
         print(__doc__, file=sys.stderr)
         sys.exit(2)

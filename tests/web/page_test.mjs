@@ -105,7 +105,9 @@ async function checkGlyphs(browser) {
       if (inFont !== c.ch) wrong.push(`${c.ch} at ${c.at} reads as ${inFont}`);
       if (inCell !== c.ch) wrong.push(`${c.ch} at ${c.at} looks like ${inCell} scaled down`);
     }
-    check(cells.length >= 45 && wrong.length === 0,
+    // Ten rows of a letter, two horses and a dash; the payouts' digits
+    // (random each round) add to them.
+    check(cells.length >= 40 && wrong.length === 0,
           `${w}x${h} at ${dpr}x (cells of ${(cell.w * dpr).toFixed(0)} x ${(cell.h * dpr).toFixed(0)} device pixels): ` +
           "every character of the pair table reads as itself", `${cells.length} cells; ${wrong.slice(0, 6).join("; ")}`);
     await context.close();

@@ -183,13 +183,13 @@ void DeviceFeed::drain() {
 
 void DeviceFeed::forget_played() {
   drain();
+  lost_.store(true, std::memory_order_release);
 }
 
 void DeviceFeed::resume() {
-  drain();
-  // The console's plan from the player's place now; a sound cut short by
-  // the closing sounds on from where the player is.
-  if (sound::Source* source = source_.load()) source->plan_again();
+  // What was handed over meanwhile stays: a plan made afresh from the
+  // player's place now would lose the units the game's thread played while
+  // the device opened, the head of the very tone that opened it.
   resumed_.store(true, std::memory_order_release);
   suspended_.store(false, std::memory_order_release);
 }
@@ -356,9 +356,12 @@ void DeviceFeed::fill(std::int16_t* out, std::size_t n) {
   }
   if (resumed_.exchange(false, std::memory_order_acq_rel)) {
     // Open again after it closed: the device played nothing meanwhile, so
-    // the samples are tied to the clock afresh.
+    // the samples are tied to the clock afresh, and the next sound is placed
+    // by it.
     rested_last_ = true;
     have_offset_ = false;
+    have_grid_ = false;
+    in_sound_ = false;
     quiet_samples_ = 0;
     last_sounded_ = false;
     wake_pending_ = true;

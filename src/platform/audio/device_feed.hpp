@@ -96,13 +96,16 @@ class DeviceFeed final : public sound::Driver {
   // waits here for the next tone.
   bool wait_for_wake();
   // While the device is shut: drops what was handed over meanwhile (a
-  // device that would not open never plays it). The device's own thread is
-  // not running, so the caller takes its place on the ring's far side.
+  // device that would not open never plays it), and the console plans
+  // afresh at its next look, as after a ring that ran full. The device's own
+  // thread is not running, so the caller takes its place on the ring's far
+  // side.
   void forget_played();
-  // The device is about to run again: what was handed over while it was
-  // shut is dropped and the console plans afresh (from the player's place
-  // now), and the next fill ties the samples to the clock afresh. Called
-  // before the device's thread runs again.
+  // The device is about to run again: the next fill ties the samples to the
+  // clock afresh and places what was handed over while the device was shut
+  // by the clock, as after a stall. The tone that woke it keeps its first
+  // units, though the game's thread may have played past them while the
+  // device opened. Called before the device's thread runs again.
   void resume();
 
   struct Stats {
@@ -189,7 +192,7 @@ class DeviceFeed final : public sound::Driver {
   std::atomic<std::int64_t> last_wake_ns_{0};
   std::atomic<std::int64_t> worst_wake_ns_{0};
 
-  // The source the console attached (null before), for a fresh plan.
+  // The source the console attached (null before: nothing sounds).
   std::atomic<sound::Source*> source_{nullptr};
   std::atomic<std::uint64_t> wakes_{0};
   std::atomic<std::int64_t> wake_time_ns_{0};
