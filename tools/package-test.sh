@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package end to end, as root on a machine it may change (CI):
 # builds it (tools/build-deb.sh: dpkg-buildpackage), and again in another
-# folder to compare the bytes; checks the build log for warnings, the
+# folder without running its tests (nocheck, while the checks below run) to
+# compare the bytes; checks the build log for warnings, the
 # program's hardening, its man page, desktop entries, metainfo, icons and
 # lintian's verdict (--pedantic, no error and no warning, on the binary
 # packages and on the source package made beside them); runs the package's
@@ -31,20 +32,20 @@ deb_version=$(dpkg-deb -f "$deb" Version)
 version=${deb_version%-*}
 src=build-deb/glimbortuvaks-$version
 work=$(mktemp -d)
+again=
 cleanup() {
+  [ -z "$again" ] || wait "$again" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-echo "== a second build in another folder: the same bytes"
-GLIM_DEB_OUT="$work/again" bash tools/build-deb.sh >"$work/again.log" 2>&1 || { cat "$work/again.log"; fail "the second build"; }
-for f in build-deb/*.deb; do
-  if cmp -s "$f" "$work/again/${f##*/}"; then
-    pass "${f##*/} is the same built in $work/again"
-  else
-    fail "${f##*/} differs when built in another folder"
-  fi
-done
+# The second build runs beside the checks up to the source package's (none
+# of them installs anything). Without its tests: they leave nothing in the
+# packages, and nocheck must not change what is in them.
+echo "== a second build in another folder, without its tests (DEB_BUILD_OPTIONS=nocheck), beside the checks below"
+GLIM_DEB_OUT="$work/again" DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }nocheck" \
+  bash tools/build-deb.sh >"$work/again.log" 2>&1 &
+again=$!
 
 echo "== the build log"
 if grep -n -i -E 'warning[: ]' build-deb/build.log; then
@@ -123,6 +124,21 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     fail "dpkg-buildpackage -S"
   fi
 fi
+
+echo "== the second build: the same bytes"
+if wait "$again"; then
+  for f in build-deb/*.deb; do
+    if cmp -s "$f" "$work/again/${f##*/}"; then
+      pass "${f##*/} is the same built in $work/again without its tests"
+    else
+      fail "${f##*/} differs when built in another folder without its tests"
+    fi
+  done
+else
+  cat "$work/again.log"
+  fail "the second build"
+fi
+again=
 
 echo "== autopkgtest (installs the package here)"
 if autopkgtest "$deb" "$src/" -- null >"$work/autopkgtest.log" 2>&1; then

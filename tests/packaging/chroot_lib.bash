@@ -10,8 +10,12 @@
 # The downloaded .deb files are kept in one cache beside the systems, which
 # every system's apt uses: each package comes from the mirror once, but is
 # installed in each system as on a machine that never had it.
+#   GLIM_CHROOT_CACHE=DIR   the tarball and the cache kept in DIR, for the
+#                           next script that makes systems (CI's stages);
+#                           a tarball there already is used as it is
 
 CHROOT_WORK=$(mktemp -d /var/tmp/glim-bookworm.XXXXXX)
+CHROOT_CACHE=${GLIM_CHROOT_CACHE:-$CHROOT_WORK}
 declare -A CHROOT_ROOT=()
 CHROOT_MOUNTS=()
 # chroot_teardown: the systems made here (in this shell or subshell) go:
@@ -42,7 +46,11 @@ chroot_mount() {
 
 chroot_setup() {
   local f sources=$CHROOT_WORK/sources line
-  mkdir -p "$sources" "$CHROOT_WORK/debs"
+  mkdir -p "$sources" "$CHROOT_CACHE/debs"
+  if [ -s "$CHROOT_CACHE/bookworm.tar" ]; then
+    echo "the minimal bookworm made earlier: $CHROOT_CACHE/bookworm.tar"
+    return 0
+  fi
   # The machine's own sources, of the bookworm suites only (a Node.js or other
   # third-party source would bring in what a stock Debian 12 does not have).
   for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
@@ -60,6 +68,7 @@ chroot_setup() {
   local aptopts=()
   while IFS= read -r line; do aptopts+=(--aptopt="$line"); done < <(apt-config dump | grep -E '^Acquire::[a-z]+::Proxy ' || true)
   mmdebstrap --variant=minbase --include=ca-certificates "${aptopts[@]}" bookworm "$CHROOT_WORK/bookworm.tar" "${mirrors[@]}"
+  [ "$CHROOT_CACHE" = "$CHROOT_WORK" ] || mv "$CHROOT_WORK/bookworm.tar" "$CHROOT_CACHE/bookworm.tar"
 }
 
 # chroot_new NAME REPO [COMMIT]: REPO cloned with git into /root/glimbortuvaks
@@ -68,7 +77,7 @@ chroot_new() {
   local name=$1 repo=$2 commit=${3:-} root=$CHROOT_WORK/$1
   mkdir "$root"
   CHROOT_ROOT[$name]=$root
-  tar -C "$root" -xf "$CHROOT_WORK/bookworm.tar"
+  tar -C "$root" -xf "$CHROOT_CACHE/bookworm.tar"
   # The certificate authorities this machine adds to Debian's (a local
   # mirror's or proxy's), so that the system reaches the npm registry as the
   # machine does.
@@ -80,7 +89,7 @@ chroot_new() {
   chroot_mount "$root" /proc -t proc proc
   chroot_mount "$root" /dev/pts -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts
   chroot_mount "$root" /dev/shm -t tmpfs -o mode=1777 shm
-  chroot_mount "$root" /var/cache/apt/archives --bind "$CHROOT_WORK/debs"
+  chroot_mount "$root" /var/cache/apt/archives --bind "$CHROOT_CACHE/debs"
   git clone --quiet --no-hardlinks "$repo" "$root/root/glimbortuvaks"
   [ -z "$commit" ] || git -C "$root/root/glimbortuvaks" checkout --quiet "$commit"
   echo "$name: a fresh bookworm in $root, $(git -C "$root/root/glimbortuvaks" log --oneline -1)"

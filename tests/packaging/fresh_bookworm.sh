@@ -12,9 +12,10 @@
 #                and builds the game; then bash tools/test.sh, which turns
 #                play.sh's build/ into a build of every test: it installs,
 #                configures and builds all as in test-first, then runs the
-#                tests without the labels e2e and web (test-first ran those on
-#                a fresh system already; what this order adds is test.sh after
-#                play.sh)
+#                tests labelled unit and game (test-first ran every test on a
+#                fresh system already; what this order adds is test.sh's
+#                install, configure and build after play.sh's, and that the
+#                tests it built run)
 #   deb          the README's package build by hand: apt-get build-dep ./ (the
 #                Build-Depends alone), dpkg-buildpackage -us -uc -b; its tests
 #                must be the ones the package build runs here, none skipped
@@ -23,7 +24,9 @@
 #                source: CI's package stage)
 # The systems are made one after the other (each a whole CPU's work), from
 # one mmdebstrap tarball, and share one cache of downloaded .deb files: each
-# package is fetched once and installed in each system afresh. The tests'
+# package is fetched once and installed in each system afresh. CI runs
+# test-first in its tests stage, the other two in its fresh stage, with the
+# tarball and the cache kept between them (GLIM_CHROOT_CACHE, chroot_lib.bash). The tests'
 # servers meet nothing of this machine's: tmux sockets and X lock files are
 # in each system's /tmp, the X servers pick a display number no one holds
 # (-displayfd) and the web servers a free port.
@@ -108,8 +111,8 @@ for s in "${systems[@]}"; do
         chroot_new play-first "$repo" "$commit"
         step "play-first: bash tools/play.sh --build-only"
         in_chroot play-first "bash tools/play.sh --build-only && build/glimbortuvaks --version"
-        step "play-first: bash tools/test.sh, after play.sh (the tests without the labels e2e and web)"
-        in_chroot play-first "bash tools/test.sh --label-exclude '^(e2e|web)\$'"
+        step "play-first: bash tools/test.sh, after play.sh (the tests labelled unit and game)"
+        in_chroot play-first "bash tools/test.sh -L '^(unit|game)\$'"
         ;;
       deb)
         step "deb: a fresh system"
