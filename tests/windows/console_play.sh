@@ -9,7 +9,11 @@
 #   next round with the capital 90 plus one pair's payout; Esc, then 9 ends
 #   the program with status 0 and the console as it was (input and output
 #   modes, code pages, cursor, colours);
-# - a console smaller than 80 x 25 shows the size notice;
+# - a console smaller than 80 x 25 shows the size notice; resized to 70 x 20
+#   in the middle of the stakes and back (glim_console_run --in, as the
+#   user resizes the console window), the notice, then the stakes as they
+#   were and the game going on; Ctrl+C behind the notice ends the program
+#   with status 130 and the console as it was;
 # - standard input and output redirected: one Error line, status 1.
 # Usage: console_play.sh NATIVE_PROGRAM WINDOWS_BUILD_DIR
 #   (the native build has glim_expected_screen; the Windows one
@@ -35,7 +39,7 @@ report="$WORK/report.txt"
 # console_game COLS ROWS: the game with --terminal in a COLS x ROWS pane, in
 # a console of wine's that cmd holds, as a console window would.
 console_game() {
-  rm -f "$report"
+  rm -f "$report" "$report.pid"
   start_pane "$1" "$2" xterm-256color \
     "wine cmd /c '$run' '$(winepath -w "$report")' '$exe' --terminal --no-sound"
 }
@@ -90,9 +94,48 @@ wait_text "Kies een mogelijkheid" 10 || fail "Esc did not leave the game"
 keys 9
 console_restored "9 at the menu" 0
 
-# Smaller than 80 x 25: the notice. (Wine's console keeps the size of the
-# terminal it started in, so the game's going on at 80 x 25 and Ctrl+C behind
-# the notice are not played here.)
+# What the user does to the game's console, from outside it: wine's console
+# keeps the size of the terminal it started in (it does not follow the
+# pane), and leaves Ctrl+C to the terminal, whose interrupt ends every wine
+# process in the pane; so the console's buffer and window are resized, and
+# Ctrl+C typed, as Windows does when the user resizes the console window or
+# presses Ctrl+C.
+console_in() {
+  wine "$windows/glim_console_run.exe" --in "$(winepath -w "$report")" "$@" >"$WORK/in.log" 2>&1 ||
+    fail "the console refused $*: $(cat "$WORK/in.log")"
+}
+console_size() { console_in size "$1" "$2"; }
+console_game 80 25
+wait_text "Kies een mogelijkheid" 60 || give_up "the menu never showed: $(pane_text | head -5)"
+keys 1
+wait_text "Geef Uw inzet" 10 || give_up "no stake prompt after 1"
+keys a b c
+wait_stakes "1 1 1 0 0 0 0 0 0 0 " 10 || fail "the stakes read '$(stakes)' before the resize"
+pane_text >"$WORK/before-resize.txt"
+console_size 70 20
+wait_text "nu 70 x 20" 10 && pass "resized to 70 x 20 in the middle of the stakes: the size notice" ||
+  fail "no size notice at 70 x 20: $(pane_text | head -3)"
+console_size 80 25
+screen_as_before() { pane_text | cmp -s - "$WORK/before-resize.txt"; }
+wait_until 10 screen_as_before && pass "80 x 25 again: the whole screen as it was, the stakes 1 1 1" ||
+  fail "80 x 25 again: the screen differs: $(pane_text | diff "$WORK/before-resize.txt" - | head -5)"
+keys d
+wait_stakes "1 1 1 1 0 0 0 0 0 0 " 10 && pass "the game goes on: a stake on the fourth pair" ||
+  fail "after the resize the stakes read '$(stakes)'"
+keys Escape
+wait_text "Kies een mogelijkheid" 10 || fail "Esc did not leave the game after the resize"
+keys 9
+console_restored "9 after the resize" 0
+
+# Ctrl+C behind the notice: the one way out there.
+console_game 80 25
+wait_text "Kies een mogelijkheid" 60 || give_up "the menu never showed: $(pane_text | head -5)"
+console_size 70 20
+wait_text "nu 70 x 20" 10 || fail "Ctrl+C: no size notice at 70 x 20"
+console_in ctrl-c
+console_restored "Ctrl+C behind the notice" 130
+
+# Started smaller than 80 x 25: the notice.
 console_game 70 20
 wait_text "80 x 25" 60 && pass "a 70 x 20 console: the size notice" ||
   fail "no size notice in a 70 x 20 console: $(pane_text | head -3)"

@@ -47,38 +47,41 @@ std::optional<std::uint8_t> grey_key_scan(std::uint16_t vk) {
   }
 }
 
-// What the key of the main block types without Shift on a US keyboard, by
-// its virtual key: what Ctrl and Alt go by, whatever the layout types.
-char us_key_character(std::uint16_t vk) {
-  if (vk >= 'A' && vk <= 'Z') return static_cast<char>(vk - 'A' + 'a');
-  if (vk >= '0' && vk <= '9') return static_cast<char>(vk);
+// The place of a key of the main block (its USB HID usage, as
+// us_character_at takes it), by its virtual key: what Ctrl and Alt go by,
+// whatever the layout types; 0 for another key.
+int usage_of(std::uint16_t vk) {
+  if (vk >= 'A' && vk <= 'Z') return 4 + (vk - 'A');
+  if (vk >= '1' && vk <= '9') return 30 + (vk - '1');
   switch (vk) {
+    case '0':
+      return 39;
     case kVkSpace:
-      return ' ';
-    case 0xBA:
-      return ';';  // VK_OEM_1
-    case 0xBB:
-      return '=';  // VK_OEM_PLUS
-    case 0xBC:
-      return ',';  // VK_OEM_COMMA
+      return 44;
     case 0xBD:
-      return '-';  // VK_OEM_MINUS
-    case 0xBE:
-      return '.';  // VK_OEM_PERIOD
-    case 0xBF:
-      return '/';  // VK_OEM_2
-    case 0xC0:
-      return '`';  // VK_OEM_3
+      return 45;  // VK_OEM_MINUS
+    case 0xBB:
+      return 46;  // VK_OEM_PLUS
     case 0xDB:
-      return '[';  // VK_OEM_4
-    case 0xDC:
-      return '\\';  // VK_OEM_5
+      return 47;  // VK_OEM_4
     case 0xDD:
-      return ']';  // VK_OEM_6
+      return 48;  // VK_OEM_6
+    case 0xDC:
+      return 49;  // VK_OEM_5
+    case 0xBA:
+      return 51;  // VK_OEM_1
     case 0xDE:
-      return '\'';  // VK_OEM_7
+      return 52;  // VK_OEM_7
+    case 0xC0:
+      return 53;  // VK_OEM_3
+    case 0xBC:
+      return 54;  // VK_OEM_COMMA
+    case 0xBE:
+      return 55;  // VK_OEM_PERIOD
+    case 0xBF:
+      return 56;  // VK_OEM_2
     default:
-      return '\0';
+      return 0;
   }
 }
 
@@ -124,7 +127,7 @@ std::optional<Text> key_text(const KeyEvent& key) {
       break;
   }
   if (mods.ctrl || mods.alt) {
-    const char c = us_key_character(vk);
+    const char c = us_character_at(usage_of(vk));
     if (c == '\0') return std::nullopt;
     return pc_character_key(c, mods);
   }
