@@ -40,7 +40,9 @@ const plain = await serve(dir);
 const browser = await chromium.launch(chromiumOptions());
 const times = { page: [], plain: [] };
 try {
-  for (let i = 0; i < (smoke ? 1 : 5); ++i) {
+  // Eleven of each: on a loaded machine five left the median 15 % apart
+  // from one run of the bench to the next.
+  for (let i = 0; i < (smoke ? 1 : 11); ++i) {
     for (const [kind, url, done] of [["page", server.url, () => window.glim && glim.state === "ready"],
                                       ["plain", plain.url, () => document.readyState === "complete"]]) {
       const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, serviceWorkers: "block" });
