@@ -21,7 +21,7 @@ for option in "$@"; do
                  libpng-dev libx11-dev libxtst-dev xvfb xdotool imagemagick openbox
                  pulseaudio pulseaudio-utils) ;;
     --web)
-      packages+=(emscripten chromium firefox-esr python3)
+      packages+=(emscripten esbuild chromium firefox-esr python3)
       # Node.js may come from elsewhere with its own npm; only add Debian's when none is there.
       command -v npm >/dev/null 2>&1 || packages+=(nodejs npm) ;;
     --packaging)

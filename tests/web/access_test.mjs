@@ -7,7 +7,7 @@
 // the game's screen is an application that takes the keys, its text (the
 // horses' places included) is there to read, the names start with what
 // shows, and a held key says one sentence; and axe finds nothing in any
-// phase of the game. In chromium also: the load failures the page names.
+// phase of the game; and every load failure the page names, named.
 // Usage: node access_test.mjs <folder with the built page>
 import { chromium } from "playwright-core";
 import puppeteer from "puppeteer-core";
@@ -15,7 +15,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { createRequire } from "node:module";
-import { check, chromiumOptions, finish, isReady, needProgram, noticeAfter, serve } from "./harness.mjs";
+import { check, chromiumOptions, finish, isReady, needProgram, serve } from "./harness.mjs";
 
 const webDir = path.resolve(process.argv[2] || "web");
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
@@ -315,22 +315,51 @@ async function axOf(tab, selector) {
            description: n.description ? n.description.value : "" };
 }
 
+// Whether the element at `selector` is in Firefox's accessibility tree with
+// that role and name: WebDriver BiDi's accessibility locator finds elements
+// by role and name (it reads neither, nor a description).
+async function firefoxHas(tab, selector, role, name) {
+  const found = await tab.page.$$(`::-p-aria([name="${name}"][role="${role}"])`);
+  for (const el of found) {
+    if (await el.evaluate((e, s) => e.matches(s), selector)) return true;
+  }
+  return false;
+}
+
 async function readerChecks(tab) {
-  const canvas = await axOf(tab, "#screen");
-  const sound = await axOf(tab, "#sound");
   const pre = await tab.eval(() => document.getElementById("screen-text").hasAttribute("aria-label"));
-  check(canvas.role === "application" && canvas.name.startsWith("Glimbortuvaks") && sound.name === "Geluid: aan" &&
-        sound.description === "" && !pre,
-        "the game's screen is an application by name, the sound button is named as it shows, the text copy has no label",
-        `${JSON.stringify(canvas)} ${JSON.stringify(sound)} pre label ${pre}`);
+  if (tab.kind === "Chromium") {
+    const canvas = await axOf(tab, "#screen");
+    const sound = await axOf(tab, "#sound");
+    check(canvas.role === "application" && canvas.name.startsWith("Glimbortuvaks") && sound.name === "Geluid: aan" &&
+          sound.description === "" && !pre,
+          "Chromium: the game's screen is an application by name, the sound button is named as it shows, the text copy has no label",
+          `${JSON.stringify(canvas)} ${JSON.stringify(sound)} pre label ${pre}`);
+  } else {
+    const label = await tab.eval(() => document.getElementById("screen").getAttribute("aria-label") || "");
+    const canvas = label.startsWith("Glimbortuvaks") && (await firefoxHas(tab, "#screen", "application", label));
+    const sound = await firefoxHas(tab, "#sound", "button", "Geluid: aan");
+    const described = await tab.eval(() => document.getElementById("sound").hasAttribute("aria-description"));
+    check(canvas && sound && !described && !pre,
+          "Firefox: the game's screen is an application by name, the sound button is named as it shows, the text copy has no label",
+          `screen ${canvas} (${label}), sound ${sound}, sound described ${described}, pre label ${pre}`);
+  }
   await tab.key("Enter");
   await tab.text("Kies een mogelijkheid");
   await tab.key("1");
   await tab.text("Geef Uw inzet");
   await tab.until(() => glim.touchKeys().length === 12, null, 5000);
-  const pair = await axOf(tab, "#keys button");
+  let pair;
+  if (tab.kind === "Chromium") {
+    pair = await axOf(tab, "#keys button");
+  } else {
+    // The description from the page (the locator cannot read one).
+    const named = await firefoxHas(tab, "#keys button:first-child", "button", "A 1-2");
+    pair = { named, description: await tab.eval(() => document.querySelector("#keys button").getAttribute("aria-description")) };
+    pair.name = named ? "A 1-2" : "";
+  }
   check(pair.name.replace(/\s+/g, " ") === "A 1-2" && /^A, paard 1 en 2, betaalt \d+$/.test(pair.description),
-        "a pair button's name is its caption; its description says the horses and the payout", JSON.stringify(pair));
+        `${tab.kind}: a pair button's name is its caption; its description says the horses and the payout`, JSON.stringify(pair));
 
   // A held key: ten stakes, one sentence with the last stake and the capital.
   await tab.until(() => glim.spoken().some((m) => m.includes("Geef Uw inzet")), null, 5000);
@@ -341,14 +370,14 @@ async function readerChecks(tab) {
   const said = await tab.until((n) => glim.spoken().slice(n).some((m) => m.includes("inzet 10")), before, 10000);
   const burst = (await tab.eval(() => glim.spoken())).slice(before);
   check(said && burst.length === 1 && burst[0] === "C, paard 1 en 4: inzet 10. Kapitaal 90.",
-        "a key held for ten stakes says one sentence: the last stake and the capital", burst.join(" / "));
+        `${tab.kind}: a key held for ten stakes says one sentence: the last stake and the capital`, burst.join(" / "));
 
   // The race: the text copy says where each horse is.
   await tab.key(" ");
   const places = await tab.until(() => (document.getElementById("screen-text").textContent.match(/paard [1-5] op \d+/g) || [])
     .filter((p, i, all) => all.indexOf(p) === i).length >= 5 &&
     /paard [1-5] op ([2-9]|\d\d)/.test(document.getElementById("screen-text").textContent), null, 20000);
-  check(places, "during the race the screen's text says each horse's place (\"paard 3 op 41\")",
+  check(places, `${tab.kind}: during the race the screen's text says each horse's place ("paard 3 op 41")`,
         (await tab.eval(() => document.getElementById("screen-text").textContent)).split("\n").slice(0, 6).join(" / "));
 }
 
@@ -396,37 +425,72 @@ async function axeChecks(tab) {
   await axeRun(tab, "game over notice");
 }
 
-// ---- Load failures (chromium) ------------------------------------------------------------
+// ---- Load failures --------------------------------------------------------------------
 
-async function noticeSays(browser, what, want, timeout = 12000) {
-  const seen = await noticeAfter(browser, server.url, want, timeout);
-  check(seen.ok, what, seen.text);
+// A page of its own, on its way to `url`, that no service worker serves:
+// chromium's blocks them, and in Firefox each such page has a user context
+// of its own (the workers of the other checks' pages are not in it).
+async function barePage(browser, kind, url) {
+  if (kind === "Chromium") {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, serviceWorkers: "block" });
+    const tab = new Tab(kind, await context.newPage(), () => context.close());
+    await tab.page.goto(url, { waitUntil: "commit" });
+    return tab;
+  }
+  const context = await browser.createBrowserContext();
+  const tab = new Tab(kind, await context.newPage(), () => context.close());
+  await tab.page.setViewport({ width: 1280, height: 720 });
+  await tab.page.goto(url, { waitUntil: "domcontentloaded", timeout: 10000 }).catch(() => {});
+  return tab;
 }
 
-async function loadFailures(browser) {
+async function noticeSays(browser, kind, what, want, timeout = 12000) {
+  const tab = await barePage(browser, kind, server.url);
+  try {
+    const ok = await tab.until((w) => {
+      const n = document.getElementById("notice");
+      return n && !n.hidden && n.textContent.includes(w);
+    }, want, timeout);
+    check(ok, `${kind}: ${what}`, ok ? "" : await tab.eval(() => (document.getElementById("notice") || {}).textContent));
+  } finally {
+    await tab.close();
+  }
+}
+
+// The page's modules as this build has them: with esbuild glim.js holds the
+// modules it imports, else each is a file of its own (and then a missing one
+// of those is the case that must not be named as glim.js).
+const modules = [...fs.readFileSync(path.join(webDir, "index.html"), "utf8").matchAll(/rel="modulepreload" href="([^"]+)"/g)]
+  .map((m) => m[1]);
+const wrongType = modules.includes("screen.js") ? "screen.js" : "glim.js";
+const missingModule = modules.includes("keys.js") ? "keys.js" : modules.find((m) => m !== "glim.js");
+
+async function loadFailures(browser, kind) {
   server.held.add("glimbortuvaks.wasm");
-  await noticeSays(browser, "a .wasm that never comes gets its notice within 10 seconds",
+  await noticeSays(browser, kind, "a .wasm that never comes gets its notice within 10 seconds",
                    "glimbortuvaks.wasm is na 6 seconden nog niet binnen", 10000);
   server.held.clear();
-  server.types.set("screen.js", "text/html");
-  await noticeSays(browser, "a module served as text/html is named with its type", "screen.js wordt geserveerd als text/html");
+  server.types.set(wrongType, "text/html");
+  await noticeSays(browser, kind, `a module served as text/html is named with its type (${wrongType})`,
+                   `${wrongType} wordt geserveerd als text/html`);
   server.types.clear();
-  server.missing.add("keys.js");
-  await noticeSays(browser, "a missing module of the page is named (not glim.js)", "keys.js ontbreekt op de server");
+  server.missing.add(missingModule);
+  await noticeSays(browser, kind, `a missing module of the page is named (${missingModule}, not glim.js)`,
+                   `${missingModule} ontbreekt op de server`);
   server.missing.clear();
 
   server.missing.add("glim-audio.js");
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, serviceWorkers: "block" });
-  const page = await context.newPage();
-  await page.goto(server.url);
-  const plays = await page.waitForFunction(() => glim.state === "ready" && glim.soundProblem, null, { timeout: 20000 })
-    .then(() => true, () => false);
-  const shown = await page.evaluate(() => ({ button: document.getElementById("sound").textContent,
-                                             note: document.getElementById("page-note").textContent }));
-  check(plays && shown.button === "Geluid: geen" && shown.note.includes("glim-audio.js ontbreekt"),
-        "without its sound module the page plays, and the sound button and a note say why", JSON.stringify(shown));
-  await context.close();
-  server.missing.clear();
+  const tab = await barePage(browser, kind, server.url);
+  try {
+    const plays = await tab.until(() => window.glim && glim.state === "ready" && glim.soundProblem, null, 20000);
+    const shown = await tab.eval(() => ({ button: document.getElementById("sound").textContent,
+                                          note: document.getElementById("page-note").textContent }));
+    check(plays && shown.button === "Geluid: geen" && shown.note.includes("glim-audio.js ontbreekt"),
+          `${kind}: without its sound module the page plays, and the sound button and a note say why`, JSON.stringify(shown));
+  } finally {
+    await tab.close();
+    server.missing.clear();
+  }
 }
 
 // ---- Main -------------------------------------------------------------------------------
@@ -467,7 +531,7 @@ try {
   await part("small", inTab(open, desktop, smallWindows));
   await part("small", inTab(open, { width: 300, height: 256 }, narrowNotices));
   await part("axe", inTab(open, desktop, axeChecks));
-  await part("load", () => loadFailures(browser));
+  await part("load", () => loadFailures(browser, "Chromium"));
 } finally {
   await browser.close();
 }
@@ -480,12 +544,15 @@ const firefox = await puppeteer.launch({
 });
 try {
   const open = (size) => firefoxTab(firefox, size);
-  const wide = { width: 1366, height: 768 };
   await part("focus", inTab(open, desktop, focusChecks));
-  await part("zoom", inTab(open, wide, (tab) => zoomChecks(tab, wide)));
+  await part("reader", inTab(open, desktop, readerChecks));
+  for (const size of [{ width: 1366, height: 768 }, desktop]) {
+    await part("zoom", inTab(open, size, (tab) => zoomChecks(tab, size)));
+  }
   await part("small", inTab(open, desktop, smallWindows));
   await part("small", inTab(open, { width: 300, height: 256 }, narrowNotices));
   await part("axe", inTab(open, desktop, axeChecks));
+  await part("load", () => loadFailures(firefox, "Firefox"));
 } finally {
   await firefox.close();
   fs.rmSync(profile, { recursive: true, force: true });

@@ -39,18 +39,57 @@ foreach(f ${GLIM_PAGE_FILES})
   get_filename_component(name ${f} NAME)
   list(APPEND GLIM_PAGE_SOURCES "${f}=${name}")
 endforeach()
-foreach(size 192 512)
+foreach(size 32 192 512)
   list(APPEND GLIM_PAGE_SOURCES "${CMAKE_SOURCE_DIR}/packaging/icons/glimbortuvaks-${size}.png=icon-${size}.png")
 endforeach()
 list(APPEND GLIM_PAGE_SOURCES "${CMAKE_SOURCE_DIR}/docs/screenshots/title.png=title.png")
+# With Debian's esbuild the page's scripts are minified on the way (names
+# shortened, dead code dropped), and glim.js comes with the modules it
+# imports in one file (their preloads left out of index.html), which the
+# browser loads and starts sooner than a graph of a dozen small modules;
+# the sources stay one job each. Without esbuild every file is copied as it
+# is. glim-load.js (a classic script in the head), glim-app.js and the
+# sound's worklet stay files of their own.
+find_program(GLIM_ESBUILD esbuild)
+if(NOT GLIM_ESBUILD)
+  message(STATUS "esbuild not found: the page's scripts are not minified (tools/install-deps.sh --web installs it)")
+endif()
+set(GLIM_PAGE_ENTRY glim.js)
+set(GLIM_PAGE_OWN_SCRIPTS glim.js glim-load.js glim-app.js glim-audio.js)
+set(GLIM_PAGE_BUNDLED)
+set(GLIM_PAGE_MODULES)
+foreach(pair ${GLIM_PAGE_SOURCES})
+  if(pair MATCHES "=(.*[.]js)$" AND NOT CMAKE_MATCH_1 IN_LIST GLIM_PAGE_OWN_SCRIPTS)
+    list(APPEND GLIM_PAGE_BUNDLED ${CMAKE_MATCH_1})
+    string(REGEX REPLACE "=.*" "" from "${pair}")
+    list(APPEND GLIM_PAGE_MODULES ${from})
+  endif()
+endforeach()
+set(GLIM_INDEX_SCRIPT ${CMAKE_SOURCE_DIR}/src/platform/web/app/make-index.cmake)
 set(GLIM_PAGE_OUTPUTS)
 foreach(pair ${GLIM_PAGE_SOURCES})
   string(REPLACE "=" ";" pair "${pair}")
   list(GET pair 0 from)
   list(GET pair 1 name)
-  add_custom_command(OUTPUT ${GLIM_WEB_DIR}/${name}
-    COMMAND ${CMAKE_COMMAND} -E copy ${from} ${GLIM_WEB_DIR}/${name} DEPENDS ${from} VERBATIM)
-  list(APPEND GLIM_PAGE_OUTPUTS ${GLIM_WEB_DIR}/${name})
+  set(to ${GLIM_WEB_DIR}/${name})
+  if(GLIM_ESBUILD AND name IN_LIST GLIM_PAGE_BUNDLED)
+    continue()
+  elseif(GLIM_ESBUILD AND name STREQUAL GLIM_PAGE_ENTRY)
+    add_custom_command(OUTPUT ${to}
+      COMMAND ${GLIM_ESBUILD} ${from} --bundle --format=esm --minify --log-level=warning --outfile=${to}
+      DEPENDS ${from} ${GLIM_PAGE_MODULES} VERBATIM)
+  elseif(GLIM_ESBUILD AND name MATCHES "[.]js$")
+    add_custom_command(OUTPUT ${to}
+      COMMAND ${GLIM_ESBUILD} ${from} --minify --log-level=warning --outfile=${to} DEPENDS ${from} VERBATIM)
+  elseif(GLIM_ESBUILD AND name STREQUAL "index.html")
+    string(REPLACE ";" "," bundled "${GLIM_PAGE_BUNDLED}")
+    add_custom_command(OUTPUT ${to}
+      COMMAND ${CMAKE_COMMAND} -DFROM=${from} -DTO=${to} -DBUNDLED=${bundled} -P ${GLIM_INDEX_SCRIPT}
+      DEPENDS ${from} ${GLIM_INDEX_SCRIPT} VERBATIM)
+  else()
+    add_custom_command(OUTPUT ${to} COMMAND ${CMAKE_COMMAND} -E copy ${from} ${to} DEPENDS ${from} VERBATIM)
+  endif()
+  list(APPEND GLIM_PAGE_OUTPUTS ${to})
 endforeach()
 
 # The service worker that keeps all of them for offline play, named after a

@@ -40,7 +40,9 @@
       updateButton.onclick = () => takeOver(worker);
       say("Er is een nieuwe versie van het spel: hij komt met de knop of als u de pagina opnieuw laadt.");
     };
-    sw.register("sw.js").then((reg) => {
+    // Registered once the page has loaded and is idle, so that the worker's
+    // first fetches of every file do not compete with the page's start.
+    const register = () => sw.register("sw.js").then((reg) => {
       if (reg.waiting) waiting(reg.waiting);
       reg.addEventListener("updatefound", () => {
         const worker = reg.installing;
@@ -50,6 +52,10 @@
         });
       });
     }).catch((err) => console.warn("No offline copy:", err));
+    const later = () => (window.requestIdleCallback ? requestIdleCallback(register, { timeout: 2000 })
+                                                     : setTimeout(register, 500));
+    if (document.readyState === "complete") later();
+    else window.addEventListener("load", later, { once: true });
   }
 
   // ---- Sound on or off, kept for the visit ------------------------------------

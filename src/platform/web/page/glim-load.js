@@ -10,6 +10,8 @@
 //  - a file that has not come in after a few seconds: the notice says so
 //    and names it (should it come after all, the game starts as usual);
 //    after half a minute it says the game could not load.
+// It also sets the module's code on its way (fetched and compiled beside the
+// page's scripts, not after them): loading.js takes it from here.
 (() => {
   "use strict";
 
@@ -21,6 +23,9 @@
   const SLOW_MS = 6000;
   const FAIL_MS = 30000;
   const SERVE_COMMAND = "python3 -m http.server -d web 8000";
+  // A file the game plays without: the sound's worklet (without it the game
+  // plays silent, and the sound button says so).
+  const OPTIONAL = new Set(["glim-audio.js"]);
   // The type each kind of file must be served as.
   const TYPES = { js: /^(text|application)\/(javascript|ecmascript)$/, wasm: /^application\/wasm$/ };
 
@@ -101,6 +106,7 @@
     const url = el.tagName === "SCRIPT" ? el.src : el.tagName === "LINK" ? el.href : "";
     if (!url) return;
     const name = nameOf(url);
+    if (OPTIONAL.has(name)) return;
     // A module script stands for its whole graph: each module that was
     // preloaded answers for itself.
     if (el.tagName === "SCRIPT" && el.type === "module") {
@@ -153,7 +159,38 @@
     notice(`Het spel kon niet laden.\n${err}`, "other");
   }
 
-  window.glimLoad = {
+  // The module's code, fetched (the preload's answer) and compiled from the
+  // start: streamed where it is served as application/wasm, else (a server
+  // that does not know the type) taken whole. A file that does not come is
+  // named, and the promise fails with `named` set.
+  const WASM = "glimbortuvaks.wasm";
+  async function compileWasm() {
+    state.expected.add(WASM);
+    const named = (why) => Object.assign(new Error(why), { named: true });
+    let response;
+    try {
+      response = await fetch(WASM, { credentials: "same-origin" });
+    } catch (err) {
+      fileFailed(WASM, null, err);
+      throw named(String(err));
+    }
+    if (!response.ok) {
+      fileFailed(WASM, response, null);
+      throw named(`${WASM}: ${response.status}`);
+    }
+    const type = (response.headers.get("content-type") || "").split(";")[0].trim();
+    let module;
+    if (type === "application/wasm" && WebAssembly.compileStreaming) {
+      module = await WebAssembly.compileStreaming(response);
+    } else {
+      console.warn(`${WASM} is served as ${type || "no type"}, not application/wasm`);
+      module = await WebAssembly.compile(await response.arrayBuffer());
+    }
+    glimLoad.arrived(WASM);
+    return module;
+  }
+
+  const glimLoad = {
     failed,
     describe,
     fileFailed,
@@ -170,5 +207,15 @@
     },
     // Whether a load failure is on show (the game's own notices keep off it).
     get failure() { return state.shown === "slow" ? "" : state.shown; },
+    // The module's compiled code (a WebAssembly.Module), or null in a
+    // browser without WebAssembly (loading.js says so).
+    wasm: null,
   };
+  window.glimLoad = glimLoad;
+  if (typeof WebAssembly === "object" && typeof WebAssembly.compile === "function") {
+    // At once: the page's preload of the file comes before this script, so
+    // this fetch takes that one's answer rather than fetching it again.
+    glimLoad.wasm = compileWasm();
+    glimLoad.wasm.catch(() => {});  // loading.js answers a failure
+  }
 })();

@@ -1,44 +1,29 @@
 // Loading: makes the module (createGlim, from glimbortuvaks.js) with the
-// page as what it calls, fetching its .wasm itself so that the load is
-// watched like the scripts' (glim-load.js: a notice when it is slow, one
+// page as what it calls, from the code glim-load.js fetched and compiled
+// from the start (watched like the scripts: a notice when it is slow, one
 // that names what went wrong when it fails), fetches the sound's worklet
 // with the page, and makes the page ready for the visitor's first click or
 // key.
 import { Notices } from "./notices.js";
 import { screenGeometry } from "./screen.js";
 
-const WASM = "glimbortuvaks.wasm";
-
 // A load failure whose notice is already up.
 class Named extends Error {}
 
-// The module's code: streamed where it is served as application/wasm, else
-// (a server that does not know the type) taken whole; a file that does not
-// come is named.
+// The module's instance. Without glim-load.js (it did not come) the page
+// fetches the code itself, unwatched.
 async function instantiate(imports) {
   const loader = window.glimLoad;
-  if (loader) loader.expect(WASM);
-  let response;
+  if (!loader || !loader.wasm) {
+    return (await WebAssembly.instantiateStreaming(fetch("glimbortuvaks.wasm"), imports)).instance;
+  }
+  let module;
   try {
-    response = await fetch(WASM, { credentials: "same-origin" });
+    module = await loader.wasm;
   } catch (err) {
-    if (loader) loader.fileFailed(WASM, null, err);
-    throw new Named(String(err));
+    throw err.named ? new Named(err.message) : err;
   }
-  if (!response.ok) {
-    if (loader) loader.fileFailed(WASM, response, null);
-    throw new Named(`${WASM}: ${response.status}`);
-  }
-  const type = (response.headers.get("content-type") || "").split(";")[0].trim();
-  let result;
-  if (type === "application/wasm" && WebAssembly.instantiateStreaming) {
-    result = await WebAssembly.instantiateStreaming(response, imports);
-  } else {
-    console.warn(`${WASM} is served as ${type || "no type"}, not application/wasm`);
-    result = await WebAssembly.instantiate(await response.arrayBuffer(), imports);
-  }
-  if (loader) loader.arrived(WASM);
-  return result;
+  return WebAssembly.instantiate(module, imports);
 }
 
 function failed(app, err) {
@@ -75,7 +60,7 @@ export function load(app) {
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
     instantiateWasm(imports, receive) {
-      instantiate(imports).then((r) => receive(r.instance, r.module), (err) => failed(app, err));
+      instantiate(imports).then((instance) => receive(instance), (err) => failed(app, err));
       return {};
     },
   }).then(async (m) => {
@@ -88,11 +73,11 @@ export function load(app) {
     // sound as ever).
     const calm = window.matchMedia ? window.matchMedia("(prefers-reduced-motion: reduce)") : null;
     const applyCalm = () => {
-      m._glim_picture_calm(calm && calm.matches ? 1 : 0);
+      app.screen.setCalm(calm && calm.matches);
       app.drawNow();
     };
     if (calm) calm.addEventListener("change", applyCalm);
-    m._glim_picture_calm(calm && calm.matches ? 1 : 0);
+    app.screen.setCalm(calm && calm.matches);
     app.buttons.enable(true);
     app.layout.run();
     await worklet;
@@ -105,5 +90,8 @@ export function load(app) {
     }
     glim.state = "ready";
     app.notices.show(Notices.started(app.touchLayout, glim.startHint ? glim.startHint() : ""));
+    // The moment, on the page's timeline (a profile shows it; the start-up
+    // bench reads it).
+    if (performance.mark) performance.mark("glim-ready");
   }).catch((err) => failed(app, err));
 }

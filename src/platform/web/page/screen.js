@@ -85,16 +85,36 @@ export class Screen {
     this.held = null;
     this.geo = geo;
     this.timer = 0;
+    this.stride = 0;
     // The phase of the last draw (bit 0 the blink on, bit 1 the cursor on).
     this.phase = 3;
     this.draws = 0;
     // Called after every draw with its time, phase and whether a cell changed.
     this.onDraw = null;
+    // Until the game first presents its screen, the module's picture is
+    // left unmade (the canvas is black, as the picture would be): the page
+    // is ready for the visitor's first key sooner.
+    this.pictured = false;
+    this.given = false;
+    this.calm = false;
+    this.fitted = "";
   }
 
   attach(mod) {
     this.mod = mod;
-    this.mod._glim_picture_invalidate();
+  }
+
+  // The module's cells are to be shown though the game has not presented
+  // them (a screen the tests set).
+  cellsGiven() {
+    this.given = true;
+  }
+
+  // Reduced motion: what flashes held steady, the blink and the cursor
+  // drawn steady, from the next draw on.
+  setCalm(on) {
+    this.calm = on;
+    if (this.pictured) this.mod._glim_picture_calm(on ? 1 : 0);
   }
 
   // A canvas of whole device pixels per cell, as large as the area
@@ -107,12 +127,16 @@ export class Screen {
     [this.W, this.H] = cellSize(this.geo, devW, devH);
     const cw = exactSize(cols * this.W, dpr);
     const ch = exactSize(rows * this.H, dpr);
+    const left = exactOffset(area.x * dpr + (area.alignX === "start" ? 0 : (devW - cols * this.W) / 2), dpr);
+    const top = exactOffset(area.y * dpr + (area.alignY === "start" ? 0 : (devH - rows * this.H) / 2), dpr);
+    // The same canvas in the same place keeps what it shows.
+    const fitted = [dpr, this.W, this.H, cw, ch, left, top].join();
+    if (fitted === this.fitted) return;
+    this.fitted = fitted;
     this.canvas.width = cw;
     this.canvas.height = ch;
     this.canvas.style.width = `${cw / dpr}px`;
     this.canvas.style.height = `${ch / dpr}px`;
-    const left = exactOffset(area.x * dpr + (area.alignX === "start" ? 0 : (devW - cols * this.W) / 2), dpr);
-    const top = exactOffset(area.y * dpr + (area.alignY === "start" ? 0 : (devH - rows * this.H) / 2), dpr);
     this.canvas.style.left = `${left / dpr}px`;
     this.canvas.style.top = `${top / dpr}px`;
     // Where the cells are, in CSS pixels.
@@ -128,11 +152,11 @@ export class Screen {
     this.colCover = areaCover(this.W, cellW);
     this.rowCover = areaCover(this.H, cellH);
     this.stride = cw;
-    this.ctx.fillStyle = "#000";
-    this.ctx.fillRect(0, 0, cw, ch);
-    this.image = this.ctx.createImageData(cw, ch);
-    this.pixels = new Uint32Array(this.image.data.buffer);
-    if (this.mod) this.mod._glim_picture_invalidate();
+    // A new canvas is black (it has no alpha); its picture comes with the
+    // first draw.
+    this.image = null;
+    this.pixels = null;
+    if (this.pictured) this.mod._glim_picture_invalidate();
   }
 
   // Has the renderer draw the shown cells for now (or for the change a timer
@@ -140,8 +164,18 @@ export class Screen {
   // what changed onto the canvas and sets a timer for the next change the
   // picture makes by itself (a blink, the cursor).
   draw(due = 0) {
-    if (!this.pixels || !this.mod) return;
+    if (!this.stride || !this.mod) return;
     const mod = this.mod;
+    if (!this.pictured) {
+      if (mod._glim_presents() === 0 && !this.given) return;
+      // The picture's first draw draws every cell.
+      this.pictured = true;
+      mod._glim_picture_calm(this.calm ? 1 : 0);
+    }
+    if (!this.image) {
+      this.image = this.ctx.createImageData(this.canvas.width, this.canvas.height);
+      this.pixels = new Uint32Array(this.image.data.buffer);
+    }
     const t = this.held !== null ? this.held : Math.max(performance.now(), due);
     const changed = mod._glim_draw_picture(t) !== 0;
     const c = mod._glim_picture_changed() >> 2;

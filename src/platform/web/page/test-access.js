@@ -69,6 +69,7 @@ export function installTestAccess(app) {
     if (glim.state !== "ready") throw new Error("the game runs");
     app.mod.HEAPU8.set(cells, app.mod._glim_cells());
     app.mod._glim_set_cursor(cursor.row, cursor.col, cursor.visible ? 1 : 0);
+    app.screen.cellsGiven();
     app.drawNow();
     return app.screen.phase;
   };
