@@ -167,6 +167,10 @@ function(glim_add_device_feed)
              EXPOSES platform/audio/device_feed.hpp platform/audio/reopen_backoff.hpp
                      platform/audio/spsc_ring.hpp
              LINKS glim_tone_render glim_console PRIVATE_LINKS glim_native)
+  if(WIN32)
+    # WaitOnAddress (Windows 8 and later)
+    target_link_libraries(glim_device_feed PRIVATE synchronization)
+  endif()
 endfunction()
 
 # SDL2 in <out>: Debian's libsdl2-dev through pkg-config, or for Windows the

@@ -26,10 +26,12 @@ def check(ok, what):
         FAILURES.append(what)
 
 
-# DLLs every Windows 10 and 11 has.
+# DLLs every Windows 10 and 11 has (the API set of WaitOnAddress is Windows'
+# own since Windows 8).
 SYSTEM_DLLS = {
     "advapi32.dll", "gdi32.dll", "imm32.dll", "kernel32.dll", "msvcrt.dll", "ole32.dll",
     "oleaut32.dll", "setupapi.dll", "shell32.dll", "user32.dll", "version.dll", "winmm.dll",
+    "api-ms-win-core-synch-l1-2-0.dll",
 }
 
 

@@ -1,6 +1,9 @@
 #include "platform/audio/device_feed.hpp"
 
 #include <time.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +47,30 @@ std::int64_t ns_of_samples(std::uint64_t samples, std::int64_t rate) {
   return static_cast<std::int64_t>(static_cast<Wide>(samples) * kNsPerSecond / rate);
 }
 
+// Sleeps until `events` is no longer `seen`, and wakes every such sleeper.
+// On Windows through the system's own wait on an address: the atomic wait of
+// the C++ library there compares outside its lock and may sleep through a
+// wake that comes meanwhile (a tone that would not open the device).
+#ifdef _WIN32
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+              std::atomic<std::uint32_t>::is_always_lock_free);
+void await_change(std::atomic<std::uint32_t>& events, std::uint32_t seen) {
+  while (events.load(std::memory_order_acquire) == seen) {
+    WaitOnAddress(&events, &seen, sizeof seen, INFINITE);
+  }
+}
+void wake_waiters(std::atomic<std::uint32_t>& events) {
+  WakeByAddressAll(&events);
+}
+#else
+void await_change(std::atomic<std::uint32_t>& events, std::uint32_t seen) {
+  events.wait(seen, std::memory_order_acquire);
+}
+void wake_waiters(std::atomic<std::uint32_t>& events) {
+  events.notify_all();
+}
+#endif
+
 void raise_to(std::atomic<std::int64_t>& worst, std::int64_t v) {
   std::int64_t w = worst.load(std::memory_order_relaxed);
   while (v > w && !worst.compare_exchange_weak(w, v, std::memory_order_relaxed)) {
@@ -66,7 +93,7 @@ DeviceFeed::DeviceFeed(std::int64_t rate, std::size_t buffer_samples, Clock cloc
 
 void DeviceFeed::notify() {
   events_.fetch_add(1, std::memory_order_acq_rel);
-  events_.notify_all();
+  wake_waiters(events_);
 }
 
 // ---- The game's side ---------------------------------------------------------
@@ -158,7 +185,7 @@ bool DeviceFeed::wait_to_suspend() {
       wakes_reported_ = wakes_at_rest_.load();
       return true;
     }
-    events_.wait(seen, std::memory_order_acquire);
+    await_change(events_, seen);
   }
 }
 
@@ -171,7 +198,7 @@ bool DeviceFeed::wait_for_wake() {
       wakes_reported_ = w;
       return true;
     }
-    events_.wait(seen, std::memory_order_acquire);
+    await_change(events_, seen);
   }
 }
 
