@@ -444,16 +444,45 @@ async function barePage(browser, kind, url) {
   return tab;
 }
 
+// Whether a page of its own shows a notice that says `want` within `timeout`
+// ms. A page that the browser itself lost meanwhile (crashed or closed: seen
+// once on a heavily loaded machine) is opened once more, and the output says
+// so; lost twice, the check fails and says why.
 async function noticeSays(browser, kind, what, want, timeout = 12000) {
-  const tab = await barePage(browser, kind, server.url);
+  for (let attempt = 1; ; ++attempt) {
+    const tab = await barePage(browser, kind, server.url);
+    let lost = "";
+    tab.page.on("crash", () => (lost = "crashed"));
+    tab.page.on("close", () => (lost = lost || "closed"));
+    try {
+      const ok = await tab.until((w) => {
+        const n = document.getElementById("notice");
+        return n && !n.hidden && n.textContent.includes(w);
+      }, want, timeout);
+      if (!ok && lost && attempt === 1) {
+        console.log(`note ${kind}: the browser ${lost} the page of "${what}": opened once more`);
+        continue;
+      }
+      check(ok, `${kind}: ${what}`, ok ? "" : lost ? `the browser ${lost} the page`
+        : await tab.eval(() => (document.getElementById("notice") || {}).textContent));
+      return;
+    } finally {
+      await tab.close().catch(() => {});
+    }
+  }
+}
+
+// Runs `run` with the server set by `set`, and serves every file as it is
+// again afterwards, however `run` ends: a case that failed half-way must not
+// hold back the .wasm of every page after it.
+async function served(set, run) {
+  set();
   try {
-    const ok = await tab.until((w) => {
-      const n = document.getElementById("notice");
-      return n && !n.hidden && n.textContent.includes(w);
-    }, want, timeout);
-    check(ok, `${kind}: ${what}`, ok ? "" : await tab.eval(() => (document.getElementById("notice") || {}).textContent));
+    return await run();
   } finally {
-    await tab.close();
+    server.held.clear();
+    server.types.clear();
+    server.missing.clear();
   }
 }
 
@@ -466,31 +495,27 @@ const wrongType = modules.includes("screen.js") ? "screen.js" : "glim.js";
 const missingModule = modules.includes("keys.js") ? "keys.js" : modules.find((m) => m !== "glim.js");
 
 async function loadFailures(browser, kind) {
-  server.held.add("glimbortuvaks.wasm");
-  await noticeSays(browser, kind, "a .wasm that never comes gets its notice within 10 seconds",
-                   "glimbortuvaks.wasm is na 6 seconden nog niet binnen", 10000);
-  server.held.clear();
-  server.types.set(wrongType, "text/html");
-  await noticeSays(browser, kind, `a module served as text/html is named with its type (${wrongType})`,
-                   `${wrongType} wordt geserveerd als text/html`);
-  server.types.clear();
-  server.missing.add(missingModule);
-  await noticeSays(browser, kind, `a missing module of the page is named (${missingModule}, not glim.js)`,
-                   `${missingModule} ontbreekt op de server`);
-  server.missing.clear();
-
-  server.missing.add("glim-audio.js");
-  const tab = await barePage(browser, kind, server.url);
-  try {
-    const plays = await tab.until(() => window.glim && glim.state === "ready" && glim.soundProblem, null, 20000);
-    const shown = await tab.eval(() => ({ button: document.getElementById("sound").textContent,
-                                          note: document.getElementById("page-note").textContent }));
-    check(plays && shown.button === "Geluid: geen" && shown.note.includes("glim-audio.js ontbreekt"),
-          `${kind}: without its sound module the page plays, and the sound button and a note say why`, JSON.stringify(shown));
-  } finally {
-    await tab.close();
-    server.missing.clear();
-  }
+  await served(() => server.held.add("glimbortuvaks.wasm"), () =>
+    noticeSays(browser, kind, "a .wasm that never comes gets its notice within 10 seconds",
+               "glimbortuvaks.wasm is na 6 seconden nog niet binnen", 10000));
+  await served(() => server.types.set(wrongType, "text/html"), () =>
+    noticeSays(browser, kind, `a module served as text/html is named with its type (${wrongType})`,
+               `${wrongType} wordt geserveerd als text/html`));
+  await served(() => server.missing.add(missingModule), () =>
+    noticeSays(browser, kind, `a missing module of the page is named (${missingModule}, not glim.js)`,
+               `${missingModule} ontbreekt op de server`));
+  await served(() => server.missing.add("glim-audio.js"), async () => {
+    const tab = await barePage(browser, kind, server.url);
+    try {
+      const plays = await tab.until(() => window.glim && glim.state === "ready" && glim.soundProblem, null, 20000);
+      const shown = await tab.eval(() => ({ button: document.getElementById("sound").textContent,
+                                            note: document.getElementById("page-note").textContent }));
+      check(plays && shown.button === "Geluid: geen" && shown.note.includes("glim-audio.js ontbreekt"),
+            `${kind}: without its sound module the page plays, and the sound button and a note say why`, JSON.stringify(shown));
+    } finally {
+      await tab.close();
+    }
+  });
 }
 
 // ---- Main -------------------------------------------------------------------------------
