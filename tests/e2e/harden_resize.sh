@@ -82,17 +82,23 @@ expect_same "$WORK/before" "$WORK/after" "mid-race, 80x25 again: the whole scree
 # One step per clock tick; a racing horse advances on 86 to 91 of 101
 # draws, so the leader makes well over half the ticks, and never more: from
 # here until it has run 10 columns on (or reached the end of the track).
+# Each look at the pane takes its time (much of it on a loaded machine):
+# the ticks from before the first look to after the last bound the moves
+# from above, those from after the first to before the last from below.
 t0=$(now)
 lead0=$(leader_column)
+t1=$(now)
 ran_on() { local l; l=$(leader_column); [ "$l" = 78 ] || [ "$l" -ge $((lead0 + 10)) ]; }
 wait_until 5 ran_on
+t2=$(now)
 lead1=$(leader_column)
-ticks=$(ticks_since "$t0")
+most_ticks=$(ticks_since "$t0")
+least_ticks=$(python3 -c "print(int(($t2 - $t1) * 1193182 / 65536))")
 moved=$((lead1 - lead0))
-if [ "$lead1" = 78 ] || { [ "$moved" -ge $((ticks / 2)) ] && [ "$moved" -le $((ticks + 2)) ]; }; then
-  pass "mid-race: the race goes on at its pace (the leader $lead0 -> $lead1 in $ticks ticks)"
+if [ "$lead1" = 78 ] || { [ "$moved" -ge $((least_ticks / 2)) ] && [ "$moved" -le $((most_ticks + 2)) ]; }; then
+  pass "mid-race: the race goes on at its pace (the leader $lead0 -> $lead1 in $least_ticks to $most_ticks ticks)"
 else
-  fail "mid-race: the leader moved $moved columns in $ticks ticks (from $lead0 to $lead1)"
+  fail "mid-race: the leader moved $moved columns in $least_ticks to $most_ticks ticks (from $lead0 to $lead1)"
 fi
 if wait_text "Geef Uw inzet" 30; then
   pass "mid-race: the race and the payout ended and the next round began (Esc was dropped)"

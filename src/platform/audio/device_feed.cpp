@@ -375,6 +375,10 @@ void DeviceFeed::take_plan(std::uint64_t until_unit) {
 }
 
 void DeviceFeed::fill(std::int16_t* out, std::size_t n) {
+  fill_at(out, n, clock_());
+}
+
+void DeviceFeed::fill_at(std::int16_t* out, std::size_t n, std::int64_t due_ns) {
   rested_last_ = false;
   if (stopping_.load(std::memory_order_acquire) || suspended_.load(std::memory_order_acquire)) {
     // Closing: nothing of the plan goes into the device.
@@ -403,7 +407,7 @@ void DeviceFeed::fill(std::int16_t* out, std::size_t n) {
   // The first buffer after a wake: how long the device took to ask.
   if (wakes_before != wakes_at_rest_.load(std::memory_order_relaxed)) note_wake_taken();
   take_messages();
-  const std::int64_t now = clock_() - held_ns_;
+  const std::int64_t now = due_ns - held_ns_;
   const std::int64_t late = tie_to_clock(now, n);
   // Never past the present: a hold voids the plan from the present on.
   take_plan(std::min(units_needed(n), sound::unit_of_ns(now) + 1));

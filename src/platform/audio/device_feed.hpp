@@ -77,6 +77,11 @@ class DeviceFeed final : public sound::Driver {
   // The device thread: renders the next n samples (silence until the
   // console is attached). Never waits.
   void fill(std::int16_t* out, std::size_t n);
+  // The same for a device that keeps its own time, a recording to a file:
+  // `due_ns` (on the feed's clock) is when the buffer's first sample is due,
+  // however late the device's thread came to ask for it. Such a device never
+  // stalls; a late thread only writes late.
+  void fill_at(std::int16_t* out, std::size_t n, std::int64_t due_ns);
   // Whether the device opened again (resume) just before the last fill: a
   // device that keeps its own pace starts it afresh.
   bool rested_before_last_fill() const { return rested_last_; }

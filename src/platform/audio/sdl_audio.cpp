@@ -98,19 +98,20 @@ struct SdlAudio::Impl {
 
   // Holds a buffer back until the time its first sample is due, counted
   // from the first buffer (or from the first after the feed rested), so
-  // that the player runs at real time. The same monotonic clock as the
-  // game's and the feed's.
-  void pace() {
+  // that the player runs at real time; returns that time. The same
+  // monotonic clock as the game's and the feed's.
+  std::int64_t pace() {
     const std::int64_t now = monotonic_ns();
     const auto samples_ns = static_cast<std::int64_t>(static_cast<timer::Wide>(paced_samples) *
                                                       timer::kNsPerSecond / kAudioRate);
     if (!paced_started || feed->rested_before_last_fill()) {
       paced_started = true;
       paced_origin_ns = now - samples_ns;
-      return;
+      return now;
     }
     const std::int64_t due = paced_origin_ns + samples_ns;
     if (due > now) sleep_until_monotonic(due);
+    return due;
   }
 
   static void callback(void* self, Uint8* stream, int len) {
@@ -118,9 +119,14 @@ struct SdlAudio::Impl {
                                    static_cast<std::size_t>(len) / sizeof(std::int16_t));
   }
 
+  // A driver without a sound card writes its samples at their time, late
+  // or not: what it writes is the recording's own time, never a stall.
   void fill(std::int16_t* out, std::size_t n) {
-    if (self_paced) pace();
-    feed->fill(out, n);
+    if (self_paced) {
+      feed->fill_at(out, n, pace());
+    } else {
+      feed->fill(out, n);
+    }
     paced_samples += n;
   }
 
